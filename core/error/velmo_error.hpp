@@ -1,0 +1,81 @@
+#pragma once
+// The kit's one error type: 16 variants, each a fixed lead-in followed by its detail.
+#include <cstdint>
+#include <exception>
+#include <optional>
+#include <string>
+
+namespace velmo::error {
+
+/// Variant index order is part of the contract (0..15).
+enum class ErrorKind : std::uint8_t {
+    Io,
+    Rpc,
+    ParsePubkey,
+    InvalidBlockhashFormat,
+    Keyring,
+    Wallet,
+    Config,
+    Transaction,
+    Network,
+    Password,
+    Encryption,
+    Json,
+    Bip32,
+    InvalidInput,
+    SerializationError,
+    TransactionTimeout,
+};
+
+/// Payload of `Rpc`. Failures found by the client itself carry code 0 and no status.
+struct RpcErrorDetails {
+    std::optional<std::uint16_t> status;
+    std::int64_t code = 0;
+    std::string message;
+};
+
+class VelmoError : public std::exception {
+public:
+    // One named factory per variant; `detail` is the payload's text form.
+    static VelmoError io(std::string detail) { return {ErrorKind::Io, std::move(detail)}; }
+    static VelmoError rpc(RpcErrorDetails details);
+    static VelmoError parse_pubkey(std::string detail) { return {ErrorKind::ParsePubkey, std::move(detail)}; }
+    static VelmoError invalid_blockhash_format(std::string detail) {
+        return {ErrorKind::InvalidBlockhashFormat, std::move(detail)};
+    }
+    static VelmoError keyring(std::string detail) { return {ErrorKind::Keyring, std::move(detail)}; }
+    static VelmoError wallet(std::string detail) { return {ErrorKind::Wallet, std::move(detail)}; }
+    static VelmoError config(std::string detail) { return {ErrorKind::Config, std::move(detail)}; }
+    static VelmoError transaction(std::string detail) { return {ErrorKind::Transaction, std::move(detail)}; }
+    static VelmoError network(std::string detail) { return {ErrorKind::Network, std::move(detail)}; }
+    static VelmoError password(std::string detail) { return {ErrorKind::Password, std::move(detail)}; }
+    static VelmoError encryption(std::string detail) { return {ErrorKind::Encryption, std::move(detail)}; }
+    static VelmoError json(std::string detail) { return {ErrorKind::Json, std::move(detail)}; }
+    static VelmoError bip32(std::string detail) { return {ErrorKind::Bip32, std::move(detail)}; }
+    static VelmoError invalid_input(std::string detail) { return {ErrorKind::InvalidInput, std::move(detail)}; }
+    static VelmoError serialization(std::string detail) {
+        return {ErrorKind::SerializationError, std::move(detail)};
+    }
+    static VelmoError transaction_timeout() { return {ErrorKind::TransactionTimeout, std::string()}; }
+
+    ErrorKind kind() const noexcept { return m_kind; }
+    /// The payload's text form (for `Rpc`, the message alone; empty for `TransactionTimeout`).
+    const std::string& detail() const noexcept { return m_detail; }
+    /// The `Rpc` payload; present exactly when kind() is Rpc.
+    const std::optional<RpcErrorDetails>& rpc_details() const noexcept { return m_rpc; }
+    /// The Display text: the variant's lead-in with the detail in place.
+    const char* what() const noexcept override { return m_text.c_str(); }
+    const std::string& text() const noexcept { return m_text; }
+    /// The Debug form: variant name and the payload's debug form in parentheses.
+    std::string debug() const;
+
+private:
+    VelmoError(ErrorKind kind, std::string detail);
+
+    ErrorKind m_kind;
+    std::string m_detail;
+    std::optional<RpcErrorDetails> m_rpc;
+    std::string m_text;
+};
+
+}  // namespace velmo::error
