@@ -1,0 +1,99 @@
+#include "core/ledger/signer.hpp"
+
+#include "core/json/describe.hpp"
+#include "core/panic.hpp"
+
+namespace velmo::ledger {
+namespace {
+
+bool has_text(SignerError::Kind kind) noexcept {
+    using K = SignerError::Kind;
+    return kind == K::Custom || kind == K::Connection || kind == K::InvalidInput || kind == K::Protocol || kind == K::UserCancel;
+}
+
+std::string_view kind_name(SignerError::Kind kind) noexcept {
+    using K = SignerError::Kind;
+    switch (kind) {
+        case K::KeypairPubkeyMismatch: return "KeypairPubkeyMismatch";
+        case K::NotEnoughSigners: return "NotEnoughSigners";
+        case K::TransactionError: return "TransactionError";
+        case K::Custom: return "Custom";
+        case K::PresignerError: return "PresignerError";
+        case K::Connection: return "Connection";
+        case K::InvalidInput: return "InvalidInput";
+        case K::NoDeviceFound: return "NoDeviceFound";
+        case K::Protocol: return "Protocol";
+        case K::UserCancel: return "UserCancel";
+        case K::TooManySigners: return "TooManySigners";
+    }
+    return "";
+}
+
+std::string display_text(SignerError::Kind kind, const std::string& text) {
+    using K = SignerError::Kind;
+    switch (kind) {
+        case K::KeypairPubkeyMismatch: return "keypair-pubkey mismatch";
+        case K::NotEnoughSigners: return "not enough signers";
+        case K::TransactionError: return "transaction error";
+        case K::Custom: return "custom error: " + text;
+        case K::PresignerError: return "presigner error";
+        case K::Connection: return "connection error: " + text;
+        case K::InvalidInput: return "invalid input: " + text;
+        case K::NoDeviceFound: return "no device found";
+        case K::Protocol: return text;
+        case K::UserCancel: return text;
+        case K::TooManySigners: return "too many signers";
+    }
+    return "";
+}
+
+}  // namespace
+
+SignerError::SignerError(Kind kind) : m_kind(kind), m_display(display_text(kind, {})) {
+    if (has_text(kind) || kind == Kind::TransactionError || kind == Kind::PresignerError) {
+        throw Panic("SignerError variant needs its payload");
+    }
+}
+
+SignerError::SignerError(Kind kind, std::string text) : m_kind(kind), m_text(std::move(text)), m_display(display_text(kind, m_text)) {
+    if (!has_text(kind)) throw Panic("SignerError variant carries no text");
+}
+
+SignerError::SignerError(TransactionError error)
+    : m_kind(Kind::TransactionError), m_transaction_error(std::move(error)), m_display(display_text(Kind::TransactionError, {})) {}
+
+SignerError::SignerError(PresignerError) : m_kind(Kind::PresignerError), m_display(display_text(Kind::PresignerError, {})) {}
+
+std::string SignerError::debug() const {
+    std::string out(kind_name(m_kind));
+    std::string payload;
+    if (m_kind == Kind::TransactionError) {
+        payload = m_transaction_error->debug();
+    } else if (m_kind == Kind::PresignerError) {
+        payload = "VerificationFailure";
+    } else if (has_text(m_kind)) {
+        payload = json::debug_quoted(m_text);
+    }
+    if (!payload.empty()) {
+        out.push_back('(');
+        out.append(payload);
+        out.push_back(')');
+    }
+    return out;
+}
+
+std::vector<Pubkey> Signers::pubkeys() const {
+    std::vector<Pubkey> keys;
+    keys.reserve(m_keypairs.size());
+    for (const Keypair& keypair : m_keypairs) keys.push_back(keypair.pubkey());
+    return keys;
+}
+
+std::vector<Signature> Signers::try_sign_message(crypto::ByteView message) const {
+    std::vector<Signature> signatures;
+    signatures.reserve(m_keypairs.size());
+    for (const Keypair& keypair : m_keypairs) signatures.push_back(keypair.try_sign_message(message));
+    return signatures;
+}
+
+}  // namespace velmo::ledger
