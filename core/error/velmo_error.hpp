@@ -4,6 +4,7 @@
 #include <exception>
 #include <optional>
 #include <string>
+#include <string_view>
 
 namespace velmo::error {
 
@@ -27,31 +28,53 @@ enum class ErrorKind : std::uint8_t {
     TransactionTimeout,
 };
 
+inline constexpr std::size_t ERROR_KIND_COUNT = 16;
+
+/// The variant's name exactly as written in ErrorKind ("Io", "Rpc", ... "TransactionTimeout").
+std::string_view error_kind_name(ErrorKind kind) noexcept;
+
 /// Payload of `Rpc`. Failures found by the client itself carry code 0 and no status.
 struct RpcErrorDetails {
     std::optional<std::uint16_t> status;
     std::int64_t code = 0;
     std::string message;
+
+    /// The display text: the message alone (status and code are not shown).
+    const std::string& text() const noexcept { return message; }
+    /// The debug form: `RpcErrorDetails { status: Some(404), code: -32601, message: "..." }`.
+    std::string debug() const;
 };
 
 class VelmoError : public std::exception {
 public:
-    // One named factory per variant; `detail` is the payload's text form.
-    static VelmoError io(std::string detail) { return {ErrorKind::Io, std::move(detail)}; }
+    // One named factory per variant; `detail` is the payload's text form. The variants whose payload is a
+    // platform or parse error take that payload's debug form as well; when it is empty, the debug form shows
+    // the detail quoted like a text payload.
+    static VelmoError io(std::string detail, std::string payload_debug = {}) {
+        return {ErrorKind::Io, std::move(detail), std::move(payload_debug)};
+    }
     static VelmoError rpc(RpcErrorDetails details);
-    static VelmoError parse_pubkey(std::string detail) { return {ErrorKind::ParsePubkey, std::move(detail)}; }
-    static VelmoError invalid_blockhash_format(std::string detail) {
-        return {ErrorKind::InvalidBlockhashFormat, std::move(detail)};
+    static VelmoError parse_pubkey(std::string detail, std::string payload_debug = {}) {
+        return {ErrorKind::ParsePubkey, std::move(detail), std::move(payload_debug)};
+    }
+    static VelmoError invalid_blockhash_format(std::string detail, std::string payload_debug = {}) {
+        return {ErrorKind::InvalidBlockhashFormat, std::move(detail), std::move(payload_debug)};
     }
     static VelmoError keyring(std::string detail) { return {ErrorKind::Keyring, std::move(detail)}; }
     static VelmoError wallet(std::string detail) { return {ErrorKind::Wallet, std::move(detail)}; }
     static VelmoError config(std::string detail) { return {ErrorKind::Config, std::move(detail)}; }
     static VelmoError transaction(std::string detail) { return {ErrorKind::Transaction, std::move(detail)}; }
-    static VelmoError network(std::string detail) { return {ErrorKind::Network, std::move(detail)}; }
+    static VelmoError network(std::string detail, std::string payload_debug = {}) {
+        return {ErrorKind::Network, std::move(detail), std::move(payload_debug)};
+    }
     static VelmoError password(std::string detail) { return {ErrorKind::Password, std::move(detail)}; }
     static VelmoError encryption(std::string detail) { return {ErrorKind::Encryption, std::move(detail)}; }
-    static VelmoError json(std::string detail) { return {ErrorKind::Json, std::move(detail)}; }
-    static VelmoError bip32(std::string detail) { return {ErrorKind::Bip32, std::move(detail)}; }
+    static VelmoError json(std::string detail, std::string payload_debug = {}) {
+        return {ErrorKind::Json, std::move(detail), std::move(payload_debug)};
+    }
+    static VelmoError bip32(std::string detail, std::string payload_debug = {}) {
+        return {ErrorKind::Bip32, std::move(detail), std::move(payload_debug)};
+    }
     static VelmoError invalid_input(std::string detail) { return {ErrorKind::InvalidInput, std::move(detail)}; }
     static VelmoError serialization(std::string detail) {
         return {ErrorKind::SerializationError, std::move(detail)};
@@ -66,14 +89,16 @@ public:
     /// The Display text: the variant's lead-in with the detail in place.
     const char* what() const noexcept override { return m_text.c_str(); }
     const std::string& text() const noexcept { return m_text; }
-    /// The Debug form: variant name and the payload's debug form in parentheses.
+    /// The Debug form: variant name and the payload's debug form in parentheses (`Keyring("...")`,
+    /// `Rpc(RpcErrorDetails { ... })`); `TransactionTimeout` is its bare name.
     std::string debug() const;
 
 private:
-    VelmoError(ErrorKind kind, std::string detail);
+    VelmoError(ErrorKind kind, std::string detail, std::string payload_debug = {});
 
     ErrorKind m_kind;
     std::string m_detail;
+    std::string m_payload_debug;
     std::optional<RpcErrorDetails> m_rpc;
     std::string m_text;
 };

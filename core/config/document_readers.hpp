@@ -1,0 +1,29 @@
+#pragma once
+// Parsing one configuration document per format into a ConfigValue.
+// Each reader throws ConfigError whose message names `path_text` and whose cause is the parser's text.
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "core/config/config_value.hpp"
+#include "core/json/strict_parser.hpp"
+
+namespace velmo::config {
+
+/// Deepest nesting a configuration document may have, counting maps, arrays and the segments of
+/// dotted keys: deeper input would make the recursive readers and the rebuild overflow the stack.
+inline constexpr std::size_t MAX_CONFIG_NESTING_DEPTH = json::MAX_NESTING_DEPTH;
+/// Most values a YAML document may expand to through aliases (a small file can otherwise name
+/// exponentially many copies of one node).
+inline constexpr std::size_t MAX_YAML_VALUES = 1'000'000;
+
+/// Whether `value`, found at `depth`, nests no deeper than MAX_CONFIG_NESTING_DEPTH; each map entry
+/// counts as many levels as its key has dot-separated segments.
+[[nodiscard]] bool nesting_within_limit(const ConfigValue& value, std::size_t depth = 0);
+
+[[nodiscard]] ConfigValue read_toml_document(std::string_view text, const std::string& path_text);
+[[nodiscard]] ConfigValue read_json_document(std::string_view text, const std::string& path_text);
+/// A mapping key that cannot become a JSON object key fails with the JSON writer's text alone.
+[[nodiscard]] ConfigValue read_yaml_document(std::string_view text, const std::string& path_text);
+
+}  // namespace velmo::config

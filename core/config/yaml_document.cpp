@@ -1,0 +1,266 @@
+// YAML documents reach the configuration as JSON values: the YAML scalars are typed by the
+// YAML 1.2 core schema, then the JSON rule applies.
+#include <charconv>
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <unordered_set>
+
+#include <yaml-cpp/yaml.h>
+
+#include "core/config/config_error.hpp"
+#include "core/config/document_readers.hpp"
+#include "core/config/messages.hpp"
+#include "core/json/fill.hpp"
+#include "core/json/messages.hpp"
+
+namespace velmo::config {
+
+namespace {
+
+constexpr std::string_view NON_PLAIN_TAG = "!";
+constexpr std::string_view STRING_TAG = "tag:yaml.org,2002:str";
+constexpr std::string_view REPETITION_LIMIT = "repetition limit exceeded";
+constexpr std::string_view DUPLICATE_KEY = "duplicate entry with key \"{}\"";
+
+// A failure of reading (not of writing JSON); becomes the cause of the parse message.
+struct YamlReadError {
+    std::string text;
+};
+
+bool is_one_of(std::string_view text, std::initializer_list<std::string_view> options) {
+    for (auto option : options) {
+        if (text == option) {
+            return true;
+        }
+    }
+    return false;
+}
+
+bool all_digits(std::string_view text, int base) {
+    if (text.empty()) {
+        return false;
+    }
+    for (char c : text) {
+        const bool ok = base == 16 ? std::isxdigit(static_cast<unsigned char>(c)) != 0
+                                   : (c >= '0' && c < static_cast<char>('0' + base));
+        if (!ok) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// A plain integer: decimal with an optional sign, or 0x / 0o with digits. Out of range
+// (beyond both 64-bit ranges) it is read as a float, like any number the integer types cannot hold.
+std::optional<nlohmann::ordered_json> plain_integer(std::string_view text) {
+    int base = 10;
+    std::string_view digits = text;
+    bool negative = false;
+    if (text.starts_with("0x")) {
+        base = 16;
+        digits = text.substr(2);
+    } else if (text.starts_with("0o")) {
+        base = 8;
+        digits = text.substr(2);
+    } else if (!text.empty() && (text.front() == '-' || text.front() == '+')) {
+        negative = text.front() == '-';
+        digits = text.substr(1);
+    }
+    if (!all_digits(digits, base)) {
+        return std::nullopt;
+    }
+    std::uint64_t magnitude = 0;
+    const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), magnitude, base);
+    if (error == std::errc::result_out_of_range || end != digits.data() + digits.size()) {
+        double approx = 0;
+        std::from_chars(digits.data(), digits.data() + digits.size(), approx);
+        return nlohmann::ordered_json(negative ? -approx : approx);
+    }
+    if (!negative) {
+        return nlohmann::ordered_json(magnitude);
+    }
+    constexpr auto MIN_MAGNITUDE = static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max()) + 1;
+    if (magnitude > MIN_MAGNITUDE) {
+        return nlohmann::ordered_json(-static_cast<double>(magnitude));
+    }
+    if (magnitude == MIN_MAGNITUDE) {
+        return nlohmann::ordered_json(std::numeric_limits<std::int64_t>::min());
+    }
+    return nlohmann::ordered_json(-static_cast<std::int64_t>(magnitude));
+}
+
+// A plain float: [-+]?(.d+|d+(.d*)?)([eE][-+]?d+)? or the YAML spellings of infinity and NaN.
+std::optional<double> plain_float(std::string_view text) {
+    if (is_one_of(text, {".inf", ".Inf", ".INF", "+.inf", "+.Inf", "+.INF"})) {
+        return std::numeric_limits<double>::infinity();
+    }
+    if (is_one_of(text, {"-.inf", "-.Inf", "-.INF"})) {
+        return -std::numeric_limits<double>::infinity();
+    }
+    if (is_one_of(text, {".nan", ".NaN", ".NAN"})) {
+        return std::numeric_limits<double>::quiet_NaN();
+    }
+    std::string_view body = text;
+    if (!body.empty() && (body.front() == '-' || body.front() == '+')) {
+        body.remove_prefix(1);
+    }
+    std::size_t i = 0;
+    std::size_t mantissa_digits = 0;
+    while (i < body.size() && std::isdigit(static_cast<unsigned char>(body[i])) != 0) {
+        ++i;
+        ++mantissa_digits;
+    }
+    if (i < body.size() && body[i] == '.') {
+        ++i;
+        while (i < body.size() && std::isdigit(static_cast<unsigned char>(body[i])) != 0) {
+            ++i;
+            ++mantissa_digits;
+        }
+    }
+    if (mantissa_digits == 0) {
+        return std::nullopt;
+    }
+    if (i < body.size() && (body[i] == 'e' || body[i] == 'E')) {
+        ++i;
+        if (i < body.size() && (body[i] == '-' || body[i] == '+')) {
+            ++i;
+        }
+        const std::size_t exponent_start = i;
+        while (i < body.size() && std::isdigit(static_cast<unsigned char>(body[i])) != 0) {
+            ++i;
+        }
+        if (i == exponent_start) {
+            return std::nullopt;
+        }
+    }
+    if (i != body.size()) {
+        return std::nullopt;
+    }
+    // from_chars takes no leading '+'.
+    const std::string_view number = text.front() == '+' ? text.substr(1) : text;
+    double value = 0;
+    const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
+    if (error == std::errc::result_out_of_range) {
+        return number.front() == '-' ? -HUGE_VAL : HUGE_VAL;
+    }
+    if (error != std::errc() || end != number.data() + number.size()) {
+        return std::nullopt;
+    }
+    return value;
+}
+
+// The typed value of a scalar. Quoted and block scalars, and those tagged !!str, are text.
+nlohmann::ordered_json scalar_value(const YAML::Node& node) {
+    const std::string& text = node.Scalar();
+    if (node.Tag() == NON_PLAIN_TAG || node.Tag() == STRING_TAG) {
+        return text;
+    }
+    if (is_one_of(text, {"", "~", "null", "Null", "NULL"})) {
+        return nullptr;
+    }
+    if (is_one_of(text, {"true", "True", "TRUE"})) {
+        return true;
+    }
+    if (is_one_of(text, {"false", "False", "FALSE"})) {
+        return false;
+    }
+    if (auto integer = plain_integer(text)) {
+        return *integer;
+    }
+    if (auto number = plain_float(text)) {
+        // The JSON writer writes a non-finite float as null.
+        if (!std::isfinite(*number)) {
+            return nullptr;
+        }
+        return *number;
+    }
+    return text;
+}
+
+class YamlToJson {
+public:
+    nlohmann::ordered_json convert(const YAML::Node& node, std::size_t depth) {
+        if (depth > MAX_CONFIG_NESTING_DEPTH) {
+            throw YamlReadError{std::string(json::messages::RECURSION_LIMIT)};
+        }
+        if (++m_values > MAX_YAML_VALUES) {
+            throw YamlReadError{std::string(REPETITION_LIMIT)};
+        }
+        switch (node.Type()) {
+            case YAML::NodeType::Undefined:
+            case YAML::NodeType::Null:
+                return nullptr;
+            case YAML::NodeType::Scalar:
+                return scalar_value(node);
+            case YAML::NodeType::Sequence: {
+                auto out = nlohmann::ordered_json::array();
+                for (const auto& item : node) {
+                    out.push_back(convert(item, depth + 1));
+                }
+                return out;
+            }
+            case YAML::NodeType::Map: {
+                auto out = nlohmann::ordered_json::object();
+                std::unordered_set<std::string> seen;
+                for (const auto& entry : node) {
+                    std::string key = key_text(entry.first);
+                    if (!seen.insert(key).second) {
+                        throw YamlReadError{json::fill(DUPLICATE_KEY, {key})};
+                    }
+                    out[key] = convert(entry.second, depth + 1);
+                }
+                return out;
+            }
+        }
+        return nullptr;
+    }
+
+private:
+    // A JSON object key: text as it is, numbers and booleans as their text; anything else is the
+    // JSON writer's error.
+    static std::string key_text(const YAML::Node& key) {
+        if (key.Type() != YAML::NodeType::Scalar) {
+            throw ConfigError(std::string(json::messages::KEY_MUST_BE_STRING));
+        }
+        const auto value = scalar_value(key);
+        if (value.is_string()) {
+            return value.get<std::string>();
+        }
+        if (value.is_null()) {
+            throw ConfigError(std::string(json::messages::KEY_MUST_BE_STRING));
+        }
+        return value.dump();
+    }
+
+    std::size_t m_values = 0;
+};
+
+}  // namespace
+
+ConfigValue read_yaml_document(std::string_view text, const std::string& path_text) {
+    const std::string message = json::fill(messages::PARSE_YAML_FAILED, {path_text});
+    std::vector<YAML::Node> documents;
+    try {
+        documents = YAML::LoadAll(std::string(text));
+    } catch (const YAML::Exception& error) {
+        throw ConfigError::with_cause(message, error.what());
+    }
+    if (documents.size() > 1) {
+        throw ConfigError::with_cause(message, std::string(messages::YAML_SEVERAL_DOCUMENTS));
+    }
+    if (documents.empty()) {
+        return ConfigValue::null();
+    }
+    nlohmann::ordered_json json;
+    try {
+        json = YamlToJson().convert(documents.front(), 0);
+    } catch (const YamlReadError& error) {
+        throw ConfigError::with_cause(message, error.text);
+    } catch (const YAML::Exception& error) {
+        throw ConfigError::with_cause(message, error.what());
+    }
+    return ConfigValue::from_json_value(json);
+}
+
+}  // namespace velmo::config

@@ -1,0 +1,161 @@
+#include "core/json/describe.hpp"
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+#include <system_error>
+
+#include "core/json/fill.hpp"
+#include "core/json/messages.hpp"
+
+namespace velmo::json {
+
+namespace {
+
+void append_unicode_escape(std::string& out, unsigned code_point) {
+    char buffer[16];
+    std::snprintf(buffer, sizeof buffer, "\\u{%x}", code_point);
+    out += buffer;
+}
+
+// Longest shortest-form double: 17 digits, sign, point, exponent; 32 leaves room.
+constexpr std::size_t FLOAT_BUFFER_BYTES = 32;
+// Beyond this many integer digits the plain form stops being exact, so the exponent form takes over.
+constexpr int MAX_PLAIN_DIGITS = 16;
+// Down to 1e-5 numbers are written with leading zeros after the point; below, with an exponent.
+constexpr int MIN_PLAIN_EXPONENT = -5;
+
+}  // namespace
+
+ValueKind kind_of(const nlohmann::ordered_json& value) noexcept {
+    using Type = nlohmann::ordered_json::value_t;
+    switch (value.type()) {
+        case Type::null: return ValueKind::Null;
+        case Type::boolean: return ValueKind::Boolean;
+        case Type::number_unsigned: return ValueKind::Unsigned;
+        case Type::number_integer:
+            return value.get_ref<const nlohmann::ordered_json::number_integer_t&>() < 0 ? ValueKind::Negative
+                                                                                       : ValueKind::Unsigned;
+        case Type::number_float: return ValueKind::Float;
+        case Type::string: return ValueKind::String;
+        case Type::array: return ValueKind::Array;
+        case Type::object: return ValueKind::Object;
+        case Type::binary:
+        case Type::discarded: break;
+    }
+    // Binary and discarded values never come from JSON text; they read as null would.
+    return ValueKind::Null;
+}
+
+std::string debug_quoted(std::string_view text) {
+    std::string out;
+    out.reserve(text.size() + 2);
+    out += '"';
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(text[i]);
+        switch (byte) {
+            case '"': out += "\\\""; break;
+            case '\\': out += "\\\\"; break;
+            case '\n': out += "\\n"; break;
+            case '\r': out += "\\r"; break;
+            case '\t': out += "\\t"; break;
+            case '\0': out += "\\0"; break;
+            default:
+                if (byte < 0x20 || byte == 0x7f) {
+                    append_unicode_escape(out, byte);
+                } else if (byte == 0xc2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
+                           static_cast<unsigned char>(text[i + 1]) <= 0x9f) {
+                    // The C1 control characters are escaped too; other non-ASCII text is shown as it is.
+                    append_unicode_escape(out, static_cast<unsigned char>(text[i + 1]));
+                    ++i;
+                } else {
+                    out += static_cast<char>(byte);
+                }
+        }
+    }
+    out += '"';
+    return out;
+}
+
+std::string format_float(double value) {
+    if (std::isnan(value)) {
+        return "NaN";
+    }
+    if (std::isinf(value)) {
+        return value < 0 ? "-inf" : "inf";
+    }
+    // Shortest round-trip digits from the scientific form "d.ddde±x", laid out again in the plain form where
+    // that stays short: 1.0, 0.001, 1e16, 1.5e-7.
+    char buffer[FLOAT_BUFFER_BYTES];
+    const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
+    const std::string_view scientific(buffer, static_cast<std::size_t>(result.ptr - buffer));
+    std::string out;
+    std::size_t i = 0;
+    if (scientific[0] == '-') {
+        out += '-';
+        i = 1;
+    }
+    const std::size_t e = scientific.find('e');
+    std::string digits;
+    for (std::size_t k = i; k < e; ++k) {
+        if (scientific[k] != '.') {
+            digits += scientific[k];
+        }
+    }
+    int exponent = 0;
+    std::from_chars(scientific.data() + e + (scientific[e + 1] == '+' ? 2 : 1), scientific.data() + scientific.size(),
+                    exponent);
+    const int length = static_cast<int>(digits.size());
+    const int point = exponent + 1;  // digits before the decimal point
+    if (point >= length && point <= MAX_PLAIN_DIGITS) {
+        out += digits;
+        out.append(static_cast<std::size_t>(point - length), '0');
+        out += ".0";
+    } else if (point > 0 && point <= MAX_PLAIN_DIGITS) {
+        out += digits.substr(0, static_cast<std::size_t>(point));
+        out += '.';
+        out += digits.substr(static_cast<std::size_t>(point));
+    } else if (point > MIN_PLAIN_EXPONENT && point <= 0) {
+        out += "0.";
+        out.append(static_cast<std::size_t>(-point), '0');
+        out += digits;
+    } else {
+        out += digits[0];
+        if (length > 1) {
+            out += '.';
+            out += digits.substr(1);
+        }
+        out += 'e';
+        out += std::to_string(exponent);
+    }
+    return out;
+}
+
+std::string describe_boolean(bool value) { return fill(messages::DESCRIBE_BOOLEAN, {value ? "true" : "false"}); }
+
+std::string describe_unsigned(std::uint64_t value) {
+    return fill(messages::DESCRIBE_INTEGER, {std::to_string(value)});
+}
+
+std::string describe_negative(std::int64_t value) { return fill(messages::DESCRIBE_INTEGER, {std::to_string(value)}); }
+
+std::string describe_float(double value) { return fill(messages::DESCRIBE_FLOAT, {format_float(value)}); }
+
+std::string describe_string(std::string_view text) { return fill(messages::DESCRIBE_STRING, {debug_quoted(text)}); }
+
+std::string describe(const nlohmann::ordered_json& value) {
+    switch (kind_of(value)) {
+        case ValueKind::Null: return std::string(messages::DESCRIBE_NULL);
+        case ValueKind::Boolean: return describe_boolean(value.get<bool>());
+        case ValueKind::Unsigned: return describe_unsigned(value.get<std::uint64_t>());
+        case ValueKind::Negative: return describe_negative(value.get<std::int64_t>());
+        case ValueKind::Float: return describe_float(value.get<double>());
+        case ValueKind::String: return describe_string(value.get_ref<const std::string&>());
+        case ValueKind::Array: return std::string(messages::DESCRIBE_SEQUENCE);
+        case ValueKind::Object: return std::string(messages::DESCRIBE_MAP);
+    }
+    return std::string(messages::DESCRIBE_NULL);
+}
+
+}  // namespace velmo::json

@@ -1,0 +1,27 @@
+#pragma once
+// The response context that most node results carry under "context": the slot the node answered at and,
+// optionally, its API version (the key is written in snake case). Records in the context envelope declare
+// a defaulted "version" first when they have one, then "context", then their payload members.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <tuple>
+
+#include "core/json/record.hpp"
+
+namespace velmo::json {
+
+struct RpcResponseContext {
+    std::uint64_t slot = 0;
+    std::optional<std::string> api_version;
+
+    static constexpr std::string_view kName = "RpcResponseContext";
+    static constexpr auto fields() {
+        using S = RpcResponseContext;
+        return std::tuple{field("slot", &S::slot), field("api_version", &S::api_version)};
+    }
+    friend bool operator==(const RpcResponseContext&, const RpcResponseContext&) = default;
+};
+
+}  // namespace velmo::json
