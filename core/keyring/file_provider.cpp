@@ -1,0 +1,238 @@
+#include "core/keyring/file_provider.hpp"
+
+#include <algorithm>
+#include <system_error>
+
+#include "core/error/velmo_error.hpp"
+#include "core/keyring/derivation.hpp"
+#include "core/keyring/encryption.hpp"
+#include "core/keyring/messages.hpp"
+#include "core/keyring/mnemonic.hpp"
+
+namespace velmo::keyring {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+error::VelmoError keyring_error(std::string_view text) {
+    return error::VelmoError::keyring(std::string(text));
+}
+
+error::VelmoError keyring_error(std::string_view pattern, std::initializer_list<std::string_view> values) {
+    return error::VelmoError::keyring(messages::fill(pattern, values));
+}
+
+std::string os_error_text(const std::error_code& code) {
+    return code.message() + " (os error " + std::to_string(code.value()) + ")";
+}
+
+/// The info of a stored pair, from the file alone.
+DerivedKeypairInfo info_of(const StoredKeypair& stored) {
+    const ledger::Pubkey pubkey(stored.pubkey);
+    return DerivedKeypairInfo{pubkey.to_string(), stored.derivation_path, pubkey, stored.index};
+}
+
+StoredKeypair stored_of(const ledger::Keypair& signing_key, std::string_view password,
+                        std::optional<std::string> derivation_path, KeypairIndex index) {
+    return StoredKeypair{signing_key.pubkey().bytes(), encrypt_keypair(signing_key, password),
+                         std::move(derivation_path), index};
+}
+
+/// The first stored pair must open with the password; a file without pairs accepts any password.
+void check_password(const KeyringFile& file, std::string_view password) {
+    if (file.keypairs.empty()) return;
+    try {
+        (void)decrypt_keypair(file.keypairs.front().encrypted_keypair, password);
+    } catch (const error::VelmoError&) {
+        throw error::VelmoError::password(std::string(messages::INVALID_PASSWORD));
+    }
+}
+
+KeypairIndex next_index_of(const KeyringFile& file) {
+    if (file.keypairs.empty()) return 0;
+    const auto highest = std::max_element(file.keypairs.begin(), file.keypairs.end(),
+                                          [](const auto& a, const auto& b) { return a.index < b.index; });
+    return index_after(highest->index);
+}
+
+}  // namespace
+
+void FileKeyringProvider::make_base_dir() const {
+    std::error_code code;
+    fs::create_directories(m_base_dir, code);
+    if (code) throw error::VelmoError::io(os_error_text(code));
+}
+
+KeyringFile FileKeyringProvider::read_existing(std::string_view name) {
+    if (!exists(name)) throw keyring_error(messages::KEYRING_NOT_FOUND, {name});
+    return read_keyring_file(m_base_dir, name);
+}
+
+void FileKeyringProvider::store_new(const Keyring& keyring, std::string_view password) const {
+    const DerivedKeypair& first = keyring.keypairs().at(0);
+    KeyringFile file{keyring.name(), keyring.mnemonic(), {}};
+    file.keypairs.push_back(stored_of(first.signing_key(), password, first.derivation_path(), 0));
+    save_keyring_file(m_base_dir, keyring.name(), file, SaveMode::CreateNew);
+}
+
+bool FileKeyringProvider::exists(std::string_view name) {
+    check_keyring_name(name);
+    std::error_code code;
+    const fs::file_status status = fs::status(keyring_file_path(m_base_dir, name), code);
+    return !code && fs::exists(status);
+}
+
+Keyring FileKeyringProvider::create(std::string_view name, std::string_view password) {
+    if (exists(name)) throw keyring_error(messages::KEYRING_ALREADY_EXISTS, {name});
+    make_base_dir();
+    Keyring keyring(std::string(name), ledger::Keypair::generate(), std::nullopt, std::nullopt);
+    store_new(keyring, password);
+    return keyring;
+}
+
+std::pair<Keyring, std::string> FileKeyringProvider::create_with_mnemonic(std::string_view name,
+                                                                           std::uint32_t strength,
+                                                                           std::string_view password) {
+    if (exists(name)) throw keyring_error(messages::KEYRING_ALREADY_EXISTS, {name});
+    make_base_dir();
+    std::string phrase = generate_mnemonic_with_strength(strength);
+    Keyring keyring(std::string(name), keyring::derive_keypair(phrase, std::nullopt, 0), phrase,
+                    kit_derivation_path(0));
+    store_new(keyring, password);
+    return {std::move(keyring), std::move(phrase)};
+}
+
+Keyring FileKeyringProvider::recover_from_mnemonic(std::string_view name, std::string_view mnemonic,
+                                                   std::string_view password) {
+    if (exists(name)) throw keyring_error(messages::KEYRING_ALREADY_EXISTS, {name});
+    if (!is_valid_mnemonic(mnemonic)) throw keyring_error(messages::INVALID_BIP39_PHRASE);
+    make_base_dir();
+    Keyring keyring(std::string(name), keyring::derive_keypair(mnemonic, std::nullopt, 0), std::string(mnemonic),
+                    kit_derivation_path(0));
+    store_new(keyring, password);
+    return keyring;
+}
+
+Keyring FileKeyringProvider::load(std::string_view name, std::string_view password) {
+    KeyringFile file = read_existing(name);
+    if (file.keypairs.empty()) throw keyring_error(messages::KEYRING_HAS_NO_KEYPAIRS);
+    const StoredKeypair& first = file.keypairs.front();
+    // The first stored pair is pair 0 whatever its stored index.
+    Keyring keyring(std::string(name), decrypt_keypair(first.encrypted_keypair, password), std::move(file.mnemonic),
+                    first.derivation_path);
+    for (std::size_t i = 1; i < file.keypairs.size(); ++i) {
+        const StoredKeypair& stored = file.keypairs[i];
+        keyring.add_keypair(
+            DerivedKeypair(stored.index, decrypt_keypair(stored.encrypted_keypair, password), stored.derivation_path));
+    }
+    return keyring;
+}
+
+std::vector<std::string> FileKeyringProvider::list() {
+    std::error_code code;
+    (void)fs::status(m_base_dir, code);
+    if (code) {
+        make_base_dir();
+        return {};
+    }
+    fs::directory_iterator entry(m_base_dir, code);
+    if (code) throw keyring_error(messages::FAILED_TO_READ_DIRECTORY, {os_error_text(code)});
+    std::vector<std::string> names;
+    for (; entry != fs::directory_iterator(); entry.increment(code)) {
+        if (code) break;
+        std::optional<std::string> name = keyring_name_of_file(entry->path().filename().native());
+        // A file such as "..keyring" would give a name that no operation accepts.
+        if (!name) continue;
+        try {
+            check_keyring_name(*name);
+        } catch (const error::VelmoError&) {
+            continue;
+        }
+        names.push_back(std::move(*name));
+    }
+    if (code) throw keyring_error(messages::FAILED_TO_READ_DIRECTORY_ENTRY, {os_error_text(code)});
+    std::stable_sort(names.begin(), names.end());
+    return names;
+}
+
+std::vector<DerivedKeypairInfo> FileKeyringProvider::list_keypairs(std::string_view name) {
+    const KeyringFile file = read_existing(name);
+    std::vector<DerivedKeypairInfo> infos;
+    infos.reserve(file.keypairs.size());
+    for (const StoredKeypair& stored : file.keypairs) infos.push_back(info_of(stored));
+    std::stable_sort(infos.begin(), infos.end(), [](const auto& a, const auto& b) { return a.index < b.index; });
+    return infos;
+}
+
+std::vector<DerivedKeypairInfo> FileKeyringProvider::get_keypairs_info(std::string_view name) {
+    return list_keypairs(name);
+}
+
+ledger::Pubkey FileKeyringProvider::get_public_key(std::string_view name) {
+    const KeyringFile file = read_existing(name);
+    if (file.keypairs.empty()) throw keyring_error(messages::KEYRING_HAS_NO_KEYPAIRS);
+    return ledger::Pubkey(file.keypairs.front().pubkey);
+}
+
+DerivedKeypairInfo FileKeyringProvider::get_keypair_info(std::string_view name, KeypairIndex index) {
+    const KeyringFile file = read_existing(name);
+    const auto found = std::find_if(file.keypairs.begin(), file.keypairs.end(),
+                                    [&](const StoredKeypair& stored) { return stored.index == index; });
+    if (found == file.keypairs.end()) {
+        throw keyring_error(messages::FILE_KEYPAIR_NOT_FOUND, {std::to_string(index), name});
+    }
+    return info_of(*found);
+}
+
+std::vector<std::pair<std::string, DerivedKeypairInfo>> FileKeyringProvider::list_public_keys() {
+    std::vector<std::pair<std::string, DerivedKeypairInfo>> keys;
+    for (std::string& name : list()) {
+        std::optional<KeyringFile> file;
+        try {
+            file = read_keyring_file(m_base_dir, name);
+        } catch (const error::VelmoError&) {
+            continue;  // unreadable or damaged files are left out, not reported
+        }
+        if (file->keypairs.empty()) continue;
+        DerivedKeypairInfo info = info_of(file->keypairs.front());
+        keys.emplace_back(std::move(name), std::move(info));
+    }
+    return keys;
+}
+
+KeypairIndex FileKeyringProvider::next_keypair_index(std::string_view name) {
+    return next_index_of(read_existing(name));
+}
+
+DerivedKeypairInfo FileKeyringProvider::derive_keypair(std::string_view name, KeypairIndex index,
+                                                       std::string_view password) {
+    KeyringFile file = read_existing(name);
+    check_password(file, password);
+    const bool taken = std::any_of(file.keypairs.begin(), file.keypairs.end(),
+                                   [&](const StoredKeypair& stored) { return stored.index == index; });
+    if (taken) throw keyring_error(messages::KEYPAIR_ALREADY_EXISTS, {std::to_string(index)});
+    if (!file.mnemonic) throw keyring_error(messages::NO_MNEMONIC);
+    const ledger::Keypair signing_key = keyring::derive_keypair(*file.mnemonic, std::nullopt, index);
+    file.keypairs.push_back(stored_of(signing_key, password, kit_derivation_path(index), index));
+    save_keyring_file(m_base_dir, name, file, SaveMode::Replace);
+    return info_of(file.keypairs.back());
+}
+
+DerivedKeypairInfo FileKeyringProvider::import_secret_key(std::string_view name, crypto::ByteView secret_key,
+                                                          std::optional<std::string_view> derivation_path,
+                                                          std::string_view password) {
+    check_secret_key_length(secret_key);
+    KeyringFile file = read_existing(name);
+    check_password(file, password);
+    const ledger::Keypair signing_key = ledger::Keypair::from_seed(
+        std::span<const crypto::Byte, ledger::KEYPAIR_SECRET_KEY_BYTES>(secret_key.data(), secret_key.size()));
+    const KeypairIndex index = next_index_of(file);
+    std::optional<std::string> path;
+    if (derivation_path) path.emplace(*derivation_path);
+    file.keypairs.push_back(stored_of(signing_key, password, std::move(path), index));
+    save_keyring_file(m_base_dir, name, file, SaveMode::Replace);
+    return info_of(file.keypairs.back());
+}
+
+}  // namespace velmo::keyring

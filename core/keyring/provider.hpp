@@ -1,0 +1,66 @@
+#pragma once
+// The keyring store interface, implemented by the file provider and the in-memory provider. Every operation
+// blocks until it has its value and throws VelmoError on failure.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "core/crypto/bytes.hpp"
+#include "core/keyring/keyring.hpp"
+#include "core/ledger/pubkey.hpp"
+
+namespace velmo::keyring {
+
+/// Every operation that takes a name first refuses, with Keyring "Invalid keyring name: {}", a name that is
+/// empty, "." or "..", or holds '/', '\\' or NUL: a name must never reach outside the store.
+class KeyringProvider {
+public:
+    virtual ~KeyringProvider() = default;
+
+    /// A new keyring with one random pair at index 0 and no mnemonic.
+    virtual Keyring create(std::string_view name, std::string_view password) = 0;
+    /// A new keyring whose pair 0 is derived from a new phrase of `strength` bits (128 or 256); returns it and
+    /// the phrase.
+    virtual std::pair<Keyring, std::string> create_with_mnemonic(std::string_view name, std::uint32_t strength,
+                                                                 std::string_view password) = 0;
+    /// A new keyring whose pair 0 is derived from `mnemonic`, which is kept exactly as given.
+    virtual Keyring recover_from_mnemonic(std::string_view name, std::string_view mnemonic,
+                                          std::string_view password) = 0;
+    /// The stored keyring with every pair, active pair 0.
+    virtual Keyring load(std::string_view name, std::string_view password) = 0;
+    /// Stored names, ascending by bytes.
+    virtual std::vector<std::string> list() = 0;
+    /// Info of every stored pair, ascending by index. Decrypts nothing.
+    virtual std::vector<DerivedKeypairInfo> list_keypairs(std::string_view name) = 0;
+    virtual bool exists(std::string_view name) = 0;
+    /// Adds the pair at `index` (derived on the kit's path when the keyring has a mnemonic).
+    virtual DerivedKeypairInfo derive_keypair(std::string_view name, KeypairIndex index,
+                                              std::string_view password) = 0;
+    /// Adds the 32-byte secret key under the next index.
+    virtual DerivedKeypairInfo import_secret_key(std::string_view name, crypto::ByteView secret_key,
+                                                 std::optional<std::string_view> derivation_path,
+                                                 std::string_view password) = 0;
+    /// Every keyring's name with the info of its first pair, ascending by name.
+    virtual std::vector<std::pair<std::string, DerivedKeypairInfo>> list_public_keys() = 0;
+    virtual ledger::Pubkey get_public_key(std::string_view name) = 0;
+    /// Runs list_keypairs.
+    virtual std::vector<DerivedKeypairInfo> get_keypairs_info(std::string_view name) = 0;
+    virtual DerivedKeypairInfo get_keypair_info(std::string_view name, KeypairIndex index) = 0;
+    /// The highest index held plus one, or 0 when none is held.
+    virtual KeypairIndex next_keypair_index(std::string_view name) = 0;
+};
+
+/// Throws VelmoError Keyring "Invalid keyring name: {}" for a name no store accepts.
+void check_keyring_name(std::string_view name);
+
+/// The index after `highest`. Throws VelmoError Keyring "No keypair index left after {}" at 4294967295 rather
+/// than wrapping to 0 and shadowing pair 0.
+KeypairIndex index_after(KeypairIndex highest);
+
+/// Throws VelmoError Keyring "Invalid secret key length: expected 32 bytes, got {}" unless 32 bytes.
+void check_secret_key_length(crypto::ByteView secret_key);
+
+}  // namespace velmo::keyring

@@ -1,0 +1,91 @@
+#include "core/runtime/worker_pool.hpp"
+
+#include <atomic>
+#include <optional>
+#include <system_error>
+#include <utility>
+
+#include "core/panic.hpp"
+
+namespace velmo::runtime {
+
+WorkerPool::WorkerPool(std::size_t threads) {
+    const std::size_t count = threads == 0 ? 1 : threads;
+    m_workers.reserve(count);
+    try {
+        for (std::size_t i = 0; i < count; ++i) m_workers.emplace_back([this] { work(); });
+    } catch (...) {
+        stop_and_join();
+        throw;
+    }
+}
+
+WorkerPool::~WorkerPool() { stop_and_join(); }
+
+void WorkerPool::stop_and_join() noexcept {
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;
+    }
+    m_wake.notify_all();
+    for (std::thread& worker : m_workers) {
+        if (worker.joinable()) worker.join();
+    }
+}
+
+void WorkerPool::enqueue(std::function<void()> job) {
+    {
+        std::lock_guard lock(m_mutex);
+        m_jobs.push_back(std::move(job));
+    }
+    m_wake.notify_one();
+}
+
+void WorkerPool::work() {
+    for (;;) {
+        std::function<void()> job;
+        {
+            std::unique_lock lock(m_mutex);
+            m_wake.wait(lock, [this] { return m_stopping || !m_jobs.empty(); });
+            if (m_jobs.empty()) return;  // stopping, and the queue is drained
+            job = std::move(m_jobs.front());
+            m_jobs.pop_front();
+        }
+        job();  // a packaged task keeps its own exception
+    }
+}
+
+namespace {
+std::mutex g_creation_mutex;
+// Never reset and never deleted: the pool lives until the process ends, as the interpreter may still run
+// code at exit that reaches it.
+std::atomic<WorkerPool*> g_shared{nullptr};
+std::optional<std::string> g_injected_failure;  // guarded by g_creation_mutex
+}  // namespace
+
+WorkerPool& get_shared_runtime() {
+    if (WorkerPool* pool = g_shared.load(std::memory_order_acquire)) return *pool;
+    // A mutex rather than std::call_once: a failed attempt must leave the slot open for the next call.
+    std::lock_guard lock(g_creation_mutex);
+    if (WorkerPool* pool = g_shared.load(std::memory_order_acquire)) return *pool;
+    try {
+        if (g_injected_failure) {
+            const std::string text = *std::exchange(g_injected_failure, std::nullopt);
+            throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again), text);
+        }
+        auto* pool = new WorkerPool(std::thread::hardware_concurrency());
+        g_shared.store(pool, std::memory_order_release);
+        return *pool;
+    } catch (const std::system_error& error) {
+        throw velmo::Panic(SHARED_RUNTIME_FAILED + std::string(error.what()));
+    }
+}
+
+bool shared_runtime_made() noexcept { return g_shared.load(std::memory_order_acquire) != nullptr; }
+
+void fail_next_shared_runtime_creation(std::string system_error) {
+    std::lock_guard lock(g_creation_mutex);
+    g_injected_failure = std::move(system_error);
+}
+
+}  // namespace velmo::runtime

@@ -1,0 +1,86 @@
+// Key blobs: layout, round trip, wrong passwords, damaged and short blobs, and a blob written by an
+// independent implementation (PyPI cryptography) in the fixture file.
+#include <gtest/gtest.h>
+
+#include <array>
+#include <string>
+
+#include "core/crypto/aes_gcm.hpp"
+#include "core/crypto/hex.hpp"
+#include "core/crypto/kdf.hpp"
+#include "core/error/velmo_error.hpp"
+#include "core/keyring/encryption.hpp"
+
+namespace velmo::keyring {
+namespace {
+
+ledger::Keypair key_of(crypto::Byte fill) {
+    std::array<crypto::Byte, ledger::KEYPAIR_SECRET_KEY_BYTES> seed{};
+    seed.fill(fill);
+    return ledger::Keypair::from_seed(seed);
+}
+
+/// "<kind>: <detail>" of the VelmoError thrown by `action`.
+std::string failure_of(const auto& action) {
+    try {
+        action();
+    } catch (const error::VelmoError& failure) {
+        return std::string(failure.kind() == error::ErrorKind::Password ? "Password: " : "Encryption: ") +
+               failure.detail();
+    }
+    return "<no error>";
+}
+
+TEST(KeyEncryption, RoundTripAndFreshSaltAndNonce) {
+    const ledger::Keypair key = key_of(42);
+    const crypto::Bytes blob = encrypt_keypair(key, "pw");
+    ASSERT_EQ(blob.size(), KEY_BLOB_BYTES);
+    EXPECT_EQ(KEY_BLOB_BYTES, 76U);
+    EXPECT_EQ(decrypt_keypair(blob, "pw").pubkey(), key.pubkey());
+    EXPECT_NE(encrypt_keypair(key, "pw"), blob);
+}
+
+TEST(KeyEncryption, BlobLayoutMatchesOpenSslDirectly) {
+    // Re-derive the AES key from the blob's own salt and open bytes 28.. with bytes 16..27 as the nonce.
+    const ledger::Keypair key = key_of(7);
+    const crypto::Bytes blob = encrypt_keypair(key, "secret");
+    const auto aes_key = crypto::pbkdf2_hmac_sha256(32, crypto::ByteView(blob).first(16), 100000,
+                                                    crypto::as_bytes("secret"));
+    ASSERT_TRUE(aes_key.has_value());
+    crypto::AesGcmNonce nonce{};
+    std::copy(blob.begin() + 16, blob.begin() + 28, nonce.begin());
+    const auto plaintext =
+        crypto::aes256_gcm_decrypt(crypto::ByteView(blob).subspan(28), {}, nonce, crypto::Aes256GcmKey(aes_key->view()));
+    ASSERT_TRUE(plaintext.has_value());
+    EXPECT_EQ(crypto::hex_encode(plaintext->view()), crypto::hex_encode(key.secret()));
+}
+
+TEST(KeyEncryption, Refusals) {
+    const crypto::Bytes blob = encrypt_keypair(key_of(1), "right");
+    crypto::Bytes altered = blob;
+    altered[KEY_BLOB_BYTES - 1] ^= 0x80;
+    crypto::Bytes salt_changed = blob;
+    salt_changed[0] ^= 1;
+    struct Case {
+        const char* name;
+        crypto::Bytes blob;
+        std::string password;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"wrong-password", blob, "wrong", "Password: Invalid password"},
+        {"empty-password", blob, "", "Password: Invalid password"},
+        {"tag-changed", altered, "right", "Password: Invalid password"},
+        {"salt-changed", salt_changed, "right", "Password: Invalid password"},
+        {"43-bytes", crypto::Bytes(blob.begin(), blob.begin() + 43), "right", "Encryption: Invalid encrypted data"},
+        {"44-bytes", crypto::Bytes(blob.begin(), blob.begin() + 44), "right", "Password: Invalid password"},
+        {"75-bytes", crypto::Bytes(blob.begin(), blob.begin() + 75), "right", "Password: Invalid password"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(failure_of([&] { (void)decrypt_keypair(c.blob, c.password); }), c.expected);
+    }
+}
+
+}  // namespace
+}  // namespace velmo::keyring

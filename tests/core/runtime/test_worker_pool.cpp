@@ -1,0 +1,74 @@
+// The worker pool and the lazily made shared pool, including a failed first creation.
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <future>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "core/panic.hpp"
+#include "core/runtime/worker_pool.hpp"
+
+namespace velmo::runtime {
+namespace {
+
+TEST(WorkerPool, RunsTasksAndReturnsTheirResults) {
+    WorkerPool pool(4);
+    std::vector<std::future<int>> results;
+    for (int i = 0; i < 100; ++i) results.push_back(pool.submit([i] { return i * i; }));
+    for (int i = 0; i < 100; ++i) EXPECT_EQ(results[static_cast<std::size_t>(i)].get(), i * i);
+}
+
+TEST(WorkerPool, PassesATaskExceptionToItsFuture) {
+    WorkerPool pool(1);
+    auto result = pool.submit([]() -> int { throw std::runtime_error("task failed"); });
+    EXPECT_THROW(result.get(), std::runtime_error);
+    EXPECT_EQ(pool.submit([] { return 7; }).get(), 7);  // the worker survives
+}
+
+TEST(WorkerPool, ZeroThreadsMeansOne) {
+    WorkerPool pool(0);
+    EXPECT_EQ(pool.thread_count(), 1u);
+}
+
+TEST(WorkerPool, DestructionFinishesQueuedWork) {
+    std::atomic<int> done{0};
+    {
+        WorkerPool pool(2);
+        for (int i = 0; i < 50; ++i) (void)pool.submit([&done] { ++done; });
+    }
+    EXPECT_EQ(done.load(), 50);
+}
+
+// One test owns the process-wide pool's whole life: a failed first creation, the retry, then reuse.
+TEST(SharedRuntime, FailedCreationPanicsAndTheNextCallRetries) {
+    ASSERT_FALSE(shared_runtime_made());
+    fail_next_shared_runtime_creation("no threads left");
+    try {
+        (void)get_shared_runtime();
+        FAIL() << "expected a panic";
+    } catch (const velmo::Panic& panic) {
+        EXPECT_EQ(std::string(panic.what()).rfind(std::string(SHARED_RUNTIME_FAILED) + "no threads left", 0), 0u)
+            << panic.what();
+    }
+    EXPECT_FALSE(shared_runtime_made());
+
+    WorkerPool& first = get_shared_runtime();
+    EXPECT_TRUE(shared_runtime_made());
+    EXPECT_GE(first.thread_count(), 1u);
+    EXPECT_EQ(&get_shared_runtime(), &first);
+    EXPECT_EQ(first.submit([] { return 42; }).get(), 42);
+}
+
+TEST(SharedRuntime, ConcurrentFirstUseGivesOnePool) {
+    std::vector<std::future<WorkerPool*>> callers;
+    for (int i = 0; i < 8; ++i) {
+        callers.push_back(std::async(std::launch::async, [] { return &get_shared_runtime(); }));
+    }
+    WorkerPool* pool = callers[0].get();
+    for (std::size_t i = 1; i < callers.size(); ++i) EXPECT_EQ(callers[i].get(), pool);
+}
+
+}  // namespace
+}  // namespace velmo::runtime
