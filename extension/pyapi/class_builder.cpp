@@ -1,0 +1,46 @@
+#include "extension/pyapi/class_builder.hpp"
+
+#include "core/panic.hpp"
+
+namespace velmo::pyapi {
+
+namespace {
+constexpr const char* CLASS_FAILED = "An error occurred while initializing class ";
+}
+
+PyTypeObject* detail::build_type(const char* python_name, int basicsize, destructor dealloc,
+                                 const ClassSpec& spec) {
+    // CPython 3.11 keeps a pointer to the qualified name (it copies the documentation), and the type lives
+    // for the process, so the name does too.
+    const auto* qualified = new std::string(std::string(MODULE_QUALIFIER) + python_name);
+
+    std::string doc;
+    if (spec.constructor.slot != nullptr) {
+        doc = documentation(python_name,
+                            text_signature(spec.constructor.parameters, spec.constructor.count, false), spec.doc);
+    } else {
+        doc = spec.doc;
+    }
+
+    std::vector<PyType_Slot> slots{
+        {Py_tp_dealloc, reinterpret_cast<void*>(dealloc)},
+        {Py_tp_doc, const_cast<char*>(doc.c_str())},
+    };
+    if (spec.constructor.slot != nullptr) slots.push_back({Py_tp_new, reinterpret_cast<void*>(spec.constructor.slot)});
+    if (spec.methods != nullptr) slots.push_back({Py_tp_methods, spec.methods});
+    if (spec.properties != nullptr) slots.push_back({Py_tp_getset, spec.properties});
+    for (const PyType_Slot* slot = spec.slots; slot != nullptr && slot->slot != 0; ++slot) slots.push_back(*slot);
+    slots.push_back(END_OF_SLOTS);
+
+    unsigned int flags = Py_TPFLAGS_DEFAULT;
+    if (spec.constructor.slot == nullptr) flags |= Py_TPFLAGS_DISALLOW_INSTANTIATION;
+    PyType_Spec type_spec{qualified->c_str(), basicsize, 0, flags, slots.data()};
+    PyObject* type = PyType_FromSpec(&type_spec);
+    if (type == nullptr) {
+        PyErr_Clear();
+        throw velmo::Panic(CLASS_FAILED + std::string(python_name));
+    }
+    return reinterpret_cast<PyTypeObject*>(type);  // kept for the life of the process
+}
+
+}  // namespace velmo::pyapi

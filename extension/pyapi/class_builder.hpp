@@ -1,0 +1,137 @@
+#pragma once
+// Heap types from PyType_FromSpec. A class is its payload type (instance.hpp), a method table (binding.hpp),
+// a property table and a few slots; `create_type` writes the teardown, the constructor binding and the
+// documentation with the constructor's text signature:
+//
+//     PyTypeObject* PublicKeyObject::python_type() {
+//         static PyMethodDef methods[] = {..., pyapi::END_OF_METHODS};
+//         static PyType_Slot slots[] = {pyapi::repr_slot<&public_key_repr>(), pyapi::END_OF_SLOTS};
+//         static PyTypeObject* type = pyapi::create_type<PublicKeyObject>({
+//             .doc = "Python-compatible wrapper for PublicKey",
+//             .constructor = pyapi::constructor<&make_public_key, "bytes">(),
+//             .methods = methods,
+//             .slots = slots,
+//         });
+//         return type;
+//     }
+//
+// Classes define no equality, ordering or hashing (identity), are not subclassable, and a class without a
+// constructor cannot be instantiated from Python. The qualified name is "velmo_py_cdk.<PYTHON_NAME>".
+#include <string>
+#include <vector>
+
+#include "extension/pyapi/binding.hpp"
+
+namespace velmo::pyapi {
+
+inline constexpr const char* MODULE_QUALIFIER = "velmo_py_cdk.";
+inline constexpr PyType_Slot END_OF_SLOTS{0, nullptr};
+inline constexpr PyGetSetDef END_OF_PROPERTIES{nullptr, nullptr, nullptr, nullptr, nullptr};
+
+/// The constructor of a class: its tp_new and its parameters (for the class's text signature).
+struct Constructor {
+    newfunc slot = nullptr;
+    const Parameter* parameters = nullptr;
+    std::size_t count = 0;
+};
+
+struct ClassSpec {
+    const char* doc = "";                         // the documentation proper, after the signature
+    Constructor constructor{};                    // none: the class cannot be instantiated from Python
+    PyMethodDef* methods = nullptr;               // closed by END_OF_METHODS
+    PyGetSetDef* properties = nullptr;            // closed by END_OF_PROPERTIES
+    const PyType_Slot* slots = nullptr;           // repr, str, len ...; closed by END_OF_SLOTS
+};
+
+namespace detail {
+
+/// Builds the type; throws velmo::Panic when CPython refuses it (a class that cannot be made is a bug).
+PyTypeObject* build_type(const char* python_name, int basicsize, destructor dealloc, const ClassSpec& spec);
+
+template <PythonClass T, auto Fn, FixedString... Specs>
+PyObject* new_trampoline(PyTypeObject*, PyObject* args, PyObject* kwargs) {
+    // Classes are not subclassable, so the type being called is T's own class.
+    return call_guarded([&] {
+        static const CallShape shape(std::string(T::PYTHON_NAME) + "()", PARAMETERS<Specs...>.data(),
+                                     sizeof...(Specs));
+        std::array<PyObject*, sizeof...(Specs) + 1> slots{};
+        shape.bind(args, kwargs, slots.data());
+        return invoke<Fn, 0>(shape, slots.data());
+    });
+}
+
+template <auto Fn>
+using SelfOf = std::remove_cvref_t<std::tuple_element_t<0, typename Signature<decltype(Fn)>::Arguments>>;
+
+template <auto Fn>
+PyObject* getter_trampoline(PyObject* self, void*) {
+    return call_guarded([&] {
+        Shared<SelfOf<Fn>> held(self);
+        return to_python(Fn(*held));
+    });
+}
+
+template <auto Fn>
+PyObject* unary_trampoline(PyObject* self) {
+    return call_guarded([&] {
+        Shared<SelfOf<Fn>> held(self);
+        return to_python(Fn(*held));
+    });
+}
+
+template <auto Fn>
+Py_ssize_t length_trampoline(PyObject* self) {
+    try {
+        Shared<SelfOf<Fn>> held(self);
+        return static_cast<Py_ssize_t>(Fn(*held));
+    } catch (...) {
+        set_error_from_current_exception();
+        return -1;
+    }
+}
+
+}  // namespace detail
+
+/// The constructor `T(params)`: Fn returns the payload T.
+template <auto Fn, FixedString... Specs>
+Constructor constructor() {
+    using T = typename detail::Signature<decltype(Fn)>::Result;
+    static_assert(PythonClass<T>, "a constructor returns the payload of its class");
+    static_assert(detail::arity<Fn>() == sizeof...(Specs), "one parameter name per C++ parameter");
+    return {&detail::new_trampoline<T, Fn, Specs...>, detail::PARAMETERS<Specs...>.data(), sizeof...(Specs)};
+}
+
+/// A read-only property; Fn takes `const T&` and returns the value.
+template <FixedString Name, auto Fn>
+PyGetSetDef property(const char* doc) {
+    return {Name.text, &detail::getter_trampoline<Fn>, nullptr, doc, nullptr};
+}
+
+/// repr() and str() of a class; Fn takes `const T&` and returns the text.
+template <auto Fn>
+PyType_Slot repr_slot() {
+    return {Py_tp_repr, reinterpret_cast<void*>(&detail::unary_trampoline<Fn>)};
+}
+template <auto Fn>
+PyType_Slot str_slot() {
+    return {Py_tp_str, reinterpret_cast<void*>(&detail::unary_trampoline<Fn>)};
+}
+/// len() of a class; Fn takes `const T&` and returns the length.
+template <auto Fn>
+PyType_Slot length_slot() {
+    return {Py_sq_length, reinterpret_cast<void*>(&detail::length_trampoline<Fn>)};
+}
+
+/// Makes the class of payload T. Call it once, from T::python_type(), and keep the result.
+template <PythonClass T>
+PyTypeObject* create_type(const ClassSpec& spec) {
+    return detail::build_type(T::PYTHON_NAME, static_cast<int>(sizeof(Instance<T>)), &dealloc_instance<T>, spec);
+}
+
+/// Adds the class of payload T to the module under its Python name.
+template <PythonClass T>
+void add_class(PyObject* module) {
+    check(PyModule_AddObjectRef(module, T::PYTHON_NAME, reinterpret_cast<PyObject*>(T::python_type())));
+}
+
+}  // namespace velmo::pyapi

@@ -1,0 +1,78 @@
+#include "extension/pyapi/errors.hpp"
+
+#include <new>
+
+#include "core/panic.hpp"
+
+namespace velmo::pyapi {
+
+namespace {
+constexpr const char* PANIC_EXCEPTION_NAME = "velmo_py_cdk.PanicException";
+constexpr const char* PANIC_EXCEPTION_DOC = "A broken invariant inside the extension; not an Exception.";
+constexpr const char* UNKNOWN_FAILURE = "an unknown C++ exception crossed the Python boundary";
+}  // namespace
+
+Ref check(PyObject* new_reference) {
+    if (new_reference == nullptr) throw PythonError{};
+    return Ref::steal(new_reference);
+}
+
+void check(int status) {
+    if (status == -1) throw PythonError{};
+}
+
+void raise(PyObject* type, std::string_view text) {
+    Ref message = Ref::steal(PyUnicode_FromStringAndSize(text.data(), static_cast<Py_ssize_t>(text.size())));
+    if (message) PyErr_SetObject(type, message.get());
+    throw PythonError{};
+}
+
+PyObject* panic_exception_type() {
+    // The interpreter lock serialises first use; a failed attempt leaves the slot empty for the next one.
+    static PyObject* type = nullptr;
+    if (type == nullptr) {
+        type = check(PyErr_NewExceptionWithDoc(PANIC_EXCEPTION_NAME, PANIC_EXCEPTION_DOC, PyExc_BaseException,
+                                               nullptr))
+                   .release();  // kept for the life of the process
+    }
+    return type;
+}
+
+void add_note_to_current_error(const std::string& note) noexcept {
+    PyObject* type = nullptr;
+    PyObject* value = nullptr;
+    PyObject* traceback = nullptr;
+    PyErr_Fetch(&type, &value, &traceback);
+    PyErr_NormalizeException(&type, &value, &traceback);
+    if (value != nullptr) {
+        Ref added = Ref::steal(PyObject_CallMethod(value, "add_note", "s", note.c_str()));
+        if (!added) PyErr_Clear();  // an exception that takes no note is raised without it
+    }
+    PyErr_Restore(type, value, traceback);
+}
+
+void set_panic(const char* message) noexcept {
+    try {
+        PyErr_SetString(panic_exception_type(), message);
+    } catch (const PythonError&) {
+        // The failure to make the type is the error that stays set.
+    }
+}
+
+void set_error_from_current_exception() noexcept {
+    try {
+        throw;
+    } catch (const PythonError&) {
+        // Already set.
+    } catch (const velmo::Panic& panic) {
+        set_panic(panic.what());
+    } catch (const std::bad_alloc&) {
+        PyErr_NoMemory();
+    } catch (const std::exception& error) {
+        raise_library_error(error);
+    } catch (...) {
+        set_panic(UNKNOWN_FAILURE);
+    }
+}
+
+}  // namespace velmo::pyapi

@@ -1,0 +1,60 @@
+#pragma once
+// Python errors inside C++ code, and the one boundary where C++ exceptions become Python exceptions.
+//
+// Inside the extension a failure travels as a C++ exception: `PythonError` once a Python error is set,
+// `velmo::Panic` for a broken invariant, `std::bad_alloc`, and the library's own errors. `call_guarded`
+// (used by every slot and trampoline) turns whichever arrives into the Python error to raise:
+//   PythonError       -> the error already set
+//   velmo::Panic      -> velmo_py_cdk.PanicException (derives from BaseException, not a module attribute)
+//   std::bad_alloc    -> MemoryError
+//   std::exception    -> raise_library_error (defined by the module: the kit's errors)
+#include <exception>
+#include <string>
+#include <string_view>
+
+#include "extension/pyapi/ref.hpp"
+
+namespace velmo::pyapi {
+
+/// Thrown after a Python error has been set. Not a std::exception, so no handler of those swallows it.
+struct PythonError {};
+
+/// Returns the new reference as a Ref, or throws PythonError when the call failed (null).
+Ref check(PyObject* new_reference);
+/// Throws PythonError when a C API status is -1.
+void check(int status);
+
+/// Sets `type` (TypeError, OverflowError, ...) with `text` and throws PythonError.
+[[noreturn]] void raise(PyObject* type, std::string_view text);
+
+/// The panic exception type, made on first use and kept for the process (borrowed).
+/// Throws PythonError if the type cannot be made.
+PyObject* panic_exception_type();
+
+/// Adds `note` to the Python error that is set (Python 3.11 exception notes). If the note cannot be added,
+/// the error is left as it was.
+void add_note_to_current_error(const std::string& note) noexcept;
+
+/// Sets the Python error for the exception being handled; call only inside a catch block.
+void set_error_from_current_exception() noexcept;
+
+/// Defined once by the module that links this layer: sets the Python error for an exception its library
+/// throws (the kit's errors) and the panic exception for any other std::exception.
+void raise_library_error(const std::exception& error) noexcept;
+
+/// Sets the panic exception with `message`.
+void set_panic(const char* message) noexcept;
+
+/// Runs `body` (which returns an owned object as a Ref) and hands its result to CPython: the new reference,
+/// or null with the Python error set for whatever it threw.
+template <class Body>
+PyObject* call_guarded(Body&& body) noexcept {
+    try {
+        return body().release();
+    } catch (...) {
+        set_error_from_current_exception();
+        return nullptr;
+    }
+}
+
+}  // namespace velmo::pyapi

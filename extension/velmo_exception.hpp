@@ -1,0 +1,38 @@
+#pragma once
+// Python: class VelmoException(Exception)   # qualified name "velmo_py_cdk.VelmoException"
+//
+// The four ways of raising it. Each sets the Python error and returns the PythonError to throw, so a call
+// site reads `throw convert_result(error);`:
+//   convert_result             "[{category}:{code}] {message}" from map_velmo_error_to_info; no attributes
+//   create_exception_from_code "[{category}:{code}] {message}" or "... ({details})"; no attributes
+//   new_err_with_code          the message alone; attributes code, message, category = "Unknown"
+//   plain_error                the given text alone; no attributes
+// A VelmoError that escapes a bound function unhandled takes convert_result (see raise_library_error).
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "core/error/velmo_error.hpp"
+#include "extension/pyapi/errors.hpp"
+
+namespace velmo::extension {
+
+/// The exception type, made on first use and kept for the process (borrowed). If it cannot be made, throws
+/// velmo::Panic "Failed to initialize new exception type.".
+PyObject* velmo_exception_type();
+
+/// The bracketed text of a code and message: "[Network:2001] connection refused".
+std::string bracketed_text(std::uint16_t code, const std::string& message);
+
+[[nodiscard]] pyapi::PythonError convert_result(const error::VelmoError& error);
+[[nodiscard]] pyapi::PythonError create_exception_from_code(std::uint16_t code, const std::string& message,
+                                                            const std::optional<std::string>& details);
+/// Safe to call without the interpreter lock: it takes the lock for its duration. If the exception cannot be
+/// made, throws velmo::Panic; a failure to set an attribute is ignored.
+[[nodiscard]] pyapi::PythonError new_err_with_code(const std::string& message, std::uint32_t code);
+[[nodiscard]] pyapi::PythonError plain_error(const std::string& text);
+
+/// Registration step: adds the exception type to the module as "VelmoException".
+void register_exception(PyObject* module);
+
+}  // namespace velmo::extension
