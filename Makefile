@@ -1,22 +1,21 @@
-# make test: install what is missing, build, run the C++ tests and the Python tests.
-# make demo: install what is missing, build and install the package, run the quickstart.
+# make test: install what is missing, build the kit, its C++ tests and the Python package in one build,
+#            install the package, then run the C++ tests and the Python tests.
+# make demo: the same install, then the quickstart.
 PYTHON ?= python3
-BUILD ?= build
+# scikit-build-core's build folder (pyproject.toml); the C++ tests are built there too.
+BUILD := build/py
 JOBS ?= $(shell nproc)
 
-.PHONY: deps build install test demo clean
+.PHONY: deps install test demo bench clean
 
 deps:
 	scripts/install-deps
 
-build: deps
-	cmake -S . -B $(BUILD) -G Ninja -DVELMO_BUILD_EXTENSION=OFF
-	cmake --build $(BUILD) -j $(JOBS)
-
 install: deps
-	$(PYTHON) -m pip install --no-build-isolation -q .
+	CMAKE_BUILD_PARALLEL_LEVEL=$(JOBS) $(PYTHON) -m pip install --no-build-isolation -q \
+		-C cmake.define.VELMO_BUILD_TESTS=ON .
 
-test: build install
+test: install
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 	$(PYTHON) -m pytest tests/python -q
 
@@ -24,4 +23,4 @@ demo: install
 	$(PYTHON) examples/quickstart.py
 
 clean:
-	rm -rf $(BUILD)
+	rm -rf build

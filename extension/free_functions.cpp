@@ -1,77 +1,127 @@
-// Python:
-//     get_default_num_accounts() -> int              # 3
-//     get_kelvin_per_vmo() -> int                    # 1000000000
+// Python (a key pair crosses the boundary as 64 bytes: the secret key, then the public key):
+//     get_default_num_accounts() -> int                        # 3
+//     get_kelvin_per_vmo() -> int                              # 1000000000
 //     FILE_STORAGE_AVAILABLE: bool = True
 //     KELVIN_PER_VMO: int = 1000000000
-//     generate_keypair() -> bytes                    # 64 bytes: secret key, then public key
-//     keypair_from_seed(seed) -> bytes               # seed: exactly 32 bytes, else code 1001
-//     public_key_from_keypair(keypair) -> PyPublicKey   # keypair: exactly 64 bytes, else code 1002
-//     vmo_to_kelvin(vmo) -> float
-//     kelvin_to_vmo(kelvin) -> float
+//     generate_keypair() -> bytes
+//     keypair_from_seed(seed) -> bytes                         # seed: exactly 32 bytes, else code 1001
+//     keypair_from_mnemonic(mnemonic_phrase, passphrase=None) -> bytes
+//     generate_mnemonic() -> str                               # 12 English words
+//     keypair_from_file(file_path) -> bytes                    # a JSON array of 64 numbers
+//     public_key_from_keypair(keypair) -> PyPublicKey          # keypair: exactly 64 bytes, else code 1002
+//     sign(keypair, message) -> PySignature
+//     verify(public_key, message, signature) -> bool
+//     transfer_instruction(from, to, kelvin) -> PyInstruction
+//     vmo_to_kelvin(vmo) -> float, kelvin_to_vmo(kelvin) -> float
+// Only the first 32 bytes of a key pair are read: the public key is always derived from the secret key.
 #include "extension/free_functions.hpp"
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
-#include <sodium/utils.h>
-
-#include "core/error/error_codes.hpp"
+#include "core/io/text_file.hpp"
+#include "core/json/fill.hpp"
+#include "core/json/reader.hpp"
+#include "core/keyring/mnemonic.hpp"
 #include "core/ledger/keypair.hpp"
-#include "extension/public_key.hpp"
+#include "core/transaction/instruction.hpp"
+#include "extension/instruction.hpp"
+#include "extension/ledger_values.hpp"
+#include "extension/messages.hpp"
 #include "extension/pyapi/binding.hpp"
+#include "extension/secret_arguments.hpp"
 #include "extension/velmo_exception.hpp"
 
 namespace velmo::extension {
 
 namespace {
 
-namespace codes = error::codes;
-
 constexpr std::uint64_t DEFAULT_NUM_ACCOUNTS = 3;
 constexpr std::uint64_t KELVIN_PER_VMO = 1'000'000'000;
 constexpr double KELVIN_PER_VMO_FLOAT = 1'000'000'000.0;
 
-constexpr const char* SEED_LENGTH = "Invalid seed length: must be 32 bytes, got ";
-constexpr const char* KEYPAIR_LENGTH = "Invalid keypair length: must be 64 bytes, got ";
+using SeedSpan = std::span<const std::uint8_t, ledger::KEYPAIR_SECRET_KEY_BYTES>;
 
-/// The caller's copy of a secret, wiped when the call ends.
-class WipeOnExit {
-public:
-    explicit WipeOnExit(std::vector<std::uint8_t>& bytes) noexcept : m_bytes(bytes) {}
-    WipeOnExit(const WipeOnExit&) = delete;
-    WipeOnExit& operator=(const WipeOnExit&) = delete;
-    ~WipeOnExit() { sodium_memzero(m_bytes.data(), m_bytes.size()); }
+/// The key pair of the first 32 bytes of a 64-byte key pair; any other length raises code 1002.
+ledger::Keypair keypair_from_64_bytes(const crypto::SecretBytes& keypair) {
+    if (keypair.size() != ledger::KEYPAIR_BYTES) {
+        throw new_err_with_code(json::fill(messages::KEYPAIR_LENGTH, {std::to_string(keypair.size())}),
+                                messages::CODE_VALUE_LENGTH);
+    }
+    return ledger::Keypair::from_seed(keypair.view().first<ledger::KEYPAIR_SECRET_KEY_BYTES>());
+}
 
-private:
-    std::vector<std::uint8_t>& m_bytes;
-};
+pyapi::Ref keypair_bytes(const ledger::Keypair& keypair) { return pyapi::bytes_to_python(keypair.to_bytes().view()); }
 
 std::uint64_t get_default_num_accounts() { return DEFAULT_NUM_ACCOUNTS; }
 
 std::uint64_t get_kelvin_per_vmo() { return KELVIN_PER_VMO; }
 
-pyapi::Ref generate_keypair() { return pyapi::bytes_to_python(ledger::Keypair::generate().to_bytes().view()); }
+pyapi::Ref generate_keypair() { return keypair_bytes(ledger::Keypair::generate()); }
 
-pyapi::Ref keypair_from_seed(std::vector<std::uint8_t> seed) {
-    WipeOnExit wipe(seed);
+pyapi::Ref keypair_from_seed(const crypto::SecretBytes& seed) {
     if (seed.size() != ledger::KEYPAIR_SECRET_KEY_BYTES) {
-        throw new_err_with_code(SEED_LENGTH + std::to_string(seed.size()), codes::INVALID_BYTES);
+        throw new_err_with_code(json::fill(messages::SEED_LENGTH, {std::to_string(seed.size())}),
+                                messages::CODE_SEED_LENGTH);
     }
-    const auto keypair = ledger::Keypair::from_seed(
-        std::span<const std::uint8_t, ledger::KEYPAIR_SECRET_KEY_BYTES>(seed.data(), ledger::KEYPAIR_SECRET_KEY_BYTES));
-    return pyapi::bytes_to_python(keypair.to_bytes().view());
+    return keypair_bytes(ledger::Keypair::from_seed(SeedSpan(seed.data(), seed.size())));
 }
 
-// Only the secret half is read: the public key is always derived, never taken from the stored half.
-PublicKeyObject public_key_from_keypair(std::vector<std::uint8_t> keypair) {
-    WipeOnExit wipe(keypair);
-    if (keypair.size() != ledger::KEYPAIR_BYTES) {
-        throw new_err_with_code(KEYPAIR_LENGTH + std::to_string(keypair.size()), codes::INVALID_BASE58);
+pyapi::Ref keypair_from_mnemonic(const crypto::SecretString& mnemonic_phrase,
+                                 const std::optional<crypto::SecretString>& passphrase) {
+    const std::optional<std::string_view> words = passphrase ? std::optional(passphrase->view()) : std::nullopt;
+    return keypair_bytes(keyring::keypair_from_mnemonic(mnemonic_phrase.view(), words));
+}
+
+pyapi::Ref generate_mnemonic() {
+    std::string phrase = keyring::generate_mnemonic();
+    const WipeOnExit wipe(phrase);
+    return pyapi::to_python(phrase);
+}
+
+/// The file's text must be a JSON array of exactly 64 numbers 0-255; they are returned unchecked.
+pyapi::Ref keypair_from_file(const std::string& file_path) {
+    std::string text;
+    try {
+        text = io::read_utf8_file(file_path);
+    } catch (const io::FileReadError& error) {
+        throw new_err_with_code(json::fill(messages::KEYPAIR_FILE_UNREADABLE, {file_path, error.what()}),
+                                messages::CODE_UNPARSABLE_TEXT);
     }
-    const auto derived = ledger::Keypair::from_seed(
-        std::span<const std::uint8_t, ledger::KEYPAIR_SECRET_KEY_BYTES>(keypair.data(), ledger::KEYPAIR_SECRET_KEY_BYTES));
-    return {derived.pubkey()};
+    const WipeOnExit wipe_text(text);
+    std::vector<std::uint8_t> bytes;
+    try {
+        bytes = json::from_json_text<std::vector<std::uint8_t>>(text);
+    } catch (const json::ReadError& error) {
+        throw new_err_with_code(json::fill(messages::KEYPAIR_FILE_UNPARSABLE, {file_path, error.text()}),
+                                messages::CODE_MALFORMED_FILE);
+    }
+    const WipeOnExit wipe_bytes(bytes);
+    if (bytes.size() != ledger::KEYPAIR_BYTES) {
+        throw new_err_with_code(
+            json::fill(messages::KEYPAIR_FILE_LENGTH, {file_path, std::to_string(bytes.size())}),
+            messages::CODE_VALUE_LENGTH);
+    }
+    return pyapi::to_python(bytes);
+}
+
+PublicKeyObject public_key_from_keypair(const crypto::SecretBytes& keypair) {
+    return {keypair_from_64_bytes(keypair).pubkey()};
+}
+
+SignatureObject sign(const crypto::SecretBytes& keypair, const std::vector<std::uint8_t>& message) {
+    return {keypair_from_64_bytes(keypair).try_sign_message(message)};
+}
+
+bool verify(const PublicKeyObject& public_key, const std::vector<std::uint8_t>& message,
+            const SignatureObject& signature) {
+    return signature.value.verify(public_key.value, message);
+}
+
+InstructionObject transfer_instruction(const PublicKeyObject& from, const PublicKeyObject& to, std::uint64_t kelvin) {
+    return {transaction::transfer_instruction(from.value, to.value, kelvin)};
 }
 
 double vmo_to_kelvin(double vmo) { return vmo * KELVIN_PER_VMO_FLOAT; }
@@ -87,8 +137,18 @@ PyMethodDef ACCOUNT_DEFAULTS[] = {
 PyMethodDef KEY_FUNCTIONS[] = {
     pyapi::function<"generate_keypair", &generate_keypair>("Generate a random Ed25519 keypair"),
     pyapi::function<"keypair_from_seed", &keypair_from_seed, "seed">("Create a keypair from a 32-byte seed"),
+    pyapi::function<"keypair_from_mnemonic", &keypair_from_mnemonic, "mnemonic_phrase", "passphrase=None">(
+        "Create a keypair from a BIP39 mnemonic phrase"),
+    pyapi::function<"generate_mnemonic", &generate_mnemonic>("Generate a BIP39 mnemonic phrase"),
+    pyapi::function<"keypair_from_file", &keypair_from_file, "file_path">(
+        "Load a keypair from a JSON file (Solana-compatible format)"),
     pyapi::function<"public_key_from_keypair", &public_key_from_keypair, "keypair">(
         "Get the public key from a keypair"),
+    pyapi::function<"sign", &sign, "keypair", "message">("Sign a message with a keypair"),
+    pyapi::function<"verify", &verify, "public_key", "message", "signature">(
+        "Verify a signature against a message and public key"),
+    pyapi::function<"transfer_instruction", &transfer_instruction, "from", "to", "kelvin">(
+        "Create a transfer instruction for the System Program"),
     pyapi::function<"vmo_to_kelvin", &vmo_to_kelvin, "vmo">("Convert VMO to kelvin (smallest unit)"),
     pyapi::function<"kelvin_to_vmo", &kelvin_to_vmo, "kelvin">("Convert kelvin to VMO"),
 };

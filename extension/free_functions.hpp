@@ -8,7 +8,7 @@ namespace velmo::extension {
 void register_account_defaults(PyObject* module);
 /// FILE_STORAGE_AVAILABLE (True), KELVIN_PER_VMO (1000000000).
 void register_constants(PyObject* module);
-/// The key, signing and unit-conversion functions, in their registration order.
+/// generate_keypair ... kelvin_to_vmo, in their registration order.
 void register_key_functions(PyObject* module);
 
 }  // namespace velmo::extension

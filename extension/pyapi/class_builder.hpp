@@ -27,6 +27,7 @@ namespace velmo::pyapi {
 inline constexpr const char* MODULE_QUALIFIER = "velmo_py_cdk.";
 inline constexpr PyType_Slot END_OF_SLOTS{0, nullptr};
 inline constexpr PyGetSetDef END_OF_PROPERTIES{nullptr, nullptr, nullptr, nullptr, nullptr};
+inline constexpr const char* CANNOT_DELETE_ATTRIBUTE = "can't delete attribute";
 
 /// The constructor of a class: its tp_new and its parameters (for the class's text signature).
 struct Constructor {
@@ -71,6 +72,30 @@ PyObject* getter_trampoline(PyObject* self, void*) {
     });
 }
 
+/// A property setter: exclusive borrow, the value converted as Fn's second parameter (its failure carries the
+/// note naming the property); deleting the property is refused.
+template <FixedString Name, auto Fn>
+int setter_trampoline(PyObject* self, PyObject* value, void*) {
+    using Value = std::remove_cvref_t<std::tuple_element_t<1, typename Signature<decltype(Fn)>::Arguments>>;
+    try {
+        if (value == nullptr) raise(PyExc_TypeError, CANNOT_DELETE_ATTRIBUTE);
+        Exclusive<SelfOf<Fn>> held(self);
+        Value converted = [&] {
+            try {
+                return FromPython<Value>::convert(value);
+            } catch (const PythonError&) {
+                note_parameter(Name.view());
+                throw;
+            }
+        }();
+        Fn(*held, std::move(converted));
+        return 0;
+    } catch (...) {
+        set_error_from_current_exception();
+        return -1;
+    }
+}
+
 template <auto Fn>
 PyObject* unary_trampoline(PyObject* self) {
     return call_guarded([&] {
@@ -105,6 +130,12 @@ Constructor constructor() {
 template <FixedString Name, auto Fn>
 PyGetSetDef property(const char* doc) {
     return {Name.text, &detail::getter_trampoline<Fn>, nullptr, doc, nullptr};
+}
+
+/// A read-write property; Getter takes `const T&`, Setter `(T&, Value)` and stores the converted value.
+template <FixedString Name, auto Getter, auto Setter>
+PyGetSetDef property(const char* doc) {
+    return {Name.text, &detail::getter_trampoline<Getter>, &detail::setter_trampoline<Name, Setter>, doc, nullptr};
 }
 
 /// repr() and str() of a class; Fn takes `const T&` and returns the text.

@@ -77,12 +77,12 @@ double FromPython<double>::convert(PyObject* object) {
     return value;
 }
 
-std::string FromPython<std::string>::convert(PyObject* object) {
+std::string_view FromPython<std::string_view>::convert(PyObject* object) {
     if (!PyUnicode_Check(object)) raise_wrong_type(object, "str");
     Py_ssize_t size = 0;
     const char* text = PyUnicode_AsUTF8AndSize(object, &size);
     if (text == nullptr) throw PythonError{};
-    return std::string(text, static_cast<std::size_t>(size));
+    return {text, static_cast<std::size_t>(size)};
 }
 
 std::vector<std::uint8_t> FromPython<std::vector<std::uint8_t>>::convert(PyObject* object) {
@@ -113,6 +113,11 @@ BytesObject FromPython<BytesObject>::convert(PyObject* object) {
     check(PyBytes_AsStringAndSize(object, &data, &size));
     const auto* begin = reinterpret_cast<const std::uint8_t*>(data);
     return BytesObject{std::vector<std::uint8_t>(begin, begin + size)};
+}
+
+DictObject FromPython<DictObject>::convert(PyObject* object) {
+    if (!PyDict_Check(object)) raise_wrong_type(object, "dict");
+    return {object};
 }
 
 Ref to_python(bool value) { return Ref::borrow(value ? Py_True : Py_False); }

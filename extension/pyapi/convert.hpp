@@ -8,9 +8,11 @@
 //   std::int64_t, std::uint64_t, std::uint32_t
 //                                an int (or an object with __index__) that fits the width
 //   double                       any number convertible to a float
-//   std::string                  a str, as UTF-8
+//   std::string, std::string_view
+//                                a str, as UTF-8 (a view borrows the str's own text for the call)
 //   std::vector<std::uint8_t>    bytes, bytearray or any sequence of ints 0 to 255, never a str
 //   BytesObject                  a bytes object only
+//   DictObject                   a dict (or a subclass), borrowed
 //   std::vector<T>               any sequence except a str, each item converted as T
 //   std::optional<T>             None, or a T
 //   T (a PythonClass)            an instance of T's class, copied out under a shared borrow
@@ -19,7 +21,7 @@
 //
 // Results: `to_python(value)` returns a new reference: Ref as is, bool, integers, double, text as str,
 // std::vector<std::uint8_t> and std::array<std::uint8_t, N> as bytes, std::optional as None or the value,
-// std::vector<T> as a list, a PythonClass payload as a new instance of its class.
+// std::vector<T> as a list, std::pair as a 2-tuple, a PythonClass payload as a new instance of its class.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -27,6 +29,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "extension/pyapi/instance.hpp"
@@ -36,6 +39,11 @@ namespace velmo::pyapi {
 /// A parameter that accepts only a bytes object (not bytearray, not a sequence).
 struct BytesObject {
     std::vector<std::uint8_t> bytes;
+};
+
+/// A parameter that accepts a dict or a dict subclass, borrowed for the call.
+struct DictObject {
+    PyObject* dict;
 };
 
 template <class T>
@@ -61,9 +69,14 @@ template <>
 struct FromPython<double> {
     static double convert(PyObject* object);
 };
+/// The str's own UTF-8 text, valid while the argument object lives (the whole call).
+template <>
+struct FromPython<std::string_view> {
+    static std::string_view convert(PyObject* object);
+};
 template <>
 struct FromPython<std::string> {
-    static std::string convert(PyObject* object);
+    static std::string convert(PyObject* object) { return std::string(FromPython<std::string_view>::convert(object)); }
 };
 template <>
 struct FromPython<std::vector<std::uint8_t>> {
@@ -72,6 +85,10 @@ struct FromPython<std::vector<std::uint8_t>> {
 template <>
 struct FromPython<BytesObject> {
     static BytesObject convert(PyObject* object);
+};
+template <>
+struct FromPython<DictObject> {
+    static DictObject convert(PyObject* object);
 };
 template <>
 struct FromPython<PyObject*> {
@@ -128,6 +145,16 @@ Ref to_python(const std::array<std::uint8_t, N>& bytes) {
 /// None, with a new reference.
 Ref none();
 
+// The container conversions call each other; declared first so that each finds the others.
+template <PythonClass T>
+Ref to_python(T payload);
+template <class T>
+Ref to_python(std::optional<T> value);
+template <class A, class B>
+Ref to_python(std::pair<A, B> items);
+template <class T>
+Ref to_python(std::vector<T> items);
+
 template <PythonClass T>
 Ref to_python(T payload) {
     return new_instance<T>(std::move(payload));
@@ -137,6 +164,13 @@ template <class T>
 Ref to_python(std::optional<T> value) {
     if (!value) return none();
     return to_python(std::move(*value));
+}
+
+template <class A, class B>
+Ref to_python(std::pair<A, B> items) {
+    Ref first = to_python(std::move(items.first));
+    Ref second = to_python(std::move(items.second));
+    return check(PyTuple_Pack(2, first.get(), second.get()));
 }
 
 template <class T>

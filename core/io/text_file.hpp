@@ -1,0 +1,39 @@
+#pragma once
+// Whole-file reads of UTF-8 text with the operating system's error texts ("No such file or directory
+// (os error 2)"), for the files the kit reads: configuration, keyring and key-pair files.
+#include <cstdint>
+#include <exception>
+#include <filesystem>
+#include <string>
+#include <string_view>
+
+namespace velmo::io {
+
+inline constexpr std::string_view NOT_UTF8 = "stream did not contain valid UTF-8";
+
+/// The text of an errno value: the system's message and " (os error {})".
+std::string os_error_text(int code);
+
+/// Why a read failed: the file could not be opened, could not be read (a directory, an I/O error), or its
+/// bytes are not UTF-8. Callers with one message per stage pick it by `stage()`.
+class FileReadError : public std::exception {
+public:
+    enum class Stage : std::uint8_t { Open, Read, NotUtf8 };
+    FileReadError(Stage stage, std::string text) : m_stage(stage), m_text(std::move(text)) {}
+
+    Stage stage() const noexcept { return m_stage; }
+    /// The operating system's error text, or NOT_UTF8.
+    const char* what() const noexcept override { return m_text.c_str(); }
+
+private:
+    Stage m_stage;
+    std::string m_text;
+};
+
+/// Whether `text` is well-formed UTF-8.
+[[nodiscard]] bool is_utf8(std::string_view text) noexcept;
+
+/// The whole content of the file at `path`. Throws FileReadError.
+std::string read_utf8_file(const std::filesystem::path& path);
+
+}  // namespace velmo::io

@@ -1,0 +1,27 @@
+#pragma once
+// Python:
+//     class Keyring           # one kit keyring, owned by the object
+//     class Wallet            # its deprecated twin: the same content, a smaller surface
+//     create_keyring_with_mnemonic, recover_keyring_from_mnemonic,
+//     create_wallet_with_mnemonic, recover_wallet_from_mnemonic
+#include "core/keyring/keyring.hpp"
+#include "extension/pyapi/instance.hpp"
+
+namespace velmo::extension {
+
+struct KeyringObject {
+    static constexpr const char* PYTHON_NAME = "Keyring";
+    static PyTypeObject* python_type();
+    keyring::Keyring keyring;
+};
+
+struct WalletObject {
+    static constexpr const char* PYTHON_NAME = "Wallet";
+    static PyTypeObject* python_type();
+    keyring::Keyring keyring;
+};
+
+/// Registration step: the four mnemonic functions, in their registration order.
+void register_mnemonic_keyring_functions(PyObject* module);
+
+}  // namespace velmo::extension

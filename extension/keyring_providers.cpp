@@ -1,0 +1,363 @@
+// Python:
+//     class InMemoryKeyringProvider:                   # InMemoryKeyringProvider()
+//     class FileKeyringProvider:                       # FileKeyringProvider(base_dir: str)
+//         create(name, password) -> Keyring
+//         create_with_mnemonic(name, strength_bits, password) -> (Keyring, str)
+//         recover_from_mnemonic(name, mnemonic, password) -> Keyring
+//         load(name, password) -> Keyring
+//         list() -> list[str]
+//         exists(name) -> bool
+//         get_public_key(name) -> PyPublicKey
+//         list_public_keys() -> list[tuple[str, dict]]
+//         list_keypairs(name) -> list[dict]
+//         derive_keypair(name, keypair_index, password) -> dict
+//         import_secret_key(name, secret_key, derivation_path, password) -> dict
+//         get_keypair_info(name, keypair_index) -> dict
+//         get_keypairs_info(name) -> list[dict]
+//         next_keypair_index(name) -> int
+//     class InMemoryWalletProvider, FileWalletProvider:   # create and load hand out Wallets
+//         create, load, list, exists, get_public_key
+// Every method is a blocking call: the arguments are copied out of Python, the call keeps its own reference to
+// the kit provider, and the one kit operation runs to completion before the method returns. Kit failures are
+// raised as "[{category}:{code}] {message}". The dicts are {"index", "pubkey", "pubkeyString", "derivationPath"}.
+#include "extension/keyring_providers.hpp"
+
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "extension/json_to_py.hpp"
+#include "extension/keyring_objects.hpp"
+#include "extension/ledger_values.hpp"
+#include "extension/pyapi/blocking.hpp"
+#include "extension/pyapi/class_builder.hpp"
+#include "extension/secret_arguments.hpp"
+
+namespace velmo::extension {
+
+namespace {
+
+using keyring::KeypairIndex;
+
+constexpr const char* IN_MEMORY_DOC =
+    "In-memory keyring provider for testing and ephemeral use.\n"
+    "\n"
+    "All methods are synchronous and bridge internally into the asynchronous runtime via\n"
+    "execute_async(); call them directly, without awaiting them.\n"
+    "\n"
+    "Metadata methods return plain dicts; convert one to the generated type via\n"
+    "DerivedKeypairInfo.from_dict(result).";
+constexpr const char* FILE_DOC =
+    "File-based keyring provider with encrypted persistent storage.\n"
+    "\n"
+    "All methods are synchronous and bridge internally into the asynchronous runtime via\n"
+    "execute_async().\n"
+    "\n"
+    "Metadata methods return plain dicts; convert one to the generated type via\n"
+    "DerivedKeypairInfo.from_dict(result).";
+constexpr const char* IN_MEMORY_WALLET_DOC =
+    "Deprecated: Use PyInMemoryKeyringProvider instead.\n"
+    "\n"
+    "This type only exposes the original create/load/list/exists/get_public_key\n"
+    "methods. New contract methods (create_with_mnemonic, recover_from_mnemonic,\n"
+    "list_public_keys, list_keypairs, derive_keypair, import_secret_key,\n"
+    "get_keypair_info, get_keypairs_info, next_keypair_index) are only available\n"
+    "on `InMemoryKeyringProvider`.";
+constexpr const char* FILE_WALLET_DOC = "Deprecated: Use PyFileKeyringProvider instead";
+
+constexpr const char* CREATE_DOC = "Create a new keyring with a random keypair at index 0.";
+constexpr const char* CREATE_WITH_MNEMONIC_DOC =
+    "Create a new keyring with a generated BIP39 mnemonic.\n"
+    "\n"
+    "Args:\n"
+    "    name: The keyring name.\n"
+    "    strength_bits: Mnemonic strength \u2014 128 (12 words) or 256 (24 words).\n"
+    "    password: The password to encrypt the keyring.\n"
+    "\n"
+    "Returns:\n"
+    "    A tuple of (Keyring, mnemonic_phrase). The mnemonic is returned ONCE\n"
+    "    for backup \u2014 it is NOT stored on the keyring contract.";
+constexpr const char* RECOVER_FROM_MNEMONIC_DOC =
+    "Recover a keyring from an existing BIP39 mnemonic phrase.\n"
+    "Initializes one keypair at index 0 derived from the mnemonic.\n"
+    "\n"
+    "Args:\n"
+    "    name: The keyring name.\n"
+    "    mnemonic: The BIP39 mnemonic phrase.\n"
+    "    password: The password to encrypt the keyring.\n"
+    "\n"
+    "Returns:\n"
+    "    The recovered Keyring.";
+constexpr const char* LOAD_DOC = "Load an existing keyring by name. Active keypair defaults to index 0.";
+constexpr const char* LIST_DOC = "List all keyring names, sorted alphabetically.";
+constexpr const char* EXISTS_DOC = "Check if a keyring exists by name.";
+constexpr const char* GET_PUBLIC_KEY_DOC = "Get the active keypair's public key for a keyring (without loading).";
+constexpr const char* LIST_PUBLIC_KEYS_DOC =
+    "List all keyrings with their active keypair's public info.\n"
+    "\n"
+    "Returns:\n"
+    "    A list of (name, info_dict) tuples, sorted alphabetically by name.\n"
+    "    Each info_dict contains: index, pubkey (bytes), pubkey_string, derivation_path.";
+constexpr const char* LIST_KEYPAIRS_DOC =
+    "List keypair metadata for a specific keyring, sorted by ascending index.\n"
+    "\n"
+    "Args:\n"
+    "    name: The keyring name.\n"
+    "\n"
+    "Returns:\n"
+    "    A list of dicts, each containing: index, pubkey (bytes), pubkey_string,\n"
+    "    derivation_path.";
+constexpr const char* DERIVE_KEYPAIR_DOC =
+    "Derive a new keypair at the specified index.\n"
+    "Errors if the index already exists.\n"
+    "\n"
+    "Args:\n"
+    "    name: The keyring name.\n"
+    "    keypair_index: The keypair index to derive.\n"
+    "    password: The keyring password.\n"
+    "\n"
+    "Returns:\n"
+    "    A dict with: index, pubkey (bytes), pubkey_string, derivation_path.";
+constexpr const char* IMPORT_SECRET_KEY_DOC =
+    "Import an existing 32-byte Ed25519 secret key into a keyring.\n"
+    "Assigns the next available index (max(existing) + 1).\n"
+    "\n"
+    "Policy: this method accepts 32-byte secret keys (raw Ed25519 seed).\n"
+    "Legacy helper functions (generate_keypair, keypair_from_seed, etc.)\n"
+    "continue to use 64-byte keypairs and are NOT changed.\n"
+    "\n"
+    "Args:\n"
+    "    name: The keyring name.\n"
+    "    secret_key: The 32-byte Ed25519 secret key.\n"
+    "    password: The keyring password.\n"
+    "    derivation_path: Optional HD derivation path metadata.\n"
+    "\n"
+    "Returns:\n"
+    "    A dict with: index, pubkey (bytes), pubkey_string, derivation_path.";
+constexpr const char* GET_KEYPAIR_INFO_DOC =
+    "Get metadata for a specific keypair by index.\n"
+    "\n"
+    "Args:\n"
+    "    name: The keyring name.\n"
+    "    keypair_index: The keypair index.\n"
+    "\n"
+    "Returns:\n"
+    "    A dict with: index, pubkey (bytes), pubkey_string, derivation_path.";
+constexpr const char* GET_KEYPAIRS_INFO_DOC =
+    "Get metadata for all keypairs in a keyring, sorted by ascending index.\n"
+    "\n"
+    "Args:\n"
+    "    name: The keyring name.\n"
+    "\n"
+    "Returns:\n"
+    "    A list of dicts, each containing: index, pubkey (bytes), pubkey_string,\n"
+    "    derivation_path.";
+constexpr const char* NEXT_KEYPAIR_INDEX_DOC =
+    "Get the next available keypair index for a keyring.\n"
+    "Returns max(existing indices) + 1, or 0 if empty.\n"
+    "\n"
+    "Args:\n"
+    "    name: The keyring name.\n"
+    "\n"
+    "Returns:\n"
+    "    The next available keypair index.";
+
+/// Runs one operation of the object's kit provider as a blocking call. The call takes its own reference to the
+/// provider, so the store outlives the call even if the Python object goes meanwhile.
+template <class Object, class Operation>
+decltype(auto) run(const Object& self, Operation&& operation) {
+    auto provider = self.provider;
+    return pyapi::execute_async([&] { return operation(*provider); });
+}
+
+std::vector<pyapi::Ref> info_dicts(const std::vector<keyring::DerivedKeypairInfo>& infos) {
+    std::vector<pyapi::Ref> dicts;
+    dicts.reserve(infos.size());
+    for (const auto& info : infos) dicts.push_back(derived_keypair_info_to_py(info));
+    return dicts;
+}
+
+// The methods every provider class has; `Handed` is the class of the keyring objects it hands out.
+
+template <class Object, class Handed>
+Handed create(const Object& self, const std::string& name, const crypto::SecretString& password) {
+    return {run(self, [&](auto& provider) { return provider.create(name, password.view()); })};
+}
+
+template <class Object, class Handed>
+Handed load(const Object& self, const std::string& name, const crypto::SecretString& password) {
+    return {run(self, [&](auto& provider) { return provider.load(name, password.view()); })};
+}
+
+template <class Object>
+std::vector<std::string> list(const Object& self) {
+    return run(self, [](auto& provider) { return provider.list(); });
+}
+
+template <class Object>
+bool exists(const Object& self, const std::string& name) {
+    return run(self, [&](auto& provider) { return provider.exists(name); });
+}
+
+template <class Object>
+PublicKeyObject get_public_key(const Object& self, const std::string& name) {
+    return {run(self, [&](auto& provider) { return provider.get_public_key(name); })};
+}
+
+// The methods of the keyring provider classes only.
+
+template <class Object>
+std::pair<KeyringObject, pyapi::Ref> create_with_mnemonic(const Object& self, const std::string& name,
+                                                          std::uint32_t strength_bits,
+                                                          const crypto::SecretString& password) {
+    auto [created, phrase] = run(self, [&](auto& provider) {
+        return provider.create_with_mnemonic(name, strength_bits, password.view());
+    });
+    const WipeOnExit wipe(phrase);
+    return {KeyringObject{std::move(created)}, pyapi::to_python(phrase)};
+}
+
+template <class Object>
+KeyringObject recover_from_mnemonic(const Object& self, const std::string& name, const crypto::SecretString& mnemonic,
+                                    const crypto::SecretString& password) {
+    return {run(self, [&](auto& provider) {
+        return provider.recover_from_mnemonic(name, mnemonic.view(), password.view());
+    })};
+}
+
+template <class Object>
+std::vector<std::pair<std::string, pyapi::Ref>> list_public_keys(const Object& self) {
+    auto named_infos = run(self, [](auto& provider) { return provider.list_public_keys(); });
+    std::vector<std::pair<std::string, pyapi::Ref>> result;
+    result.reserve(named_infos.size());
+    for (auto& [name, info] : named_infos) result.emplace_back(std::move(name), derived_keypair_info_to_py(info));
+    return result;
+}
+
+template <class Object>
+std::vector<pyapi::Ref> list_keypairs(const Object& self, const std::string& name) {
+    return info_dicts(run(self, [&](auto& provider) { return provider.list_keypairs(name); }));
+}
+
+template <class Object>
+pyapi::Ref derive_keypair(const Object& self, const std::string& name, KeypairIndex keypair_index,
+                          const crypto::SecretString& password) {
+    return derived_keypair_info_to_py(
+        run(self, [&](auto& provider) { return provider.derive_keypair(name, keypair_index, password.view()); }));
+}
+
+template <class Object>
+pyapi::Ref import_secret_key(const Object& self, const std::string& name, const crypto::SecretBytes& secret_key,
+                             const std::optional<std::string>& derivation_path, const crypto::SecretString& password) {
+    const std::optional<std::string_view> path =
+        derivation_path ? std::optional<std::string_view>(*derivation_path) : std::nullopt;
+    return derived_keypair_info_to_py(run(self, [&](auto& provider) {
+        return provider.import_secret_key(name, secret_key.view(), path, password.view());
+    }));
+}
+
+template <class Object>
+pyapi::Ref get_keypair_info(const Object& self, const std::string& name, KeypairIndex keypair_index) {
+    return derived_keypair_info_to_py(
+        run(self, [&](auto& provider) { return provider.get_keypair_info(name, keypair_index); }));
+}
+
+template <class Object>
+std::vector<pyapi::Ref> get_keypairs_info(const Object& self, const std::string& name) {
+    return info_dicts(run(self, [&](auto& provider) { return provider.get_keypairs_info(name); }));
+}
+
+template <class Object>
+KeypairIndex next_keypair_index(const Object& self, const std::string& name) {
+    return run(self, [&](auto& provider) { return provider.next_keypair_index(name); });
+}
+
+InMemoryKeyringProviderObject make_in_memory() { return {std::make_shared<keyring::InMemoryKeyringProvider>()}; }
+FileKeyringProviderObject make_file(const std::string& base_dir) {
+    return {std::make_shared<keyring::FileKeyringProvider>(base_dir)};
+}
+InMemoryWalletProviderObject make_in_memory_wallet() { return {std::make_shared<keyring::InMemoryKeyringProvider>()}; }
+FileWalletProviderObject make_file_wallet(const std::string& base_dir) {
+    return {std::make_shared<keyring::FileKeyringProvider>(base_dir)};
+}
+
+template <class Object>
+PyMethodDef* keyring_provider_methods() {
+    using O = Object;
+    static PyMethodDef methods[] = {
+        pyapi::method<"create", &create<O, KeyringObject>, "name", "password">(CREATE_DOC),
+        pyapi::method<"create_with_mnemonic", &create_with_mnemonic<O>, "name", "strength_bits", "password">(
+            CREATE_WITH_MNEMONIC_DOC),
+        pyapi::method<"recover_from_mnemonic", &recover_from_mnemonic<O>, "name", "mnemonic", "password">(
+            RECOVER_FROM_MNEMONIC_DOC),
+        pyapi::method<"load", &load<O, KeyringObject>, "name", "password">(LOAD_DOC),
+        pyapi::method<"list", &list<O>>(LIST_DOC),
+        pyapi::method<"exists", &exists<O>, "name">(EXISTS_DOC),
+        pyapi::method<"get_public_key", &get_public_key<O>, "name">(GET_PUBLIC_KEY_DOC),
+        pyapi::method<"list_public_keys", &list_public_keys<O>>(LIST_PUBLIC_KEYS_DOC),
+        pyapi::method<"list_keypairs", &list_keypairs<O>, "name">(LIST_KEYPAIRS_DOC),
+        pyapi::method<"derive_keypair", &derive_keypair<O>, "name", "keypair_index", "password">(DERIVE_KEYPAIR_DOC),
+        pyapi::method<"import_secret_key", &import_secret_key<O>, "name", "secret_key", "derivation_path",
+                      "password">(IMPORT_SECRET_KEY_DOC),
+        pyapi::method<"get_keypair_info", &get_keypair_info<O>, "name", "keypair_index">(GET_KEYPAIR_INFO_DOC),
+        pyapi::method<"get_keypairs_info", &get_keypairs_info<O>, "name">(GET_KEYPAIRS_INFO_DOC),
+        pyapi::method<"next_keypair_index", &next_keypair_index<O>, "name">(NEXT_KEYPAIR_INDEX_DOC),
+        pyapi::END_OF_METHODS,
+    };
+    return methods;
+}
+
+template <class Object>
+PyMethodDef* wallet_provider_methods() {
+    using O = Object;
+    static PyMethodDef methods[] = {
+        pyapi::method<"create", &create<O, WalletObject>, "name", "password">("Create a new wallet"),
+        pyapi::method<"load", &load<O, WalletObject>, "name", "password">("Load an existing wallet"),
+        pyapi::method<"list", &list<O>>("List all wallet names"),
+        pyapi::method<"exists", &exists<O>, "name">("Check if a wallet exists"),
+        pyapi::method<"get_public_key", &get_public_key<O>, "name">("Get public key for a wallet"),
+        pyapi::END_OF_METHODS,
+    };
+    return methods;
+}
+
+}  // namespace
+
+PyTypeObject* InMemoryKeyringProviderObject::python_type() {
+    static PyTypeObject* const type = pyapi::create_type<InMemoryKeyringProviderObject>({
+        .doc = IN_MEMORY_DOC,
+        .constructor = pyapi::constructor<&make_in_memory>(),
+        .methods = keyring_provider_methods<InMemoryKeyringProviderObject>(),
+    });
+    return type;
+}
+
+PyTypeObject* FileKeyringProviderObject::python_type() {
+    static PyTypeObject* const type = pyapi::create_type<FileKeyringProviderObject>({
+        .doc = FILE_DOC,
+        .constructor = pyapi::constructor<&make_file, "base_dir">(),
+        .methods = keyring_provider_methods<FileKeyringProviderObject>(),
+    });
+    return type;
+}
+
+PyTypeObject* InMemoryWalletProviderObject::python_type() {
+    static PyTypeObject* const type = pyapi::create_type<InMemoryWalletProviderObject>({
+        .doc = IN_MEMORY_WALLET_DOC,
+        .constructor = pyapi::constructor<&make_in_memory_wallet>(),
+        .methods = wallet_provider_methods<InMemoryWalletProviderObject>(),
+    });
+    return type;
+}
+
+PyTypeObject* FileWalletProviderObject::python_type() {
+    static PyTypeObject* const type = pyapi::create_type<FileWalletProviderObject>({
+        .doc = FILE_WALLET_DOC,
+        .constructor = pyapi::constructor<&make_file_wallet, "base_dir">(),
+        .methods = wallet_provider_methods<FileWalletProviderObject>(),
+    });
+    return type;
+}
+
+}  // namespace velmo::extension

@@ -1,0 +1,31 @@
+#pragma once
+// Python: the value classes of the ledger's fixed-size values, and the payloads other bindings take and return.
+//     class PyHash          # one 32-byte hash
+//     class PyPublicKey     # one 32-byte public key
+//     class PySignature     # one 64-byte signature
+#include "core/ledger/hash.hpp"
+#include "core/ledger/pubkey.hpp"
+#include "core/ledger/signature.hpp"
+#include "extension/pyapi/instance.hpp"
+
+namespace velmo::extension {
+
+struct HashObject {
+    static constexpr const char* PYTHON_NAME = "PyHash";
+    static PyTypeObject* python_type();
+    ledger::Hash value;
+};
+
+struct PublicKeyObject {
+    static constexpr const char* PYTHON_NAME = "PyPublicKey";
+    static PyTypeObject* python_type();
+    ledger::Pubkey value;
+};
+
+struct SignatureObject {
+    static constexpr const char* PYTHON_NAME = "PySignature";
+    static PyTypeObject* python_type();
+    ledger::Signature value;
+};
+
+}  // namespace velmo::extension

@@ -1,0 +1,19 @@
+#pragma once
+// Python:
+//     class SecretSharingPubkey        # the network's threshold key; made only by the RPC client
+//     encrypt_secret(secret, creator_pubkey, sk_pub) -> bytes
+#include "core/secret/secret_sharing_pubkey.hpp"
+#include "extension/pyapi/instance.hpp"
+
+namespace velmo::extension {
+
+struct SecretSharingPubkeyObject {
+    static constexpr const char* PYTHON_NAME = "SecretSharingPubkey";
+    static PyTypeObject* python_type();
+    secret::SecretSharingPubkey record;
+};
+
+/// Registration step: encrypt_secret.
+void register_secret_functions(PyObject* module);
+
+}  // namespace velmo::extension
