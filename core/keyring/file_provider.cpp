@@ -143,13 +143,7 @@ std::vector<std::string> FileKeyringProvider::list() {
         if (code) break;
         std::optional<std::string> name = keyring_name_of_file(entry->path().filename().native());
         // A file such as "..keyring" would give a name that no operation accepts.
-        if (!name) continue;
-        try {
-            check_keyring_name(*name);
-        } catch (const error::VelmoError&) {
-            continue;
-        }
-        names.push_back(std::move(*name));
+        if (name && is_valid_keyring_name(*name)) names.push_back(std::move(*name));
     }
     if (code) throw keyring_error(messages::FAILED_TO_READ_DIRECTORY_ENTRY, {os_error_text(code)});
     std::stable_sort(names.begin(), names.end());

@@ -171,8 +171,9 @@ void save_keyring_file(const std::filesystem::path& base_dir, std::string_view n
     const std::filesystem::path target = keyring_file_path(base_dir, name);
 
     std::string pattern = (base_dir / std::string(TEMPORARY_NAME)).string();
-    // mkstemp creates the file with mode 0600: the blobs are password-protected, the mnemonic is not.
-    const int raw_fd = ::mkstemp(pattern.data());
+    // Created with mode 0600: the blobs are password-protected, the mnemonic is not. Close-on-exec, so that a
+    // process started meanwhile does not inherit it.
+    const int raw_fd = ::mkostemp(pattern.data(), O_CLOEXEC);
     if (raw_fd < 0) throw keyring_error(messages::FAILED_TO_CREATE_FILE, os_error_text(errno));
     FileDescriptor fd(raw_fd);
     TemporaryFile temporary(pattern);

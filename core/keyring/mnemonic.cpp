@@ -195,12 +195,11 @@ std::string generate_mnemonic() {
 crypto::SecretString normalize_mnemonic(std::string_view phrase) {
     const std::vector<std::string_view> words = split_words(phrase);
     const std::size_t count = words.size();
-    if (count < MIN_WORDS || count > MAX_WORDS || count % WORD_COUNT_STEP != 0) {
-        throw invalid_mnemonic(messages::fill(messages::MNEMONIC_INVALID_WORD_COUNT, {std::to_string(count)}));
-    }
     crypto::SecretString normalized;
     normalized.reserve(MAX_PHRASE_BYTES);
     crypto::SecretBytes bits(MAX_BITS_BYTES);
+    // Every word is looked up before the count is judged, so a misspelt word is reported as such whatever the
+    // phrase's length; only the words a valid phrase can hold are kept.
     for (std::size_t position = 0; position < count; ++position) {
         const bool too_long = words[position].size() > MAX_WORD_INPUT_BYTES;
         const crypto::SecretString word = too_long ? crypto::SecretString() : nfkd_utf8(words[position]);
@@ -208,6 +207,7 @@ crypto::SecretString normalize_mnemonic(std::string_view phrase) {
         if (!index) {
             throw invalid_mnemonic(messages::fill(messages::MNEMONIC_INVALID_WORD, {std::to_string(position)}));
         }
+        if (position >= MAX_WORDS) continue;
         for (std::size_t k = 0; k < BIP39_BITS_PER_WORD; ++k) {
             if (((*index >> (BIP39_BITS_PER_WORD - 1 - k)) & 1U) != 0) {
                 set_bit(bits, position * BIP39_BITS_PER_WORD + k);
@@ -215,6 +215,9 @@ crypto::SecretString normalize_mnemonic(std::string_view phrase) {
         }
         if (position > 0) normalized.append(" ");
         normalized.append(word.view());
+    }
+    if (count < MIN_WORDS || count > MAX_WORDS || count % WORD_COUNT_STEP != 0) {
+        throw invalid_mnemonic(messages::fill(messages::MNEMONIC_INVALID_WORD_COUNT, {std::to_string(count)}));
     }
     const std::size_t checksum_bits = count / WORD_COUNT_STEP;
     const std::size_t entropy_bytes = (count * BIP39_BITS_PER_WORD - checksum_bits) / 8;

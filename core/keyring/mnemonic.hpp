@@ -36,8 +36,8 @@ crypto::SecretString mnemonic_from_entropy(crypto::ByteView entropy);
 
 /// The phrase checked as English BIP-39 and normalised: split at runs of Unicode white space, each word NFKD,
 /// joined by single blanks. Throws VelmoError Keyring "Invalid mnemonic: {}" with the checker's reason
-/// ("invalid number of words in phrase: {}", "invalid word in phrase with index {}", "invalid checksum", checked
-/// in that order).
+/// ("invalid word in phrase with index {}" for the first word not in the list, then "invalid number of words in
+/// phrase: {}", then "invalid checksum").
 crypto::SecretString normalize_mnemonic(std::string_view phrase);
 
 /// Whether `phrase` passes normalize_mnemonic.

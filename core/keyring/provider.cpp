@@ -8,10 +8,15 @@
 
 namespace velmo::keyring {
 
+bool is_valid_keyring_name(std::string_view name) noexcept {
+    return !name.empty() && name != "." && name != ".." &&
+           name.find_first_of(std::string_view("/\\\0", 3)) == std::string_view::npos;
+}
+
 void check_keyring_name(std::string_view name) {
-    const bool invalid = name.empty() || name == "." || name == ".." ||
-                         name.find_first_of(std::string_view("/\\\0", 3)) != std::string_view::npos;
-    if (invalid) throw error::VelmoError::keyring(messages::fill(messages::INVALID_KEYRING_NAME, {name}));
+    if (!is_valid_keyring_name(name)) {
+        throw error::VelmoError::keyring(messages::fill(messages::INVALID_KEYRING_NAME, {name}));
+    }
 }
 
 KeypairIndex index_after(KeypairIndex highest) {

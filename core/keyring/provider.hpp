@@ -15,7 +15,8 @@
 namespace velmo::keyring {
 
 /// Every operation that takes a name first refuses, with Keyring "Invalid keyring name: {}", a name that is
-/// empty, "." or "..", or holds '/', '\\' or NUL: a name must never reach outside the store.
+/// empty, "." or "..", or holds '/', '\\' or NUL: a name must never reach outside the store. Only
+/// import_secret_key checks something before, the key's length.
 class KeyringProvider {
 public:
     virtual ~KeyringProvider() = default;
@@ -53,7 +54,10 @@ public:
     virtual KeypairIndex next_keypair_index(std::string_view name) = 0;
 };
 
-/// Throws VelmoError Keyring "Invalid keyring name: {}" for a name no store accepts.
+/// Whether a store accepts the name: not empty, not "." or "..", and no '/', '\\' or NUL.
+[[nodiscard]] bool is_valid_keyring_name(std::string_view name) noexcept;
+
+/// Throws VelmoError Keyring "Invalid keyring name: {}" unless is_valid_keyring_name.
 void check_keyring_name(std::string_view name);
 
 /// The index after `highest`. Throws VelmoError Keyring "No keypair index left after {}" at 4294967295 rather

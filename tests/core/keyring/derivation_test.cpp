@@ -9,25 +9,13 @@
 #include "core/error/velmo_error.hpp"
 #include "core/keyring/derivation.hpp"
 #include "core/keyring/mnemonic.hpp"
+#include "tests/core/keyring/test_support.hpp"
 
-namespace velmo::keyring {
+namespace velmo::keyring::test {
 namespace {
 
 using crypto::hex_decode;
 using crypto::hex_encode;
-
-constexpr std::string_view ZERO_PHRASE =
-    "abandon abandon abandon abandon abandon abandon abandon abandon abandon abandon abandon about";
-
-std::string keyring_error_of(const auto& action) {
-    try {
-        action();
-    } catch (const error::VelmoError& failure) {
-        EXPECT_EQ(failure.kind(), error::ErrorKind::Keyring);
-        return failure.detail();
-    }
-    return "<no error>";
-}
 
 TEST(Slip10Ed25519, PublishedVector1) {
     // SLIP-0010 test vector 1 for ed25519, seed 000102030405060708090a0b0c0d0e0f; public keys without the
@@ -82,23 +70,42 @@ TEST(DerivationPath, RefusesWhatIsNotAPath) {
 }
 
 TEST(DeriveKeypair, OnTheKitsPath) {
-    // Independent oracle: PyPI mnemonic (seed), hmac/hashlib (SLIP-10) and PyNaCl (public key).
+    // Independent oracle: PyPI mnemonic (seed, NFKD of the passphrase), hmac/hashlib (SLIP-10) and PyNaCl
+    // (public key).
+    const std::string twenty_four_words =
+        "hamster diagram private dutch cause delay private meat slide toddler razor book happy fancy gospel tennis "
+        "maple dilemma loan word shrug inflict delay length";
     struct Case {
+        const char* name;
+        std::string phrase;
+        std::optional<std::string_view> passphrase;
         KeypairIndex index;
         const char* secret;
         const char* public_key;
     };
     const Case cases[] = {
-        {0, "5145381d1d8949c4932ed1ec86c1500b7f675deca0c14195240bb540adda929b",
+        {"index-0", std::string(ZERO_PHRASE), std::nullopt, 0,
+         "5145381d1d8949c4932ed1ec86c1500b7f675deca0c14195240bb540adda929b",
          "32440c9ddbe809c1b36db17972f4a321bd09850126356077cb117107cfa6d124"},
-        {5, "307a1c5e214626e14393aeee73f0d6afc0098854d4e108c3b9876de3a205f7a5",
+        {"index-5", std::string(ZERO_PHRASE), std::nullopt, 5,
+         "307a1c5e214626e14393aeee73f0d6afc0098854d4e108c3b9876de3a205f7a5",
          "23a3a00ae284306c3f09e34821c72352efebc1f6ae228dc1730fbcc5c4658fbe"},
-        {2147483647, "e42f1c083351c949365163e0ad0a84ecfeb255ac078ec97bf35b179c8836b94c",
+        {"highest-hardened-index", std::string(ZERO_PHRASE), std::nullopt, 2147483647,
+         "e42f1c083351c949365163e0ad0a84ecfeb255ac078ec97bf35b179c8836b94c",
          "aa027265dca74e0acbbfcc783c6f26e0c9af1d12def7b97b14f4afa757767384"},
+        {"passphrase", std::string(ZERO_PHRASE), "TREZOR", 0,
+         "c98ec25a7ce64b191d1e73e1a9c83ce8544c2fed25c525466eea2e427ba6c661",
+         "fd736cd45838b6a1e6a578c50cec69d3ddd38c9405966a6925b17b9dd52cd76c"},
+        {"passphrase-nfkd", std::string(ZERO_PHRASE), "\u212bngstr\u00f6m", 3,
+         "ec54da1dd0ac4e1521a91ca5bf34f6259363abbf76860b13f6aed946b9446a5d",
+         "64bcfd798ae29721fa9e26d07e08a1fb1a0bc5ab47f253abbd96937881d8736f"},
+        {"twenty-four-words", twenty_four_words, std::nullopt, 1,
+         "1cf5bd8aa3d059f9e60923bf268508ae55fa340dc70a0d239ebcad2bbc2c56f8",
+         "6e8c5f4fa0ca3b5cbb933f5997289b65063f5b0c483a0752e96e082a54233927"},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.index);
-        const ledger::Keypair derived = derive_keypair(ZERO_PHRASE, std::nullopt, c.index);
+        SCOPED_TRACE(c.name);
+        const ledger::Keypair derived = derive_keypair(c.phrase, c.passphrase, c.index);
         EXPECT_EQ(hex_encode(derived.secret()), c.secret);
         EXPECT_EQ(hex_encode(derived.pubkey().view()), c.public_key);
     }
@@ -110,7 +117,12 @@ TEST(DeriveKeypair, OnTheKitsPath) {
               derive_keypair(ZERO_PHRASE, std::nullopt, 0).pubkey());
     EXPECT_EQ(keyring_error_of([] { (void)derive_keypair(ZERO_PHRASE, std::nullopt, 2147483648U); }),
               "Cannot parse path");
+    EXPECT_EQ(keyring_error_of([] { (void)derive_keypair(ZERO_PHRASE, std::nullopt, 4294967295U); }),
+              "Cannot parse path");
+    // The phrase is checked before the path.
+    EXPECT_EQ(keyring_error_of([] { (void)derive_keypair("abandon", std::nullopt, 2147483648U); }),
+              "Invalid mnemonic: invalid number of words in phrase: 1");
 }
 
 }  // namespace
-}  // namespace velmo::keyring
+}  // namespace velmo::keyring::test

@@ -10,26 +10,10 @@
 #include "core/crypto/kdf.hpp"
 #include "core/error/velmo_error.hpp"
 #include "core/keyring/encryption.hpp"
+#include "tests/core/keyring/test_support.hpp"
 
-namespace velmo::keyring {
+namespace velmo::keyring::test {
 namespace {
-
-ledger::Keypair key_of(crypto::Byte fill) {
-    std::array<crypto::Byte, ledger::KEYPAIR_SECRET_KEY_BYTES> seed{};
-    seed.fill(fill);
-    return ledger::Keypair::from_seed(seed);
-}
-
-/// "<kind>: <detail>" of the VelmoError thrown by `action`.
-std::string failure_of(const auto& action) {
-    try {
-        action();
-    } catch (const error::VelmoError& failure) {
-        return std::string(failure.kind() == error::ErrorKind::Password ? "Password: " : "Encryption: ") +
-               failure.detail();
-    }
-    return "<no error>";
-}
 
 TEST(KeyEncryption, RoundTripAndFreshSaltAndNonce) {
     const ledger::Keypair key = key_of(42);
@@ -78,9 +62,27 @@ TEST(KeyEncryption, Refusals) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(failure_of([&] { (void)decrypt_keypair(c.blob, c.password); }), c.expected);
+        EXPECT_EQ(error_of([&] { (void)decrypt_keypair(c.blob, c.password); }), c.expected);
     }
 }
 
+// Blobs that authenticate but were not written by encrypt_keypair: the secret key is the plaintext's first 32
+// bytes, and a shorter plaintext is refused rather than padded into another key.
+TEST(KeyEncryption, AuthenticPlaintextOfOtherLengths) {
+    const auto seal = [](crypto::ByteView plaintext) {
+        const KeySalt salt{};
+        const crypto::AesGcmNonce nonce{};
+        const auto sealed = crypto::aes256_gcm_encrypt(plaintext, {}, nonce, derive_key("pw", salt));
+        crypto::Bytes blob(KEY_BLOB_CIPHERTEXT_OFFSET, 0);
+        blob.insert(blob.end(), sealed->begin(), sealed->end());
+        return blob;
+    };
+    const ledger::Keypair key = key_of(3);
+    EXPECT_EQ(decrypt_keypair(seal(key.to_bytes().view()), "pw").pubkey(), key.pubkey());
+    EXPECT_EQ(error_of([&] { (void)decrypt_keypair(seal(key.secret().first(31)), "pw"); }),
+              "Encryption: Invalid encrypted data");
+    EXPECT_EQ(error_of([&] { (void)decrypt_keypair(seal({}), "pw"); }), "Encryption: Invalid encrypted data");
+}
+
 }  // namespace
-}  // namespace velmo::keyring
+}  // namespace velmo::keyring::test

@@ -4,52 +4,18 @@
 
 #include <sys/stat.h>
 
-#include <array>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "core/error/velmo_error.hpp"
 #include "core/keyring/encryption.hpp"
 #include "core/keyring/keyring_file.hpp"
+#include "tests/core/keyring/test_support.hpp"
 
-namespace velmo::keyring {
+namespace velmo::keyring::test {
 namespace {
 
 namespace fs = std::filesystem;
-
-const fs::path FIXTURES = fs::path(VELMO_TEST_DATA_DIR) / "keyring";
-
-std::string keyring_error_of(const auto& action) {
-    try {
-        action();
-    } catch (const error::VelmoError& failure) {
-        EXPECT_EQ(failure.kind(), error::ErrorKind::Keyring);
-        return failure.detail();
-    }
-    return "<no error>";
-}
-
-class ScratchDir {
-public:
-    ScratchDir() {
-        std::string pattern = (fs::temp_directory_path() / "velmo-keyring-file-XXXXXX").string();
-        m_path = ::mkdtemp(pattern.data());
-    }
-    ~ScratchDir() { fs::remove_all(m_path); }
-    const fs::path& path() const { return m_path; }
-
-private:
-    fs::path m_path;
-};
-
-std::string read_text(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream out;
-    out << in.rdbuf();
-    return out.str();
-}
 
 ledger::Pubkey::Array bytes_0_to_31() {
     ledger::Pubkey::Array bytes{};
@@ -66,9 +32,8 @@ TEST(KeyringFileText, PrettyLayout) {
     EXPECT_EQ(write_keyring_text(file), expected);
     EXPECT_EQ(write_keyring_text(KeyringFile{"e", "w", {}}),
               "{\n  \"name\": \"e\",\n  \"mnemonic\": \"w\",\n  \"keypairs\": []\n}");
-    EXPECT_EQ(keyring_error_of([] { (void)write_keyring_text(KeyringFile{"\xff", std::nullopt, {}}); }).rfind(
-                  "Failed to serialize keyring: ", 0),
-              0U);
+    EXPECT_EQ(keyring_error_of([] { (void)write_keyring_text(KeyringFile{"\xff", std::nullopt, {}}); }),
+              "Failed to serialize keyring: [json.exception.type_error.316] invalid UTF-8 byte at index 0: 0xFF");
 }
 
 TEST(KeyringFile, SaveReadRoundTripWithPrivateMode) {
@@ -149,6 +114,12 @@ TEST(KeyringFile, ReaderFailures) {
         {"duplicate_name", "Failed to parse keyring file: duplicate field `name` at line 1 column 20"},
         {"wrong_kind", "Failed to parse keyring file: invalid type: string \"keyring\", expected struct KeyringFile at line 1 column 9"},
         {"short_array_form", "Failed to parse keyring file: invalid length 2, expected struct KeyringFile with 3 elements at line 1 column 11"},
+        {"short_pair_array_form", "Failed to parse keyring file: invalid length 2, expected struct StoredKeypair with 4 elements at line 1 column 170"},
+        {"pair_wrong_kind", "Failed to parse keyring file: invalid type: integer `5`, expected struct StoredKeypair at line 1 column 28"},
+        {"keypairs_not_a_list", "Failed to parse keyring file: invalid type: string \"x\", expected a sequence at line 1 column 29"},
+        {"long_pubkey", "Failed to parse keyring file: trailing characters at line 1 column 190"},
+        {"index_over_u32", "Failed to parse keyring file: invalid value: integer `4294967296`, expected u32 at line 1 column 234"},
+        {"deep_nesting", "Failed to parse keyring file: recursion limit exceeded at line 1 column 163"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -157,4 +128,4 @@ TEST(KeyringFile, ReaderFailures) {
 }
 
 }  // namespace
-}  // namespace velmo::keyring
+}  // namespace velmo::keyring::test

@@ -1,8 +1,6 @@
 // Keyring values: the active pair, signing and verification, replacement, and conversion to a ledger key pair.
 #include <gtest/gtest.h>
 
-#include <algorithm>
-#include <array>
 #include <optional>
 #include <string>
 
@@ -10,26 +8,10 @@
 #include "core/error/velmo_error.hpp"
 #include "core/keyring/keyring.hpp"
 #include "core/keyring/solana_keypair.hpp"
-#include "core/panic.hpp"
+#include "tests/core/keyring/test_support.hpp"
 
-namespace velmo::keyring {
+namespace velmo::keyring::test {
 namespace {
-
-ledger::Keypair key_of(crypto::Byte fill) {
-    std::array<crypto::Byte, ledger::KEYPAIR_SECRET_KEY_BYTES> seed{};
-    seed.fill(fill);
-    return ledger::Keypair::from_seed(seed);
-}
-
-std::string keyring_error_of(const auto& action) {
-    try {
-        action();
-    } catch (const error::VelmoError& failure) {
-        EXPECT_EQ(failure.kind(), error::ErrorKind::Keyring);
-        return failure.detail();
-    }
-    return "<no error>";
-}
 
 TEST(Keyring, NewHoldsPairZeroActive) {
     // RFC 8032 section 7.1 test 1: this secret key has this public key.
@@ -86,6 +68,18 @@ TEST(Keyring, VerifyRejectsEveryChange) {
         bytes[at] ^= 1;
         EXPECT_FALSE(keyring.verify_signature(crypto::as_bytes(message), ledger::Signature(bytes)));
     }
+    // s + L, the group order (RFC 8032 section 5.1): the same point, but s is not fully reduced, which only a
+    // lax verifier accepts.
+    const crypto::Bytes group_order =
+        crypto::hex_decode("edd3f55c1a631258d69cf7a2def9de1400000000000000000000000000000010");
+    ledger::Signature::Array malleated = signature.bytes();
+    unsigned carry = 0;
+    for (std::size_t i = 0; i < group_order.size(); ++i) {
+        const unsigned sum = malleated[32 + i] + group_order[i] + carry;
+        malleated[32 + i] = static_cast<crypto::Byte>(sum);
+        carry = sum >> 8;
+    }
+    EXPECT_FALSE(keyring.verify_signature(crypto::as_bytes(message), ledger::Signature(malleated)));
 }
 
 TEST(Keyring, AddKeypairReplacesInPlace) {
@@ -109,4 +103,4 @@ TEST(ConvertKeyring, GivesSecretThenPublicKey) {
 }
 
 }  // namespace
-}  // namespace velmo::keyring
+}  // namespace velmo::keyring::test

@@ -4,9 +4,7 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <fstream>
 #include <optional>
-#include <sstream>
 #include <string>
 
 #include "core/crypto/hex.hpp"
@@ -15,26 +13,13 @@
 #include "core/keyring/bip39_words.hpp"
 #include "core/keyring/derivation.hpp"
 #include "core/keyring/mnemonic.hpp"
+#include "tests/core/keyring/test_support.hpp"
 
-namespace velmo::keyring {
+namespace velmo::keyring::test {
 namespace {
 
 using crypto::hex_decode;
 using crypto::hex_encode;
-
-constexpr std::string_view ZERO_PHRASE =
-    "abandon abandon abandon abandon abandon abandon abandon abandon abandon abandon abandon about";
-
-template <class F>
-std::string keyring_error_of(F&& action) {
-    try {
-        action();
-    } catch (const error::VelmoError& failure) {
-        EXPECT_EQ(failure.kind(), error::ErrorKind::Keyring);
-        return failure.detail();
-    }
-    return "<no error>";
-}
 
 TEST(Bip39WordList, IsTheStandardEnglishList) {
     // sha256sum of data/bip39-english.txt, the published list.
@@ -133,6 +118,12 @@ TEST(Bip39, RefusesWithTheCheckersReason) {
         {"very-long-word", "abandon " + std::string(100, 'a') +
                                " abandon abandon abandon abandon abandon abandon abandon abandon abandon about",
          "Invalid mnemonic: invalid word in phrase with index 1"},
+        {"word-before-count", "abandon zoo abandon abandon abandon abandon abandon abandon abandon abandon abouts",
+         "Invalid mnemonic: invalid word in phrase with index 10"},
+        {"twenty-five-words", "abandon " + std::string(ZERO_PHRASE) + " abandon abandon abandon abandon abandon abandon "
+                              "abandon abandon abandon abandon abandon about",
+         "Invalid mnemonic: invalid number of words in phrase: 25"},
+        {"blanks-only", " \t\n ", "Invalid mnemonic: invalid number of words in phrase: 0"},
         {"checksum", "abandon abandon abandon abandon abandon abandon abandon abandon abandon abandon abandon abandon",
          "Invalid mnemonic: invalid checksum"},
         {"word-swapped", "legal winner thank year wave sausage worth useful legal winner thank zoo",
@@ -166,4 +157,4 @@ TEST(Bip39, GenerationStrengths) {
 }
 
 }  // namespace
-}  // namespace velmo::keyring
+}  // namespace velmo::keyring::test
