@@ -6,9 +6,8 @@
 namespace velmo::pyapi {
 
 namespace {
-constexpr const char* NEGATIVE_TO_UNSIGNED = "can't convert negative int to unsigned";
-constexpr const char* INT_TOO_BIG = "int too big to convert";
-constexpr const char* BYTE_OUT_OF_RANGE = "bytes must be in range(0, 256)";
+// Narrow integers (u32 parameters, the items of a byte sequence) share one text for both directions.
+constexpr const char* OUT_OF_RANGE = "out of range integral type conversion attempted";
 // A sequence reports its own length and may lie; reserve no more than this before the items arrive.
 constexpr Py_ssize_t MAX_BYTES_RESERVED = 64 * 1024;
 
@@ -66,8 +65,9 @@ std::uint32_t FromPython<std::uint32_t>::convert(PyObject* object) {
     int overflow = 0;
     const long long value = PyLong_AsLongLongAndOverflow(number.get(), &overflow);
     if (value == -1 && PyErr_Occurred()) throw PythonError{};
-    if (overflow < 0 || (overflow == 0 && value < 0)) raise(PyExc_OverflowError, NEGATIVE_TO_UNSIGNED);
-    if (overflow > 0 || value > std::numeric_limits<std::uint32_t>::max()) raise(PyExc_OverflowError, INT_TOO_BIG);
+    if (overflow != 0 || value < 0 || value > std::numeric_limits<std::uint32_t>::max()) {
+        raise(PyExc_OverflowError, OUT_OF_RANGE);
+    }
     return static_cast<std::uint32_t>(value);
 }
 
@@ -100,7 +100,7 @@ std::vector<std::uint8_t> FromPython<std::vector<std::uint8_t>>::convert(PyObjec
         int overflow = 0;
         const long long value = PyLong_AsLongLongAndOverflow(number.get(), &overflow);
         if (value == -1 && PyErr_Occurred()) throw PythonError{};
-        if (overflow != 0 || value < 0 || value > 255) raise(PyExc_OverflowError, BYTE_OUT_OF_RANGE);
+        if (overflow != 0 || value < 0 || value > 255) raise(PyExc_OverflowError, OUT_OF_RANGE);
         bytes.push_back(static_cast<std::uint8_t>(value));
     }
     return bytes;

@@ -1,0 +1,154 @@
+// The binding layer inside an embedded interpreter: JSON values and key-pair infos as Python objects (checked
+// against Python's own json module), the translation of C++ failures into Python exceptions, and the blocking
+// helper's first use of the shared worker pool.
+#include <gtest/gtest.h>
+
+#include <new>
+#include <string>
+
+#include "core/error/velmo_error.hpp"
+#include "core/json/strict_parser.hpp"
+#include "core/keyring/keyring.hpp"
+#include "core/panic.hpp"
+#include "core/runtime/worker_pool.hpp"
+#include "extension/json_to_py.hpp"
+#include "extension/pyapi/blocking.hpp"
+#include "extension/pyapi/convert.hpp"
+#include "extension/velmo_exception.hpp"
+
+namespace velmo::extension {
+namespace {
+
+class Interpreter : public ::testing::Environment {
+public:
+    void SetUp() override { Py_Initialize(); }
+};
+const auto* const INTERPRETER = ::testing::AddGlobalTestEnvironment(new Interpreter);
+
+std::string repr_of(PyObject* object) {
+    pyapi::Ref text = pyapi::check(PyObject_Repr(object));
+    return pyapi::FromPython<std::string>::convert(text.get());
+}
+
+/// Python's json.loads of `text`, the independent answer.
+pyapi::Ref python_json_loads(const std::string& text) {
+    pyapi::Ref json = pyapi::check(PyImport_ImportModule("json"));
+    pyapi::Ref argument = pyapi::to_python(text);
+    return pyapi::check(PyObject_CallMethod(json.get(), "loads", "O", argument.get()));
+}
+
+/// The pending Python error as "TypeName: text", cleared.
+std::string take_error() {
+    PyObject* type = nullptr;
+    PyObject* value = nullptr;
+    PyObject* traceback = nullptr;
+    PyErr_Fetch(&type, &value, &traceback);
+    PyErr_NormalizeException(&type, &value, &traceback);
+    pyapi::Ref owned_type = pyapi::Ref::steal(type);
+    pyapi::Ref owned_value = pyapi::Ref::steal(value);
+    pyapi::Ref owned_traceback = pyapi::Ref::steal(traceback);
+    if (!owned_type) return "<no error>";
+    pyapi::Ref name = pyapi::check(PyObject_GetAttrString(owned_type.get(), "__qualname__"));
+    pyapi::Ref text = pyapi::check(PyObject_Str(owned_value.get()));
+    return pyapi::FromPython<std::string>::convert(name.get()) + ": " +
+           pyapi::FromPython<std::string>::convert(text.get());
+}
+
+template <class Body>
+std::string error_of(Body body) {
+    PyObject* result = pyapi::call_guarded(body);
+    Py_XDECREF(result);
+    return take_error();
+}
+
+TEST(JsonValueToPy, MatchesPythonJson) {
+    struct Case {
+        const char* name;
+        const char* text;
+    };
+    const Case cases[] = {
+        {"u64-max", "18446744073709551615"},
+        {"minus-one", "-1"},
+        {"i64-max", "9223372036854775807"},
+        {"i64-min", "-9223372036854775808"},
+        {"float-one-stays-float", "1.0"},
+        {"exponent", "1e300"},
+        {"literals", "[true, false, null]"},
+        {"text", R"(["a\u00e9\n", "\ud83d\ude00"])"},
+        {"stored-key-order", R"({"b": 1, "a": [2, {"d": null, "c": 3}]})"},
+        {"repeated-key-first-place-last-value", R"({"a": 1, "b": 2, "a": 3})"},
+        {"empty", R"([[], {}])"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        pyapi::Ref ours = json_value_to_py(json::parse_strict(c.text));
+        pyapi::Ref expected = python_json_loads(c.text);
+        EXPECT_EQ(repr_of(ours.get()), repr_of(expected.get()));
+    }
+}
+
+nlohmann::ordered_json nested_arrays(int depth) {
+    nlohmann::ordered_json value = nlohmann::ordered_json::array();
+    for (int level = 1; level < depth; ++level) value = nlohmann::ordered_json::array({std::move(value)});
+    return value;
+}
+
+TEST(JsonValueToPy, BoundsNesting) {
+    pyapi::Ref deepest = json_value_to_py(nested_arrays(MAX_JSON_DEPTH));
+    EXPECT_TRUE(PyList_Check(deepest.get()));
+    EXPECT_EQ(error_of([] { return json_value_to_py(nested_arrays(MAX_JSON_DEPTH + 1)); }),
+              "VelmoException: JSON nesting is deeper than 128 levels");
+}
+
+TEST(DerivedKeypairInfoToPy, KeysInOrderWithStoredText) {
+    ledger::Pubkey::Array bytes{};
+    bytes[31] = 7;
+    const keyring::DerivedKeypairInfo with_path{"stored text", "m/44'/756'/0'/0'", ledger::Pubkey(bytes), 4294967295U};
+    std::string expected_pubkey = "b'";
+    for (int i = 0; i < 31; ++i) expected_pubkey += "\\x00";
+    expected_pubkey += "\\x07'";
+    EXPECT_EQ(repr_of(derived_keypair_info_to_py(with_path).get()),
+              "{'index': 4294967295, 'pubkey': " + expected_pubkey +
+                  ", 'pubkeyString': 'stored text', 'derivationPath': \"m/44'/756'/0'/0'\"}");
+
+    const keyring::DerivedKeypairInfo without_path{"x", std::nullopt, ledger::Pubkey(), 0};
+    pyapi::Ref dict = derived_keypair_info_to_py(without_path);
+    EXPECT_EQ(PyDict_GetItemString(dict.get(), "derivationPath"), Py_None);
+}
+
+TEST(Boundary, PanicIsABaseExceptionOutsideTheModule) {
+    EXPECT_EQ(error_of([]() -> pyapi::Ref { throw velmo::Panic("overflow when compiling message keys"); }),
+              "PanicException: overflow when compiling message keys");
+    PyObject* type = pyapi::panic_exception_type();
+    EXPECT_EQ(type, pyapi::panic_exception_type());  // one type for the process
+    EXPECT_EQ(PyObject_IsSubclass(type, PyExc_BaseException), 1);
+    EXPECT_EQ(PyObject_IsSubclass(type, PyExc_Exception), 0);
+    pyapi::Ref module = pyapi::check(PyObject_GetAttrString(type, "__module__"));
+    EXPECT_EQ(pyapi::FromPython<std::string>::convert(module.get()), "velmo_py_cdk");
+}
+
+TEST(Boundary, EachFailureBecomesItsPythonError) {
+    EXPECT_EQ(error_of([]() -> pyapi::Ref { throw std::bad_alloc(); }), "MemoryError: ");
+    EXPECT_EQ(error_of([]() -> pyapi::Ref { throw error::VelmoError::keyring("Keyring not found: main"); }),
+              "VelmoException: [Wallet:3001] Keyring not found: main");
+    EXPECT_EQ(error_of([]() -> pyapi::Ref { throw std::runtime_error("stray"); }),
+              "PanicException: unexpected C++ exception: stray");
+}
+
+TEST(Boundary, SharedRuntimeFailureIsAPanicAndTheNextCallRetries) {
+    ASSERT_FALSE(runtime::shared_runtime_made());
+    runtime::fail_next_shared_runtime_creation("Resource temporarily unavailable (os error 11)");
+    const auto blocking_call = [] { return pyapi::execute_async([] { return pyapi::to_python(true); }); };
+    const std::string failure = error_of(blocking_call);
+    EXPECT_EQ(failure.rfind("PanicException: Failed to create the shared runtime: Resource temporarily unavailable "
+                            "(os error 11)",
+                            0),
+              0U)
+        << failure;
+    EXPECT_FALSE(runtime::shared_runtime_made());
+    EXPECT_EQ(error_of(blocking_call), "<no error>");
+    EXPECT_TRUE(runtime::shared_runtime_made());
+}
+
+}  // namespace
+}  // namespace velmo::extension
