@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <utility>
 
 namespace velmo::crypto {
 namespace {
@@ -78,15 +79,6 @@ std::optional<std::size_t> base58_decode_into(std::string_view text, std::span<B
         for (std::size_t i = 0, j = *len; i + 1 < j; ++i, --j) std::swap(out[i], out[j - 1]);
     }
     return len;
-}
-
-std::optional<Bytes> base58_decode(std::string_view text) {
-    // Every character adds at most one byte (log(58) / log(256) < 1), so this size is never exceeded.
-    Bytes bytes(text.size());
-    const auto len = base58_decode_into(text, bytes);
-    if (!len) return std::nullopt;
-    bytes.resize(*len);
-    return bytes;
 }
 
 }  // namespace velmo::crypto

@@ -22,7 +22,4 @@ std::string base58_encode(ByteView bytes);
 /// the returned length themselves, which keeps "not base58" apart from "wrong size".
 [[nodiscard]] std::optional<std::size_t> base58_decode_into(std::string_view text, std::span<Byte> out);
 
-/// Decodes a text of any length; nullopt when a character is outside the alphabet.
-[[nodiscard]] std::optional<Bytes> base58_decode(std::string_view text);
-
 }  // namespace velmo::crypto

@@ -1,6 +1,6 @@
 #pragma once
 // BLAKE3 in its default hash mode with 32-byte output. Our own portable implementation (no Debian package has
-// one), written after the specification's reference design: chunks of 1024 bytes hashed as 16 blocks of 64,
+// one), written after the BLAKE3 paper's reference design: chunks of 1024 bytes hashed as 16 blocks of 64,
 // chunk chaining values merged pairwise in a binary tree, the last node compressed with the ROOT flag.
 #include <array>
 #include <cstddef>

@@ -46,8 +46,8 @@ SecretArray<N>::SecretArray(ByteView bytes) noexcept {
     for (std::size_t i = 0; i < n; ++i) m_bytes[i] = bytes[i];
 }
 
-/// A variable-size secret byte string, zeroed when destroyed. Growth never leaves an unwiped copy behind
-/// because the storage is sized once by the constructor or `resize` on an empty buffer.
+/// A variable-size secret byte string, zeroed when destroyed. It never grows, so no unwiped copy of a smaller
+/// buffer is ever left behind: its size is fixed by the constructor.
 class SecretBytes {
 public:
     SecretBytes() = default;
@@ -127,8 +127,11 @@ public:
         reserve(m_text.size() + text.size());
         m_text.append(text);
     }
+    /// Zeroes the whole storage, including what lies past the current size, then empties the text. Growing to
+    /// the capacity never reallocates, and it makes every stored byte part of the string that is zeroed.
     void wipe() noexcept {
-        if (m_text.capacity() > 0) sodium_memzero(m_text.data(), m_text.capacity());
+        m_text.resize(m_text.capacity());
+        sodium_memzero(m_text.data(), m_text.size());
         m_text.clear();
     }
 

@@ -1,6 +1,6 @@
 #pragma once
-// The base58 text rules shared by Pubkey, Signature and Hash (Part 1.101): the writer, and the three-step parse
-// that throws the value type's own parse error.
+// The base58 parse rules shared by Pubkey, Signature and Hash: three steps, each throwing the value type's own
+// parse error.
 #include <array>
 #include <cstddef>
 #include <string>

@@ -131,8 +131,6 @@ inline constexpr auto TRANSACTION_ERROR_NAMES = catalogue_names(TRANSACTION_ERRO
 
 // The expected texts and unexpected-value descriptions of the JSON forms (the reading rules' templates are
 // core/json's).
-inline constexpr std::string_view EXPECT_U8 = "u8";
-inline constexpr std::string_view EXPECT_U32 = "u32";
 inline constexpr std::string_view EXPECT_TUPLE_VARIANT = "tuple variant";
 inline constexpr std::string_view EXPECT_NEWTYPE_VARIANT = "newtype variant";
 inline constexpr std::string_view EXPECT_STRUCT_VARIANT = "struct variant";

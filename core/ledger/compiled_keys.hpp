@@ -1,6 +1,6 @@
 #pragma once
 // CompiledKeys: the merge of every key a message names, with its signer and writable flags, and the ordering of
-// those keys into the message's key list and header (Part 1.102). The kit's own transaction builder orders its
+// those keys into the message's key list and header. The kit's own transaction builder orders its
 // keys with order_message_keys below, so both writers produce the same key list.
 #include <cstdint>
 #include <map>

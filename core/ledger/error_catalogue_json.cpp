@@ -1,16 +1,19 @@
 // The JSON forms of the two error catalogues, as a node writes them: a variant without data is its name (or an
 // object mapping its name to null); a variant with data is an object with one key, its name, holding the data.
 #include <cstdint>
-#include <limits>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
+#include <tuple>
 
 #include <nlohmann/json.hpp>
 
 #include "core/json/describe.hpp"
 #include "core/json/messages.hpp"
 #include "core/json/read_error.hpp"
+#include "core/json/reader.hpp"
+#include "core/json/record.hpp"
 #include "core/ledger/catalogue_messages.hpp"
 #include "core/ledger/instruction_error.hpp"
 #include "core/ledger/transaction_error.hpp"
@@ -21,24 +24,17 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 using json::ReadError;
-using json::ValueKind;
 
-template <class Unsigned>
-Unsigned read_unsigned(const Json& value, std::string_view expected) {
-    switch (json::kind_of(value)) {
-    case ValueKind::Unsigned: {
-        const auto number = value.get<std::uint64_t>();
-        if (number > std::numeric_limits<Unsigned>::max()) {
-            throw ReadError::invalid_value(json::describe_unsigned(number), expected);
-        }
-        return static_cast<Unsigned>(number);
+// The record inside `InsufficientFundsForRent`, read by the generic record reader: keys other than
+// "account_index" are skipped unread. Scalars go through that reader too, so every integer and text is judged by
+// the same rules as in any other record.
+struct AccountIndexFields {
+    std::uint8_t account_index = 0;
+    static constexpr std::string_view kName = "InsufficientFundsForRent";
+    static constexpr auto fields() {
+        return std::tuple{json::field(ACCOUNT_INDEX_FIELD, &AccountIndexFields::account_index)};
     }
-    case ValueKind::Negative: throw ReadError::invalid_value(json::describe(value), expected);
-    default: throw ReadError::invalid_type(json::describe(value), expected);
-    }
-}
-
-std::uint8_t read_u8(const Json& value) { return read_unsigned<std::uint8_t>(value, EXPECT_U8); }
+};
 
 // The variant whose name is `name`, compared exactly; else the unknown-variant error listing every name.
 template <class Kind, std::size_t N>
@@ -80,17 +76,12 @@ const Json& required_data(const Json* data, std::string_view expected_variant) {
     return *data;
 }
 
-std::string read_string(const Json& value) {
-    if (!value.is_string()) throw ReadError::invalid_type(json::describe(value), json::messages::EXPECT_STRING);
-    return value.get<std::string>();
-}
-
 // [index, InstructionError]: the elements are read in order before their count is judged, so an element's
 // own error comes first.
 TransactionError read_instruction_error_tuple(const Json& data) {
     if (!data.is_array()) throw ReadError::invalid_type(json::describe(data), EXPECT_TUPLE_VARIANT);
     if (data.empty()) throw ReadError::invalid_type(DESCRIBE_UNIT_VALUE, EXPECT_INSTRUCTION_ERROR_TUPLE);
-    const std::uint8_t index = read_u8(data[0]);
+    const auto index = json::from_json_value<std::uint8_t>(data[0]);
     if (data.size() < INSTRUCTION_ERROR_TUPLE_LENGTH) {
         throw ReadError::invalid_length(data.size(), EXPECT_INSTRUCTION_ERROR_TUPLE_LENGTH);
     }
@@ -101,17 +92,10 @@ TransactionError read_instruction_error_tuple(const Json& data) {
     return TransactionError::instruction_error(index, std::move(error));
 }
 
-// {"account_index": index}; other keys are skipped unread.
+// {"account_index": index}, read as a record only from an object: the positional form is no struct variant.
 std::uint8_t read_account_index(const Json& data) {
     if (!data.is_object()) throw ReadError::invalid_type(json::describe(data), EXPECT_STRUCT_VARIANT);
-    std::optional<std::uint8_t> account_index;
-    for (auto member = data.begin(); member != data.end(); ++member) {
-        if (member.key() != ACCOUNT_INDEX_FIELD) continue;
-        if (account_index) throw ReadError::duplicate_field(ACCOUNT_INDEX_FIELD);
-        account_index = read_u8(member.value());
-    }
-    if (!account_index) throw ReadError::missing_field(ACCOUNT_INDEX_FIELD);
-    return *account_index;
+    return json::from_json_value<AccountIndexFields>(data).account_index;
 }
 
 }  // namespace
@@ -121,9 +105,9 @@ InstructionError InstructionError::from_json_value(const Json& value) {
     const auto kind = variant_named<InstructionErrorKind>(form.name, INSTRUCTION_ERROR_NAMES);
     switch (kind) {
     case InstructionErrorKind::Custom:
-        return custom(read_unsigned<std::uint32_t>(required_data(form.data, EXPECT_NEWTYPE_VARIANT), EXPECT_U32));
+        return custom(json::from_json_value<std::uint32_t>(required_data(form.data, EXPECT_NEWTYPE_VARIANT)));
     case InstructionErrorKind::BorshIoError:
-        return borsh_io_error(read_string(required_data(form.data, EXPECT_NEWTYPE_VARIANT)));
+        return borsh_io_error(json::from_json_value<std::string>(required_data(form.data, EXPECT_NEWTYPE_VARIANT)));
     default: read_unit(form.data); return InstructionError(kind);
     }
 }
@@ -135,7 +119,8 @@ TransactionError TransactionError::from_json_value(const Json& value) {
     case TransactionErrorKind::InstructionError:
         return read_instruction_error_tuple(required_data(form.data, EXPECT_TUPLE_VARIANT));
     case TransactionErrorKind::DuplicateInstruction:
-        return duplicate_instruction(read_u8(required_data(form.data, EXPECT_NEWTYPE_VARIANT)));
+        return duplicate_instruction(
+            json::from_json_value<std::uint8_t>(required_data(form.data, EXPECT_NEWTYPE_VARIANT)));
     case TransactionErrorKind::InsufficientFundsForRent:
         return insufficient_funds_for_rent(read_account_index(required_data(form.data, EXPECT_STRUCT_VARIANT)));
     default: read_unit(form.data); return TransactionError(kind);

@@ -1,5 +1,5 @@
 #pragma once
-// Hash: 32 bytes, such as a blockhash (Part 1.101). A distinct type from Pubkey although both hold 32 bytes.
+// Hash: 32 bytes, such as a blockhash. A distinct type from Pubkey although both hold 32 bytes.
 #include <array>
 #include <compare>
 #include <cstddef>

@@ -1,6 +1,6 @@
 #pragma once
-// Instruction and AccountMeta: a program id, the accounts it touches with their flags, and opaque data
-// (Part 1.102). Plain data; the message compiler turns them into CompiledInstruction.
+// Instruction and AccountMeta: a program id, the accounts it touches with their flags, and opaque data.
+// Plain data; the message compiler turns them into CompiledInstruction.
 #include <utility>
 #include <vector>
 

@@ -1,5 +1,5 @@
 #pragma once
-// Keypair: an Ed25519 signing key (Part 1.101). Its 64-byte form, the form stored in files and passed across the
+// Keypair: an Ed25519 signing key. Its 64-byte form, the form stored in files and passed across the
 // Python boundary, is the 32-byte secret key followed by the 32-byte public key.
 #include <cstddef>
 #include <span>
@@ -15,12 +15,12 @@ namespace velmo::ledger {
 inline constexpr std::size_t KEYPAIR_SECRET_KEY_BYTES = crypto::ED25519_SEED_BYTES;
 inline constexpr std::size_t KEYPAIR_BYTES = crypto::ED25519_SECRET_KEY_BYTES;
 
-/// The Part's `Signer` has this one implementation, so it is the key pair itself rather than a virtual
-/// interface; `Signers` (signer.hpp) is the ordered set of key pairs. The secret is wiped when the key pair goes.
+/// `Signer` has this one implementation, so it is the key pair itself rather than a virtual interface;
+/// `Signers` (signer.hpp) is the ordered set of key pairs. The secret is wiped when the key pair goes.
 class Keypair {
 public:
-    /// `Keypair::new` of the Part: a fresh key pair whose secret key is 32 bytes from the OS's secure random
-    /// source. Cannot fail.
+    /// `Keypair::new`: a fresh key pair whose secret key is 32 bytes from the OS's secure random source.
+    /// Cannot fail.
     static Keypair generate();
     /// The key pair whose secret key is `seed`.
     static Keypair from_seed(std::span<const crypto::Byte, KEYPAIR_SECRET_KEY_BYTES> seed);

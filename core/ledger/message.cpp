@@ -32,8 +32,8 @@ CompiledInstruction compile_instruction(const Instruction& instruction, std::spa
 std::int64_t current_time_millis() {
     const auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
     if (since_epoch.count() < 0) throw Panic("Failed to get current time");
-    // The clock counts in a signed 64-bit duration, so its whole milliseconds always fit in 64 signed bits and
-    // the Part's fallback to 0 for a value too large cannot arise here.
+    // The clock counts in a signed 64-bit duration, so its whole milliseconds always fit in 64 signed bits: a
+    // fallback for a value too large to store is never needed.
     return static_cast<std::int64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(since_epoch).count());
 }
 

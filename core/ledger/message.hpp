@@ -1,5 +1,5 @@
 #pragma once
-// Message: instructions compiled against one ordered list of distinct account keys (Part 1.102). Its bytes are
+// Message: instructions compiled against one ordered list of distinct account keys. Its bytes are
 // what every signer signs.
 #include <cstdint>
 #include <optional>
@@ -44,7 +44,7 @@ struct Message {
     bool occ = false;
     std::vector<CompiledInstruction> instructions;
 
-    /// `Message::new` of the Part: new_with_valid_from with the current time (current_time_millis).
+    /// `Message::new`: new_with_valid_from with the current time (current_time_millis).
     static Message new_with_current_time(std::span<const Instruction> instructions, const std::optional<Pubkey>& payer,
                                          ConfigHashPrefix config_hash_prefix, bool occ);
     /// Compiles and orders the keys (CompiledKeys), then compiles each instruction in order. A key ordering

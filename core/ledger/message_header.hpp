@@ -1,5 +1,5 @@
 #pragma once
-// MessageHeader: the three counts that open a message (Part 1.102).
+// MessageHeader: the three counts that open a message.
 #include <cstdint>
 
 namespace velmo::ledger {

@@ -23,8 +23,8 @@ std::uint32_t read_u32(crypto::ByteView bytes, std::size_t at) {
 }  // namespace
 
 crypto::Bytes create_multi_program_payload(std::span<const crypto::ByteView> programs) {
-    // Sizes in 64 bits (spans in memory cannot sum past 2^64): the total is checked against the u32 fields before anything is written, so a program
-    // table never carries a silently truncated offset or length.
+    // Sizes in 64 bits, where programs held in memory cannot overflow them. The total is checked before anything
+    // is written, so a table never carries a silently truncated offset or length.
     const std::uint64_t header =
         PROGRAM_TABLE_COUNT_BYTES + std::uint64_t{PROGRAM_TABLE_ENTRY_BYTES} * programs.size();
     std::uint64_t total = header;

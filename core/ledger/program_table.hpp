@@ -15,7 +15,8 @@ namespace velmo::ledger::rex_wasm_v1_loader::state {
 inline constexpr std::size_t PROGRAM_TABLE_COUNT_BYTES = 4;
 /// Offset (u32), length (u32), hash (32 bytes).
 inline constexpr std::size_t PROGRAM_TABLE_ENTRY_BYTES = 40;
-/// The largest payload whose offsets and lengths fit their u32 fields.
+/// The largest payload the u32 fields can describe: every offset and length, and every offset plus length,
+/// stays within it.
 inline constexpr std::uint64_t MAX_PROGRAM_TABLE_PAYLOAD_BYTES = UINT32_MAX;
 
 struct ProgramTableEntry {
@@ -34,7 +35,8 @@ struct ProgramTable {
 };
 
 /// The payload holding `programs` in order; exactly 4 + 40 x count + the sum of the lengths bytes. Throws Panic
-/// when that total exceeds MAX_PROGRAM_TABLE_PAYLOAD_BYTES, since an offset or length would not fit its field.
+/// ("program table payload exceeds 4294967295 bytes") when that total exceeds MAX_PROGRAM_TABLE_PAYLOAD_BYTES:
+/// its u32 fields could not describe it, and a truncated offset or length would point at the wrong bytes.
 crypto::Bytes create_multi_program_payload(std::span<const crypto::ByteView> programs);
 
 /// The payload holding exactly `program`: 44 bytes longer than it. Throws Panic as above.

@@ -1,5 +1,5 @@
 #pragma once
-// Pubkey: a 32-byte Ed25519 public key, account address or program id (Part 1.101).
+// Pubkey: a 32-byte Ed25519 public key, account address or program id.
 #include <array>
 #include <compare>
 #include <cstddef>

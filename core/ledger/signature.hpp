@@ -1,5 +1,5 @@
 #pragma once
-// Signature: a 64-byte Ed25519 signature, R then s (Part 1.101). All zero bytes mark an unsigned slot.
+// Signature: a 64-byte Ed25519 signature, R then s. All zero bytes mark an unsigned slot.
 #include <array>
 #include <compare>
 #include <cstddef>

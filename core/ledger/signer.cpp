@@ -29,51 +29,9 @@ std::string_view kind_name(SignerError::Kind kind) noexcept {
     return "";
 }
 
-std::string display_text(SignerError::Kind kind, const std::string& text) {
-    using K = SignerError::Kind;
-    switch (kind) {
-        case K::KeypairPubkeyMismatch: return "keypair-pubkey mismatch";
-        case K::NotEnoughSigners: return "not enough signers";
-        case K::TransactionError: return "transaction error";
-        case K::Custom: return "custom error: " + text;
-        case K::PresignerError: return "presigner error";
-        case K::Connection: return "connection error: " + text;
-        case K::InvalidInput: return "invalid input: " + text;
-        case K::NoDeviceFound: return "no device found";
-        case K::Protocol: return text;
-        case K::UserCancel: return text;
-        case K::TooManySigners: return "too many signers";
-    }
-    return "";
-}
-
-}  // namespace
-
-SignerError::SignerError(Kind kind) : m_kind(kind), m_display(display_text(kind, {})) {
-    if (has_text(kind) || kind == Kind::TransactionError || kind == Kind::PresignerError) {
-        throw Panic("SignerError variant needs its payload");
-    }
-}
-
-SignerError::SignerError(Kind kind, std::string text) : m_kind(kind), m_text(std::move(text)), m_display(display_text(kind, m_text)) {
-    if (!has_text(kind)) throw Panic("SignerError variant carries no text");
-}
-
-SignerError::SignerError(TransactionError error)
-    : m_kind(Kind::TransactionError), m_transaction_error(std::move(error)), m_display(display_text(Kind::TransactionError, {})) {}
-
-SignerError::SignerError(PresignerError) : m_kind(Kind::PresignerError), m_display(display_text(Kind::PresignerError, {})) {}
-
-std::string SignerError::debug() const {
-    std::string out(kind_name(m_kind));
-    std::string payload;
-    if (m_kind == Kind::TransactionError) {
-        payload = m_transaction_error->debug();
-    } else if (m_kind == Kind::PresignerError) {
-        payload = "VerificationFailure";
-    } else if (has_text(m_kind)) {
-        payload = json::debug_quoted(m_text);
-    }
+// The variant name, then the payload's debug form in parentheses when there is a payload.
+std::string debug_form(SignerError::Kind kind, std::string_view payload = {}) {
+    std::string out(kind_name(kind));
     if (!payload.empty()) {
         out.push_back('(');
         out.append(payload);
@@ -81,6 +39,26 @@ std::string SignerError::debug() const {
     }
     return out;
 }
+
+}  // namespace
+
+SignerError::SignerError(Kind kind) : m_kind(kind), m_debug(debug_form(kind)) {
+    if (has_text(kind) || kind == Kind::TransactionError || kind == Kind::PresignerError) {
+        throw Panic("SignerError variant needs its payload");
+    }
+}
+
+SignerError::SignerError(Kind kind, std::string text)
+    : m_kind(kind), m_text(std::move(text)), m_debug(debug_form(kind, json::debug_quoted(m_text))) {
+    if (!has_text(kind)) throw Panic("SignerError variant carries no text");
+}
+
+SignerError::SignerError(TransactionError error)
+    : m_kind(Kind::TransactionError), m_transaction_error(std::move(error)),
+      m_debug(debug_form(Kind::TransactionError, m_transaction_error->debug())) {}
+
+SignerError::SignerError(PresignerError)
+    : m_kind(Kind::PresignerError), m_debug(debug_form(Kind::PresignerError, "VerificationFailure")) {}
 
 std::vector<Pubkey> Signers::pubkeys() const {
     std::vector<Pubkey> keys;

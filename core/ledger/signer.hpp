@@ -1,6 +1,6 @@
 #pragma once
-// Signers and their errors (Part 1.101). The Part's `Signer` interface has one implementation, Keypair, so it is
-// not a virtual interface here: a Signers set is an ordered list of key pairs.
+// Signers and their errors. The `Signer` interface has one implementation, Keypair, so it is not a virtual
+// interface here: a Signers set is an ordered list of key pairs.
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -51,17 +51,17 @@ public:
     /// Present exactly for the TransactionError variant.
     const std::optional<TransactionError>& transaction_error() const noexcept { return m_transaction_error; }
 
-    /// The display text ("keypair-pubkey mismatch", "custom error: {}" and so on).
-    const char* what() const noexcept override { return m_display.c_str(); }
     /// The debug form: the variant name, then the payload's debug form in parentheses, a text in double quotes:
     /// KeypairPubkeyMismatch, TransactionError(InvalidAccountIndex), Custom("no").
-    std::string debug() const;
+    const std::string& debug() const noexcept { return m_debug; }
+    /// The debug form too: it is the only text the catalogue gives these errors.
+    const char* what() const noexcept override { return m_debug.c_str(); }
 
 private:
     Kind m_kind;
     std::string m_text;
     std::optional<TransactionError> m_transaction_error;
-    std::string m_display;
+    std::string m_debug;
 };
 
 /// An ordered set of key pairs, borrowed: the key pairs must outlive the set. The system uses sets of exactly
@@ -74,7 +74,7 @@ public:
     /// The public keys in set order.
     std::vector<Pubkey> pubkeys() const;
     /// Each key pair's signature of the same bytes, in set order. Key pairs never fail to sign, so neither does
-    /// this (the Part's first-SignerError rule has nothing to report).
+    /// this (there is never a first SignerError to report).
     std::vector<Signature> try_sign_message(crypto::ByteView message) const;
     std::size_t size() const noexcept { return m_keypairs.size(); }
 

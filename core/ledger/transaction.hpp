@@ -1,5 +1,5 @@
 #pragma once
-// Transaction: a message with one signature slot per required signer (Part 1.102).
+// Transaction: a message with one signature slot per required signer.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -37,7 +37,7 @@ struct Transaction {
 
     /// For each key, its position among the first num_required_signatures keys (first match), or none. Throws
     /// SignerError TransactionError(InvalidAccountIndex) when the message has fewer keys than that count: the
-    /// Part's TransactionError, carried in the exception type that signing reports it in.
+    /// TransactionError arrives already wrapped the way signing reports it.
     std::vector<std::optional<std::size_t>> get_signing_keypair_positions(std::span<const Pubkey> pubkeys) const;
 
     /// True when no signature slot is all-zero.

@@ -1,5 +1,5 @@
 #pragma once
-// The wire form of messages and transactions (Part 1.102). A wire record lists its fields once, in wire order,
+// The wire form of messages and transactions. A wire record lists its fields once, in wire order,
 // in `static void fields(auto& self, auto& io)`; the size pass and the write pass both run over that list, so
 // the computed length and the written bytes cannot drift apart. Field kinds: one byte (u8, bool as 00/01),
 // 8-byte little-endian integers, fixed-size keys and signatures, records, and std::vector as a compact-u16

@@ -1,7 +1,10 @@
 // Base58 and hex: vectors in both directions, refusals with their exact texts, random round trips.
 #include <gtest/gtest.h>
 
+#include <array>
+#include <optional>
 #include <random>
+#include <string_view>
 
 #include "core/crypto/base58.hpp"
 #include "core/crypto/hex.hpp"
@@ -30,19 +33,27 @@ const Base58Case BASE58_CASES[] = {
      "JEKNVnkbo3jma5nREBBJCDoXFVeKkD56V3xKrvRmWxFG"},
 };
 
+// Decodes into a buffer with room for any value of the text (each character adds at most one byte).
+std::optional<Bytes> decode(std::string_view text) {
+    Bytes out(text.size());
+    const auto len = base58_decode_into(text, out);
+    if (!len) return std::nullopt;
+    out.resize(*len);
+    return out;
+}
+
 TEST(Base58, VectorsBothWays) {
     for (const auto& c : BASE58_CASES) {
         SCOPED_TRACE(c.name);
         const Bytes bytes = hex_decode(c.hex);
         EXPECT_EQ(base58_encode(bytes), c.base58);
-        EXPECT_EQ(base58_decode(c.base58), bytes);
+        EXPECT_EQ(decode(c.base58), bytes);
     }
 }
 
-TEST(Base58, DecodeRefuses) {
-    for (const char* text : {"0", "O", "I", "l", "1 1", "2g\n", "\xc3\xa9", "abc0"}) {
+TEST(Base58, DecodeRefusesCharactersOutsideTheAlphabet) {
+    for (const char* text : {"0", "O", "I", "l", "1 1", "2g\n", "\xc3\xa9", "abc0", "+"}) {
         SCOPED_TRACE(text);
-        EXPECT_EQ(base58_decode(text), std::nullopt);
         std::array<Byte, 32> out{};
         EXPECT_EQ(base58_decode_into(text, out), std::nullopt);
     }
@@ -80,7 +91,7 @@ TEST(Base58, RandomRoundTrip) {
         const std::size_t zeros = rng() % 4;  // some leading zero bytes
         for (std::size_t i = 0; i < zeros && i < bytes.size(); ++i) bytes[i] = 0;
         const std::string text = base58_encode(bytes);
-        ASSERT_EQ(base58_decode(text), bytes) << text;
+        ASSERT_EQ(decode(text), bytes) << text;
     }
 }
 

@@ -13,7 +13,6 @@
 
 namespace {
 
-using velmo::ledger::InstructionError;
 using velmo::ledger::TransactionError;
 
 nlohmann::ordered_json parse(std::string_view text) { return nlohmann::ordered_json::parse(text); }
@@ -111,6 +110,7 @@ TEST(TransactionErrorJsonTest, Refuses) {
     const std::string unknown_lower = unknown("accountInUse", ALL_TRANSACTION_VARIANTS);
     const std::string unknown_in_object = unknown("Nope", ALL_TRANSACTION_VARIANTS);
     const std::string unknown_instruction = unknown("Bogus", ALL_INSTRUCTION_VARIANTS);
+    const std::string unknown_instruction_lower = unknown("genericError", ALL_INSTRUCTION_VARIANTS);
     const FailCase cases[] = {
         // Shapes of the whole value.
         {"number", "5", "invalid type: integer `5`, expected string or map"},
@@ -147,6 +147,8 @@ TEST(TransactionErrorJsonTest, Refuses) {
          "invalid type: string \"0\", expected u8"},
         {"index-error-before-length", R"({"InstructionError": [300]})", "invalid value: integer `300`, expected u8"},
         {"element-error-before-length", R"({"InstructionError": [0, "Bogus", 1]})", unknown_instruction},
+        {"nested-lower-case-name", R"({"InstructionError": [0, "genericError"]})", unknown_instruction_lower},
+        {"nested-unknown-key", R"({"InstructionError": [0, {"Bogus": null}]})", unknown_instruction},
         // The nested InstructionError.
         {"nested-number", R"({"InstructionError": [0, 5]})", "invalid type: integer `5`, expected string or map"},
         {"nested-two-keys", R"({"InstructionError": [0, {"Custom": 1, "GenericError": null}]})",
@@ -159,8 +161,13 @@ TEST(TransactionErrorJsonTest, Refuses) {
          "invalid value: integer `-5`, expected u32"},
         {"custom-bare", R"({"InstructionError": [0, "Custom"]})",
          "invalid type: unit variant, expected newtype variant"},
+        {"custom-float", R"({"InstructionError": [0, {"Custom": 1.0}]})",
+         "invalid type: floating point `1.0`, expected u32"},
+        {"custom-null", R"({"InstructionError": [0, {"Custom": null}]})", "invalid type: null, expected u32"},
         {"borsh-not-string", R"({"InstructionError": [0, {"BorshIoError": 1}]})",
          "invalid type: integer `1`, expected a string"},
+        {"borsh-bare", R"({"InstructionError": [0, "BorshIoError"]})",
+         "invalid type: unit variant, expected newtype variant"},
         // DuplicateInstruction's index.
         {"duplicate-too-big", R"({"DuplicateInstruction": 256})", "invalid value: integer `256`, expected u8"},
         {"duplicate-null", R"({"DuplicateInstruction": null})", "invalid type: null, expected u8"},
@@ -180,15 +187,6 @@ TEST(TransactionErrorJsonTest, Refuses) {
         } catch (const velmo::json::ReadError& error) {
             EXPECT_EQ(error.text(), c.message);
         }
-    }
-}
-
-TEST(InstructionErrorJsonTest, UnknownNameListsAllVariants) {
-    try {
-        (void)InstructionError::from_json_value(parse(R"("genericError")"));
-        ADD_FAILURE() << "read did not fail";
-    } catch (const velmo::json::ReadError& error) {
-        EXPECT_EQ(error.text(), unknown("genericError", ALL_INSTRUCTION_VARIANTS));
     }
 }
 

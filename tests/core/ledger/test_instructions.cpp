@@ -9,6 +9,7 @@
 #include "core/ledger/loader_instruction.hpp"
 #include "core/ledger/pubkey.hpp"
 #include "core/ledger/system_instruction.hpp"
+#include "test_message_fixtures.hpp"
 
 namespace {
 
@@ -20,12 +21,7 @@ using velmo::ledger::Pubkey;
 namespace rex = velmo::ledger::rex_wasm_v1_loader;
 namespace system_program = velmo::ledger::system_program;
 using velmo::ledger::risc_v_loader::RiscVLoaderInstruction;
-
-Pubkey key(std::uint8_t fill) {
-    Pubkey::Array bytes{};
-    bytes.fill(fill);
-    return Pubkey(bytes);
-}
+using velmo::ledger::testing::key;
 
 const Pubkey A = key(0xa1);
 const Pubkey B = key(0xb2);

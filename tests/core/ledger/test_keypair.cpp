@@ -1,6 +1,10 @@
 // Keypair: its 64-byte form and checks, signing, and the Signers set.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <new>
+
 #include "core/crypto/hex.hpp"
 #include "core/ledger/keypair.hpp"
 #include "core/ledger/signer.hpp"
@@ -31,10 +35,11 @@ TEST(Keypair, FromSeedMatchesFromBytes) {
 
 TEST(Keypair, FromBytesRefuses) {
     const crypto::Bytes good = crypto::hex_decode(std::string(SECRET_HEX) + PUBLIC_HEX);
-    crypto::Bytes mismatched = good;
-    mismatched[KEYPAIR_BYTES - 1] ^= 0x01;  // still 64 bytes, public half no longer the derived key
     crypto::Bytes longer = good;
     longer.push_back(0);
+    // y = 2 has no x on the curve; the public key of RFC 8032 test 2 is a point, just not this secret's.
+    const std::string not_a_point = "02" + std::string(62, '0');
+    const std::string test_2_public = "3d4017c3e843895a92b70aa74d1b7ebc9c982ccf2ec4968cc0cd55f12af4660c";
     struct Case {
         const char* name;
         crypto::Bytes bytes;
@@ -44,18 +49,32 @@ TEST(Keypair, FromBytesRefuses) {
         {"63-bytes", crypto::Bytes(good.begin(), good.end() - 1), "signature error: Keypair must be 64 bytes in length"},
         {"65-bytes", longer, "signature error: Keypair must be 64 bytes in length"},
         {"empty", {}, "signature error: Keypair must be 64 bytes in length"},
-        {"public-half-differs", mismatched, nullptr},  // invalid point or mismatch, depending on the flipped bit
+        {"public-half-not-a-point", crypto::hex_decode(SECRET_HEX + not_a_point),
+         "signature error: Cannot decompress Edwards point"},
+        {"public-half-of-another-key", crypto::hex_decode(SECRET_HEX + test_2_public),
+         "signature error: Mismatched Keypair detected"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_THROW((void)Keypair::from_bytes(c.bytes), crypto::Ed25519KeypairError);
-        if (c.text == nullptr) continue;
         try {
             (void)Keypair::from_bytes(c.bytes);
+            ADD_FAILURE() << "accepted";
         } catch (const crypto::Ed25519KeypairError& error) {
             EXPECT_STREQ(error.what(), c.text);
         }
     }
+}
+
+TEST(Keypair, SecretIsWipedWhenDropped) {
+    const crypto::Bytes secret = crypto::hex_decode(SECRET_HEX);
+    alignas(Keypair) std::array<unsigned char, sizeof(Keypair)> storage{};
+    auto* keypair = new (storage.data()) Keypair(rfc_keypair());
+    const auto holds_secret = [&] {
+        return std::search(storage.begin(), storage.end(), secret.begin(), secret.end()) != storage.end();
+    };
+    ASSERT_TRUE(holds_secret());  // the secret lives inside the object itself
+    keypair->~Keypair();
+    EXPECT_FALSE(holds_secret());
 }
 
 TEST(Keypair, GeneratedKeypairsRoundTrip) {
@@ -80,31 +99,33 @@ TEST(Signers, KeysAndSignaturesInSetOrder) {
     EXPECT_EQ(signers.try_sign_message(message), (std::vector<Signature>{b.try_sign_message(message), a.try_sign_message(message)}));
 }
 
-TEST(SignerError, DisplayAndDebugForms) {
+TEST(SignerError, DebugForms) {
     struct Case {
         const char* name;
         SignerError error;
-        const char* display;
         const char* debug;
     };
     const Case cases[] = {
-        {"mismatch", SignerError(SignerError::Kind::KeypairPubkeyMismatch), "keypair-pubkey mismatch", "KeypairPubkeyMismatch"},
-        {"not-enough", SignerError(SignerError::Kind::NotEnoughSigners), "not enough signers", "NotEnoughSigners"},
-        {"transaction-error", SignerError(TransactionError(TransactionErrorKind::InvalidAccountIndex)), "transaction error",
+        {"mismatch", SignerError(SignerError::Kind::KeypairPubkeyMismatch), "KeypairPubkeyMismatch"},
+        {"not-enough", SignerError(SignerError::Kind::NotEnoughSigners), "NotEnoughSigners"},
+        {"transaction-error", SignerError(TransactionError(TransactionErrorKind::InvalidAccountIndex)),
          "TransactionError(InvalidAccountIndex)"},
-        {"custom", SignerError(SignerError::Kind::Custom, "say \"no\""), "custom error: say \"no\"", "Custom(\"say \\\"no\\\"\")"},
-        {"presigner", SignerError(PresignerError::VerificationFailure), "presigner error", "PresignerError(VerificationFailure)"},
-        {"connection", SignerError(SignerError::Kind::Connection, "down"), "connection error: down", "Connection(\"down\")"},
-        {"invalid-input", SignerError(SignerError::Kind::InvalidInput, "x"), "invalid input: x", "InvalidInput(\"x\")"},
-        {"no-device", SignerError(SignerError::Kind::NoDeviceFound), "no device found", "NoDeviceFound"},
-        {"protocol", SignerError(SignerError::Kind::Protocol, "p"), "p", "Protocol(\"p\")"},
-        {"user-cancel", SignerError(SignerError::Kind::UserCancel, "u"), "u", "UserCancel(\"u\")"},
-        {"too-many", SignerError(SignerError::Kind::TooManySigners), "too many signers", "TooManySigners"},
+        {"transaction-error-with-data", SignerError(TransactionError::insufficient_funds_for_rent(4)),
+         "TransactionError(InsufficientFundsForRent { account_index: 4 })"},
+        {"custom-quoted", SignerError(SignerError::Kind::Custom, "say \"no\""), "Custom(\"say \\\"no\\\"\")"},
+        {"custom-empty", SignerError(SignerError::Kind::Custom, ""), "Custom(\"\")"},
+        {"presigner", SignerError(PresignerError::VerificationFailure), "PresignerError(VerificationFailure)"},
+        {"connection", SignerError(SignerError::Kind::Connection, "down"), "Connection(\"down\")"},
+        {"invalid-input", SignerError(SignerError::Kind::InvalidInput, "x"), "InvalidInput(\"x\")"},
+        {"no-device", SignerError(SignerError::Kind::NoDeviceFound), "NoDeviceFound"},
+        {"protocol", SignerError(SignerError::Kind::Protocol, "p"), "Protocol(\"p\")"},
+        {"user-cancel", SignerError(SignerError::Kind::UserCancel, "u"), "UserCancel(\"u\")"},
+        {"too-many", SignerError(SignerError::Kind::TooManySigners), "TooManySigners"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_STREQ(c.error.what(), c.display);
         EXPECT_EQ(c.error.debug(), c.debug);
+        EXPECT_STREQ(c.error.what(), c.debug);
     }
 }
 

@@ -5,29 +5,16 @@
 
 #include "core/ledger/compiled_keys.hpp"
 #include "core/ledger/message.hpp"
-#include "core/panic.hpp"
+#include "panic_text.hpp"
 #include "test_message_fixtures.hpp"
 
 namespace velmo::ledger {
 namespace {
 
-using testing::CONFIG_HASH_PREFIX;
-using testing::FIXED_FIELDS_HEX;
-using testing::hex;
-using testing::key;
-using testing::VALID_FROM;
+using namespace testing;  // the shared keys, fixed fields and panic_text
 
 Message compile(const std::vector<Instruction>& instructions, const std::optional<Pubkey>& payer) {
     return Message::new_with_valid_from(instructions, payer, VALID_FROM, CONFIG_HASH_PREFIX, true);
-}
-
-std::string panic_text(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const Panic& panic) {
-        return panic.what();
-    }
-    return "no panic";
 }
 
 TEST(Message, NoInstructionsIs54Bytes) {

@@ -1,5 +1,6 @@
 #pragma once
-// Shared by the message and transaction tests: readable keys and the expected bytes of the fixed fields.
+// Shared by the ledger tests: readable keys, and the expected bytes of a message's fixed fields.
+#include <cstdint>
 #include <string>
 
 #include "core/crypto/hex.hpp"

@@ -7,7 +7,7 @@
 
 #include "core/crypto/hex.hpp"
 #include "core/ledger/program_table.hpp"
-#include "core/panic.hpp"
+#include "panic_text.hpp"
 
 namespace {
 
@@ -15,6 +15,7 @@ using velmo::crypto::ByteView;
 using velmo::crypto::Bytes;
 using velmo::crypto::hex_decode;
 namespace state = velmo::ledger::rex_wasm_v1_loader::state;
+using velmo::ledger::testing::panic_text;
 
 // BLAKE3 digests computed with the PyPI `blake3` package.
 constexpr std::string_view BLAKE3_00_TO_09 = "87fcf07cac5be3c91735b34e535c67286e4e7a63bf152d95f2cf4cd1a244758b";
@@ -102,12 +103,8 @@ TEST(ProgramTableTest, RefusesPayloadsPastTheU32Fields) {
     constexpr std::size_t MEBIBYTE = 1024 * 1024;
     const Bytes chunk(64 * MEBIBYTE);
     const std::vector<ByteView> programs(65, ByteView(chunk));
-    try {
-        (void)state::create_multi_program_payload(programs);
-        FAIL() << "expected Panic";
-    } catch (const velmo::Panic& panic) {
-        EXPECT_STREQ(panic.what(), "program table payload exceeds 4294967295 bytes");
-    }
+    EXPECT_EQ(panic_text([&] { (void)state::create_multi_program_payload(programs); }),
+              "program table payload exceeds 4294967295 bytes");
 }
 
 TEST(ProgramTableTest, ParseReadsWhatTheBuilderWrites) {

@@ -1,4 +1,4 @@
-// Compact-u16: the Part's table in both directions, and the refused encodings.
+// Compact-u16: the published table of lengths and their prefixes, and the largest length it can count.
 #include <gtest/gtest.h>
 
 #include "core/crypto/hex.hpp"
@@ -7,7 +7,7 @@
 namespace velmo::ledger {
 namespace {
 
-TEST(ShortVec, PartTableBothWays) {
+TEST(ShortVec, EncodesTheTable) {
     struct Case {
         std::uint16_t value;
         const char* hex;
@@ -18,53 +18,31 @@ TEST(ShortVec, PartTableBothWays) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.value);
-        crypto::Bytes out;
+        crypto::Bytes out = {0xEE};  // appends after what is already there
         encode_compact_u16(c.value, out);
-        EXPECT_EQ(crypto::hex_encode(out), c.hex);
-        EXPECT_EQ(compact_u16_len(c.value), out.size());
-        crypto::Bytes with_trailer = out;
-        with_trailer.push_back(0xFF);  // bytes after the value are not read
-        const CompactU16 decoded = decode_compact_u16(with_trailer);
-        EXPECT_EQ(decoded.value, c.value);
-        EXPECT_EQ(decoded.bytes_read, out.size());
+        EXPECT_EQ(crypto::hex_encode(out), std::string("ee") + c.hex);
+        EXPECT_EQ(compact_u16_len(c.value), out.size() - 1);
     }
 }
 
 TEST(ShortVec, LengthLimit) {
-    EXPECT_EQ(checked_compact_u16_len(COMPACT_U16_MAX_LEN), 65535);
-    try {
-        (void)checked_compact_u16_len(COMPACT_U16_MAX_LEN + 1);
-        FAIL();
-    } catch (const SerializeError& error) {
-        EXPECT_STREQ(error.what(), "length larger than u16");
-    }
-}
-
-TEST(ShortVec, DecodeRefuses) {
     struct Case {
         const char* name;
-        const char* hex;
-        ShortVecDecodeError::Kind kind;
-        const char* text;
+        std::size_t length;
+        const char* outcome;
     };
     const Case cases[] = {
-        {"empty", "", ShortVecDecodeError::Kind::TooShort, "invalid length 0, expected more bytes"},
-        {"ends-after-continuation", "80", ShortVecDecodeError::Kind::TooShort, "invalid length 1, expected more bytes"},
-        {"alias-two-bytes", "8000", ShortVecDecodeError::Kind::Alias, "invalid value: alias encoding, expected strict form encoding"},
-        {"alias-three-bytes", "ff8000", ShortVecDecodeError::Kind::Alias, "invalid value: alias encoding, expected strict form encoding"},
-        {"byte-three-continues", "ffff83", ShortVecDecodeError::Kind::ByteThreeContinues,
-         "invalid value: continue signal on byte-three, expected a terminal signal on or before byte-three"},
-        {"overflow", "808004", ShortVecDecodeError::Kind::Overflow,
-         "invalid value: integer `65536`, expected a value in the range [0, 65535]"},
+        {"empty", 0, "0"},
+        {"largest", 65535, "65535"},
+        {"one-too-many", 65536, "length larger than u16"},
+        {"far-too-many", std::size_t{1} << 40, "length larger than u16"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         try {
-            (void)decode_compact_u16(crypto::hex_decode(c.hex));
-            ADD_FAILURE() << "accepted";
-        } catch (const ShortVecDecodeError& error) {
-            EXPECT_EQ(error.kind(), c.kind);
-            EXPECT_STREQ(error.what(), c.text);
+            EXPECT_EQ(std::to_string(checked_compact_u16_len(c.length)), c.outcome);
+        } catch (const SerializeError& error) {
+            EXPECT_STREQ(error.what(), c.outcome);
         }
     }
 }

@@ -4,63 +4,75 @@
 #include "core/ledger/keypair.hpp"
 #include "core/ledger/short_vec.hpp"
 #include "core/ledger/transaction.hpp"
-#include "core/panic.hpp"
+#include "panic_text.hpp"
 #include "test_message_fixtures.hpp"
 
 namespace velmo::ledger {
 namespace {
 
-using testing::CONFIG_HASH_PREFIX;
-using testing::FIXED_FIELDS_HEX;
-using testing::hex;
-using testing::key;
-using testing::VALID_FROM;
+using namespace testing;  // the shared keys, fixed fields and panic_text
 
-std::string panic_text(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const Panic& panic) {
-        return panic.what();
+// RFC 8032 tests 1 and 2 as key pairs, so that signed bytes are fixed. Their public keys begin d7 and 3d.
+const Keypair RFC_1 = Keypair::from_bytes(crypto::hex_decode(
+    "9d61b19deffd5a60ba844af492ec2cc44449c5697b326919703bac031cae7f60"
+    "d75a980182b10ab7d54bfed3c964073a0ee172f3daa62325af021a68f707511a"));
+const Keypair RFC_2 = Keypair::from_bytes(crypto::hex_decode(
+    "4ccd089b28ff96da9db6c346ec114e0f5b8a319f35aba624da8cf6ed4fb8a6fb"
+    "3d4017c3e843895a92b70aa74d1b7ebc9c982ccf2ec4968cc0cd55f12af4660c"));
+
+// Whole signed transactions: the message laid out by hand from the wire table, the signatures computed with
+// PyNaCl over those message bytes.
+TEST(Transaction, SignedBytes) {
+    const std::string p = hex(RFC_1.pubkey());
+    const std::string n = hex(RFC_2.pubkey());
+    // The system program's create_account (5 kelvins, space 0, owner 0c..0c), written out by hand.
+    const Instruction create_account{
+        Pubkey(),
+        {AccountMeta::new_writable(RFC_1.pubkey(), true), AccountMeta::new_writable(RFC_2.pubkey(), true)},
+        crypto::hex_decode("00000000" "0500000000000000" "0000000000000000" + hex(key(0x0c)))};
+    struct Case {
+        const char* name;
+        std::vector<Instruction> instructions;
+        std::vector<std::reference_wrapper<const Keypair>> signers;
+        std::string message_hex;
+        std::vector<const char*> signatures;  // in slot order
+        std::size_t total_bytes;
+    };
+    const Case cases[] = {
+        {"no-instructions-119-bytes", {}, {RFC_1}, "010000" "01" + p + FIXED_FIELDS_HEX + "00",
+         {"bae843b7623581d33726511ace4071fe4f427b3946f263061e62f8720ceee7b1"
+          "067dfae6303c36a7d90fb16d2483454c933ee14ece8965bf4bc7f7536009630a"},
+         119},
+        {"system-transfer", {transfer(RFC_1.pubkey(), key(0x0b), 1000000000)}, {RFC_1},
+         "010001" "03" + p + hex(key(0x0b)) + hex(Pubkey()) + FIXED_FIELDS_HEX + "01" "02" "020001" "0c"
+             "0200000000ca9a3b00000000",
+         {"855adb8a95cc0657d5c1191f1c2777539d7618d076be9c5829b2a2304ad2ad47"
+          "129d35b5d358fb80710c852238b1320f8dcf0ca52c5e205ea1ecbc416747d10e"},
+         200},
+        // The set names the new account first; the payer's slot comes first although its key sorts higher.
+        {"two-signers-in-key-position-order", {create_account}, {RFC_2, RFC_1},
+         "020001" "03" + p + n + hex(Pubkey()) + FIXED_FIELDS_HEX + "01" "02" "020001" "34"
+             "00000000" "0500000000000000" "0000000000000000" + hex(key(0x0c)),
+         {"06b6864e10f9ed50938bb358fff64d4673004ff8cbf3588e9c37d80fac19fc56"
+          "bf3b1764589c249f738713011fa045bfeecc3cb6f5c4d3f64e515f9a8b22330c",
+          "530753df523dfaa11e673a9284cd87e54e626e382acc69aa38c05b4edaa43fa3"
+          "1150e9974a3072ca9da6bfe2cf98f07c91fcba54cd27374379491eab4e1ec004"},
+         304},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Transaction transaction = Transaction::new_signed_with_payer(
+            c.instructions, RFC_1.pubkey(), Signers(c.signers), VALID_FROM, CONFIG_HASH_PREFIX, true);
+        EXPECT_EQ(crypto::hex_encode(transaction.message_data()), c.message_hex);
+        // A count below 128 is its own one-byte compact-u16.
+        std::string expected = crypto::hex_encode(crypto::Bytes{static_cast<crypto::Byte>(c.signatures.size())});
+        for (const char* signature : c.signatures) expected += signature;
+        expected += c.message_hex;
+        const crypto::Bytes bytes = serialize_transaction_bytes(transaction);
+        EXPECT_EQ(crypto::hex_encode(bytes), expected);
+        EXPECT_EQ(bytes.size(), c.total_bytes);
+        EXPECT_EQ(bytes.capacity(), bytes.size());  // sized once, never grown
     }
-    return "no panic";
-}
-
-TEST(Transaction, NoInstructionsIs119Bytes) {
-    const Keypair payer = Keypair::generate();
-    const Transaction transaction =
-        Transaction::new_signed_with_payer({}, payer.pubkey(), Signers{payer}, VALID_FROM, CONFIG_HASH_PREFIX, true);
-    EXPECT_EQ(transaction.message.valid_from, VALID_FROM);
-    EXPECT_TRUE(transaction.is_signed());
-    const crypto::Bytes message_bytes = transaction.message_data();
-    EXPECT_EQ(crypto::hex_encode(message_bytes), "010000" "01" + hex(payer.pubkey()) + FIXED_FIELDS_HEX + "00");
-
-    const crypto::Bytes bytes = serialize_transaction_bytes(transaction);
-    ASSERT_EQ(bytes.size(), 119U);
-    EXPECT_EQ(bytes.capacity(), bytes.size());  // sized once, never grown
-    EXPECT_EQ(bytes[0], 0x01);
-    const Signature signature(std::span<const crypto::Byte, SIGNATURE_BYTES>(bytes.data() + 1, SIGNATURE_BYTES));
-    EXPECT_EQ(signature, payer.try_sign_message(message_bytes));
-    EXPECT_TRUE(signature.verify(payer.pubkey(), message_bytes));
-    EXPECT_TRUE(std::equal(bytes.begin() + 65, bytes.end(), message_bytes.begin(), message_bytes.end()));
-}
-
-TEST(Transaction, TwoSignersFillSlotsByKeyPosition) {
-    const Keypair payer = Keypair::generate();
-    const Keypair buffer = Keypair::generate();
-    const std::vector<Instruction> instructions = {testing::transfer(buffer.pubkey(), key(0x01), 1)};
-    // The set lists the buffer first; the slots follow the message's signer keys, payer first.
-    const Transaction transaction = Transaction::new_signed_with_payer(instructions, payer.pubkey(), Signers{buffer, payer},
-                                                                       VALID_FROM, CONFIG_HASH_PREFIX, false);
-    EXPECT_EQ(transaction.message.header.num_required_signatures, 2);
-    const crypto::Bytes message_bytes = transaction.message_data();
-    ASSERT_EQ(transaction.signatures.size(), 2U);
-    EXPECT_EQ(transaction.signatures[0], payer.try_sign_message(message_bytes));
-    EXPECT_EQ(transaction.signatures[1], buffer.try_sign_message(message_bytes));
-
-    const crypto::Bytes bytes = serialize_transaction_bytes(transaction);
-    EXPECT_EQ(bytes[0], 0x02);
-    EXPECT_EQ(bytes.size(), 1 + 2 * SIGNATURE_BYTES + message_bytes.size());
-    EXPECT_TRUE(std::equal(bytes.begin() + 1, bytes.begin() + 65, transaction.signatures[0].bytes().begin()));
 }
 
 TEST(Transaction, SigningRefusals) {
