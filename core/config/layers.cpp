@@ -217,7 +217,8 @@ ConfigLayer FileLayer::build() && {
         throw ConfigError(std::string(texts.root_not_map));
     }
     if (!nesting_within_limit(root)) {
-        throw ConfigError::with_cause(json::fill(texts.parse_failed, {path_text}), std::string(json::messages::RECURSION_LIMIT));
+        throw ConfigError::with_cause(json::fill(texts.parse_failed, {path_text}),
+                                      std::string(json::messages::RECURSION_LIMIT));
     }
     return ConfigLayer{std::move(source), std::move(root.as_map()), m_priority};
 }

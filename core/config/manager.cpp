@@ -111,9 +111,9 @@ VelmoCdkConfigurationSchema ConfigManager::load() const {
     // Only readers ever take the lock, and a std::shared_mutex cannot be poisoned, so taking it cannot fail.
     std::shared_lock guard(m_layered_config->lock);
     const ConfigValue nested = ConfigValue::from_flat_map(m_layered_config->config.get_resolved_values());
-    const nlohmann::ordered_json json = ConfigValue::to_json_value(nested);
+    nlohmann::ordered_json json = ConfigValue::to_json_value(nested);
     try {
-        return read_configuration_schema(json);
+        return read_configuration_schema(std::move(json));
     } catch (const json::ReadError& error) {
         throw ConfigError(json::fill(messages::SCHEMA_READ_FAILED, {error.text()}), ConfigError(error.text()));
     }

@@ -7,8 +7,11 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 
 #include <nlohmann/json.hpp>
+
+#include "core/json/record.hpp"
 
 namespace velmo::config {
 
@@ -26,6 +29,17 @@ inline constexpr std::array<std::string_view, 4> NETWORK_NAMES = {"mainnet", "te
 inline constexpr std::array<std::string_view, 2> BALANCE_UNIT_NAMES = {"vmo", "kelvin"};
 inline constexpr std::array<std::string_view, 2> OUTPUT_FORMAT_NAMES = {"text", "json"};
 
+// The reader finds these by argument-dependent lookup.
+constexpr std::array<std::string_view, 4> json_enum_texts(VelmoCdkConfigurationSchemaCdkNetwork) {
+    return NETWORK_NAMES;
+}
+constexpr std::array<std::string_view, 2> json_enum_texts(VelmoCdkConfigurationSchemaCdkDefaultBalanceUnit) {
+    return BALANCE_UNIT_NAMES;
+}
+constexpr std::array<std::string_view, 2> json_enum_texts(VelmoCdkConfigurationSchemaCdkOutputFormat) {
+    return OUTPUT_FORMAT_NAMES;
+}
+
 [[nodiscard]] std::string_view to_text(VelmoCdkConfigurationSchemaCdkNetwork network) noexcept;
 [[nodiscard]] std::string_view to_text(VelmoCdkConfigurationSchemaCdkDefaultBalanceUnit unit) noexcept;
 [[nodiscard]] std::string_view to_text(VelmoCdkConfigurationSchemaCdkOutputFormat format) noexcept;
@@ -34,9 +48,19 @@ inline constexpr std::array<std::string_view, 2> OUTPUT_FORMAT_NAMES = {"text", 
 /// the development network's endpoint. Used only when the section "cdk" holds no `rpc_urls` at all.
 [[nodiscard]] std::map<std::string, std::string> velmo_cdk_configuration_schema_cdk_rpc_urls();
 
+// No key of the schema is required: every member is defaulted, so an absent key, or a missing element at the end
+// of the array form, keeps the value below. Null is accepted only by the optional members (`cdk`,
+// `default_wallet`); keys outside the schema are skipped, except in a `wallet_defaults` entry.
+
 struct VelmoCdkConfigurationSchemaCdkWalletDefaultsValue {
     std::uint64_t default_account_index = 0;
 
+    static constexpr std::string_view kName = "VelmoCdkConfigurationSchemaCdkWalletDefaultsValue";
+    static constexpr bool kDenyUnknownFields = true;
+    static constexpr auto fields() {
+        using S = VelmoCdkConfigurationSchemaCdkWalletDefaultsValue;
+        return std::tuple{json::defaulted("default_account_index", &S::default_account_index)};
+    }
     friend bool operator==(const VelmoCdkConfigurationSchemaCdkWalletDefaultsValue&,
                            const VelmoCdkConfigurationSchemaCdkWalletDefaultsValue&) = default;
 };
@@ -51,17 +75,30 @@ struct VelmoCdkConfigurationSchemaCdk {
     bool verbose_mode = false;
     std::map<std::string, VelmoCdkConfigurationSchemaCdkWalletDefaultsValue> wallet_defaults;
 
+    static constexpr std::string_view kName = "VelmoCdkConfigurationSchemaCdk";
+    static constexpr auto fields() {
+        using S = VelmoCdkConfigurationSchemaCdk;
+        return std::tuple{json::defaulted("default_balance_unit", &S::default_balance_unit),
+                          json::defaulted("default_wallet", &S::default_wallet),
+                          json::defaulted("network", &S::network),
+                          json::defaulted("output_format", &S::output_format),
+                          json::defaulted("rpc_urls", &S::rpc_urls),
+                          json::defaulted("verbose_mode", &S::verbose_mode),
+                          json::defaulted("wallet_defaults", &S::wallet_defaults)};
+    }
     friend bool operator==(const VelmoCdkConfigurationSchemaCdk&, const VelmoCdkConfigurationSchemaCdk&) = default;
 };
 
 struct VelmoCdkConfigurationSchema {
     std::optional<VelmoCdkConfigurationSchemaCdk> cdk;
+
+    static constexpr std::string_view kName = "VelmoCdkConfigurationSchema";
+    static constexpr auto fields() { return std::tuple{json::defaulted("cdk", &VelmoCdkConfigurationSchema::cdk)}; }
 };
 
-/// Reads the schema from an object (by key) or an array (by position). No key is required:
-/// absent ones take their defaults; unknown keys are skipped, except inside a `wallet_defaults`
-/// entry. Throws json::ReadError with the reader's text (e.g. "unknown variant `staging`,
-/// expected one of `mainnet`, `testnet`, `devnet`, `localnet`").
-[[nodiscard]] VelmoCdkConfigurationSchema read_configuration_schema(const nlohmann::ordered_json& json);
+/// Reads the schema from an object (by key) or an array (by position), by the record rules of core/json.
+/// Throws json::ReadError with the reader's text (e.g. "unknown variant `staging`, expected one of `mainnet`,
+/// `testnet`, `devnet`, `localnet`").
+[[nodiscard]] VelmoCdkConfigurationSchema read_configuration_schema(nlohmann::ordered_json json);
 
 }  // namespace velmo::config

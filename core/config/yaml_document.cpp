@@ -1,10 +1,12 @@
 // YAML documents reach the configuration as JSON values: the YAML scalars are typed by the
 // YAML 1.2 core schema, then the JSON rule applies.
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <limits>
 #include <optional>
 #include <unordered_set>
+#include <vector>
 
 #include <yaml-cpp/yaml.h>
 
@@ -20,8 +22,6 @@ namespace {
 
 constexpr std::string_view NON_PLAIN_TAG = "!";
 constexpr std::string_view STRING_TAG = "tag:yaml.org,2002:str";
-constexpr std::string_view REPETITION_LIMIT = "repetition limit exceeded";
-constexpr std::string_view DUPLICATE_KEY = "duplicate entry with key \"{}\"";
 
 // A failure of reading (not of writing JSON); becomes the cause of the parse message.
 struct YamlReadError {
@@ -185,7 +185,7 @@ public:
             throw YamlReadError{std::string(json::messages::RECURSION_LIMIT)};
         }
         if (++m_values > MAX_YAML_VALUES) {
-            throw YamlReadError{std::string(REPETITION_LIMIT)};
+            throw YamlReadError{std::string(messages::YAML_REPETITION_LIMIT)};
         }
         switch (node.Type()) {
             case YAML::NodeType::Undefined:
@@ -206,7 +206,7 @@ public:
                 for (const auto& entry : node) {
                     std::string key = key_text(entry.first);
                     if (!seen.insert(key).second) {
-                        throw YamlReadError{json::fill(DUPLICATE_KEY, {key})};
+                        throw YamlReadError{json::fill(messages::YAML_DUPLICATE_KEY, {key})};
                     }
                     out[key] = convert(entry.second, depth + 1);
                 }

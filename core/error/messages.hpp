@@ -3,11 +3,13 @@
 #include <array>
 #include <string_view>
 
+#include "core/error/velmo_error.hpp"
+
 namespace velmo::error::messages {
 
 /// Display lead-in of each variant, in variant order; the detail follows it. `TransactionTimeout` has no
 /// detail and its text is the sentence alone.
-inline constexpr std::array<std::string_view, 16> LEAD_INS = {
+inline constexpr std::array<std::string_view, ERROR_KIND_COUNT> LEAD_INS = {
     "I/O error: ",
     "RPC error: ",
     "Pubkey error: ",
@@ -26,7 +28,7 @@ inline constexpr std::array<std::string_view, 16> LEAD_INS = {
     "Transaction confirmation timeout",
 };
 
-inline constexpr std::array<std::string_view, 16> KIND_NAMES = {
+inline constexpr std::array<std::string_view, ERROR_KIND_COUNT> KIND_NAMES = {
     "Io",       "Rpc",        "ParsePubkey", "InvalidBlockhashFormat", "Keyring", "Wallet",
     "Config",   "Transaction", "Network",    "Password",               "Encryption", "Json",
     "Bip32",    "InvalidInput", "SerializationError", "TransactionTimeout",

@@ -1,5 +1,6 @@
 #pragma once
 // The kit's one error type: 16 variants, each a fixed lead-in followed by its detail.
+#include <cstddef>
 #include <cstdint>
 #include <exception>
 #include <optional>

@@ -3,8 +3,6 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
-#include <limits>
-#include <system_error>
 
 #include "core/json/fill.hpp"
 #include "core/json/messages.hpp"
@@ -19,12 +17,8 @@ void append_unicode_escape(std::string& out, unsigned code_point) {
     out += buffer;
 }
 
-// Longest shortest-form double: 17 digits, sign, point, exponent; 32 leaves room.
+// Longest shortest-form double in scientific form ("-2.2250738585072014e-308"); 32 leaves room.
 constexpr std::size_t FLOAT_BUFFER_BYTES = 32;
-// Beyond this many integer digits the plain form stops being exact, so the exponent form takes over.
-constexpr int MAX_PLAIN_DIGITS = 16;
-// Down to 1e-5 numbers are written with leading zeros after the point; below, with an exponent.
-constexpr int MIN_PLAIN_EXPONENT = -5;
 
 }  // namespace
 
@@ -85,8 +79,8 @@ std::string format_float(double value) {
     if (std::isinf(value)) {
         return value < 0 ? "-inf" : "inf";
     }
-    // Shortest round-trip digits from the scientific form "d.ddde±x", laid out again in the plain form where
-    // that stays short: 1.0, 0.001, 1e16, 1.5e-7.
+    // The shortest round-trip digits come from the scientific form "d.ddde±x"; they are laid out again in plain
+    // positional form, padded with zeros, so no exponent ever appears: 1e16 is "10000000000000000.0".
     char buffer[FLOAT_BUFFER_BYTES];
     const auto result = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::scientific);
     const std::string_view scientific(buffer, static_cast<std::size_t>(result.ptr - buffer));
@@ -108,26 +102,18 @@ std::string format_float(double value) {
                     exponent);
     const int length = static_cast<int>(digits.size());
     const int point = exponent + 1;  // digits before the decimal point
-    if (point >= length && point <= MAX_PLAIN_DIGITS) {
-        out += digits;
-        out.append(static_cast<std::size_t>(point - length), '0');
-        out += ".0";
-    } else if (point > 0 && point <= MAX_PLAIN_DIGITS) {
-        out += digits.substr(0, static_cast<std::size_t>(point));
-        out += '.';
-        out += digits.substr(static_cast<std::size_t>(point));
-    } else if (point > MIN_PLAIN_EXPONENT && point <= 0) {
+    if (point <= 0) {
         out += "0.";
         out.append(static_cast<std::size_t>(-point), '0');
         out += digits;
+    } else if (point >= length) {
+        out += digits;
+        out.append(static_cast<std::size_t>(point - length), '0');
+        out += ".0";
     } else {
-        out += digits[0];
-        if (length > 1) {
-            out += '.';
-            out += digits.substr(1);
-        }
-        out += 'e';
-        out += std::to_string(exponent);
+        out += digits.substr(0, static_cast<std::size_t>(point));
+        out += '.';
+        out += digits.substr(static_cast<std::size_t>(point));
     }
     return out;
 }

@@ -19,8 +19,8 @@ ValueKind kind_of(const nlohmann::ordered_json& value) noexcept;
 /// The text in double quotes with quotes, backslashes and control characters escaped (\n, \t, \u{1}).
 std::string debug_quoted(std::string_view text);
 
-/// The shortest decimal form that reads back as the same double; always with a decimal point when it has no
-/// exponent ("1.0", "1.5", "1e300", "1.8446744073709552e19").
+/// The shortest decimal digits that read back as the same double, written without an exponent and always with
+/// a decimal point ("1.0", "1.5", "0.00000015", "18446744073709552000.0"); "NaN", "inf" and "-inf" otherwise.
 std::string format_float(double value);
 
 std::string describe_boolean(bool value);

@@ -13,14 +13,13 @@ inline constexpr std::string_view MISSING_FIELD = "missing field `{}`";
 inline constexpr std::string_view DUPLICATE_FIELD = "duplicate field `{}`";
 inline constexpr std::string_view UNKNOWN_VARIANT = "unknown variant `{}`, expected {}";
 inline constexpr std::string_view UNKNOWN_FIELD = "unknown field `{}`, expected {}";
-inline constexpr std::string_view UNKNOWN_FIELD_NONE = "unknown field `{}`, there are no fields";
-inline constexpr std::string_view UNKNOWN_VARIANT_NONE = "unknown variant `{}`, there are no variants";
 inline constexpr std::string_view POSITION_SUFFIX = " at line {} column {}";
 
 // Expected texts.
 inline constexpr std::string_view EXPECT_BOOLEAN = "a boolean";
 inline constexpr std::string_view EXPECT_STRING = "a string";
 inline constexpr std::string_view EXPECT_SEQUENCE = "a sequence";
+inline constexpr std::string_view EXPECT_MAP = "a map";
 inline constexpr std::string_view EXPECT_F64 = "f64";
 inline constexpr std::string_view EXPECT_UNIT = "unit";
 inline constexpr std::string_view EXPECT_STRING_OR_MAP = "string or map";
@@ -58,7 +57,8 @@ inline constexpr std::string_view INVALID_ESCAPE = "invalid escape";
 inline constexpr std::string_view INVALID_NUMBER = "invalid number";
 inline constexpr std::string_view NUMBER_OUT_OF_RANGE = "number out of range";
 inline constexpr std::string_view INVALID_UNICODE = "invalid unicode code point";
-inline constexpr std::string_view CONTROL_CHARACTER = "control character (\\u0000-\\u001F) found while parsing a string";
+inline constexpr std::string_view CONTROL_CHARACTER =
+    "control character (\\u0000-\\u001F) found while parsing a string";
 inline constexpr std::string_view LONE_SURROGATE = "lone leading surrogate in hex escape";
 inline constexpr std::string_view TRAILING_COMMA = "trailing comma";
 inline constexpr std::string_view TRAILING_CHARACTERS = "trailing characters";

@@ -70,16 +70,10 @@ ReadError ReadError::duplicate_field(std::string_view key) {
 }
 
 ReadError ReadError::unknown_variant(std::string_view name, std::span<const std::string_view> variants) {
-    if (variants.empty()) {
-        return ReadError(fill(messages::UNKNOWN_VARIANT_NONE, {name}));
-    }
     return ReadError(fill(messages::UNKNOWN_VARIANT, {name, expected_names(variants)}));
 }
 
 ReadError ReadError::unknown_field(std::string_view key, std::span<const std::string_view> fields) {
-    if (fields.empty()) {
-        return ReadError(fill(messages::UNKNOWN_FIELD_NONE, {key}));
-    }
     return ReadError(fill(messages::UNKNOWN_FIELD, {key, expected_names(fields)}));
 }
 

@@ -30,9 +30,9 @@ public:
     static ReadError invalid_length(std::size_t length, std::string_view expected);
     static ReadError missing_field(std::string_view key);
     static ReadError duplicate_field(std::string_view key);
-    /// "unknown variant `x`, expected `A` or `B`" (wording by the number of variants).
+    /// "unknown variant `x`, expected `A` or `B`" (wording by the number of variants; at least one).
     static ReadError unknown_variant(std::string_view name, std::span<const std::string_view> variants);
-    /// "unknown field `x`, expected `a`" (wording by the number of fields).
+    /// "unknown field `x`, expected `a`" (wording by the number of fields; at least one).
     static ReadError unknown_field(std::string_view key, std::span<const std::string_view> fields);
 
     /// The message without the position.

@@ -3,8 +3,9 @@
 //   from_json_value<T>(tree)   read T from a parsed value tree, consuming it (node replies, configuration)
 //   from_json_text<T>(text)    read T straight from JSON text; errors name line and column (files, requests)
 // T is any supported kind: a record (see record.hpp), bool, an integer of 8-64 bits, double, std::string,
-// std::vector<T>, std::optional<T> (null reads as absent), std::array<T, N>, std::pair<A, B>, an
-// enumeration with texts (see below), nlohmann::ordered_json (the raw value), or a type with a Codec.
+// std::vector<T>, std::optional<T> (null reads as absent), std::array<T, N>, std::pair<A, B>,
+// std::map<std::string, T> (an object; a repeated key keeps its last value), an enumeration with texts (see
+// below), nlohmann::ordered_json (the raw value), or a type with a Codec.
 //
 // Enumerations: declare the texts, in index order, next to the enum (found by argument-dependent lookup):
 //   constexpr std::array<std::string_view, 2> json_enum_texts(SubscriptionKind) { return {"Persistent", "OneShot"}; }
@@ -17,6 +18,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <limits>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -63,6 +65,11 @@ template <class T>
 struct is_std_array : std::false_type {};
 template <class T, std::size_t N>
 struct is_std_array<std::array<T, N>> : std::true_type {};
+
+template <class T>
+struct is_text_map : std::false_type {};
+template <class V, class C, class A>
+struct is_text_map<std::map<std::string, V, C, A>> : std::true_type {};
 
 template <class T>
 struct is_pair : std::false_type {};
@@ -161,6 +168,16 @@ std::vector<T> read_list(Node node) {
         list.push_back(read_value<T>(node.element(i)));
     }
     return list;
+}
+
+template <class M, class Node>
+M read_map(Node node) {
+    if (node.kind() != ValueKind::Object) fail_invalid_type(node, messages::EXPECT_MAP);
+    M map;
+    for (std::size_t i = 0; i < node.size(); ++i) {
+        map.insert_or_assign(std::string(node.key(i)), read_value<typename M::mapped_type>(node.member(i)));
+    }
+    return map;
 }
 
 // Fixed-length sequences (arrays, pairs): too short names the length found, too long the extra elements.
@@ -301,6 +318,8 @@ T read_value(Node node, std::string_view integer_name_override) {
         return read_fixed_array<T>(node);
     } else if constexpr (is_pair<T>::value) {
         return read_pair<T>(node);
+    } else if constexpr (is_text_map<T>::value) {
+        return read_map<T>(node);
     } else if constexpr (Record<T>) {
         return read_record<T>(node);
     } else {
@@ -318,12 +337,16 @@ T from_json_value(nlohmann::ordered_json value) {
     return detail::read_value<T>(TreeNode(value));
 }
 
-/// Reads T straight from JSON text: strict syntax, nesting bounded, nothing but white space after the value,
-/// a repeated declared key refused with "duplicate field". Every error ends with " at line L column C".
+/// Reads T straight from JSON text: strict syntax, nesting bounded, a repeated declared key refused with
+/// "duplicate field", and, once the value is read, nothing but white space after it ("trailing characters").
+/// Every error ends with " at line L column C".
 template <class T>
 T from_json_text(std::string_view text) {
-    LocatedValue root = parse_located(text);
-    return detail::read_value<T>(TextNode(root, text));
+    LocatedValue root = parse_located_value(text);
+    const std::size_t end = root.end;
+    T value = detail::read_value<T>(TextNode(root, text));
+    expect_only_white_space_after(text, end);
+    return value;
 }
 
 }  // namespace velmo::json

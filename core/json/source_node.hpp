@@ -35,7 +35,9 @@ public:
     /// Elements of an array, members of an object.
     std::size_t size() const noexcept { return m_value->size(); }
     TreeNode element(std::size_t i) { return TreeNode(m_value->get_ref<Json::array_t&>()[i]); }
-    std::string_view key(std::size_t i) const { return (m_value->get_ref<const Json::object_t&>().begin() + static_cast<std::ptrdiff_t>(i))->first; }
+    std::string_view key(std::size_t i) const {
+        return (m_value->get_ref<const Json::object_t&>().begin() + static_cast<std::ptrdiff_t>(i))->first;
+    }
     TreeNode member(std::size_t i) {
         return TreeNode((m_value->get_ref<Json::object_t&>().begin() + static_cast<std::ptrdiff_t>(i))->second);
     }
@@ -84,12 +86,13 @@ public:
 
     std::string describe() const { return m_value->describe(); }
 
-    // Where each error stands: after a scalar; at the opening bracket of a container of the wrong kind;
-    // after the closing bracket for what is found missing at the end; after a repeated key; at the first
-    // element too many, which the text reader calls trailing characters.
+    // Where each error stands: after a scalar, which the reader has taken in whole; before the opening bracket
+    // of a container of the wrong kind, which it has not entered; after the closing bracket for what is found
+    // missing at the end; after a repeated key; on the first element too many, which the text reader calls
+    // trailing characters.
     [[noreturn]] void fail_value(ReadError error) const {
         const bool container = m_value->kind == ValueKind::Array || m_value->kind == ValueKind::Object;
-        throw std::move(error).at(position_after(m_text, container ? m_value->begin + 1 : m_value->end));
+        throw std::move(error).at(position_after(m_text, container ? m_value->begin : m_value->end));
     }
     [[noreturn]] void fail_end(ReadError error) const {
         throw std::move(error).at(position_after(m_text, m_value->end));

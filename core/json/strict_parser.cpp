@@ -65,6 +65,13 @@ std::size_t utf8_sequence_length(std::string_view text, std::size_t i) {
     return length;
 }
 
+bool is_white_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
+
+std::size_t skip_white_space_from(std::string_view text, std::size_t index) {
+    while (index < text.size() && is_white_space(text[index])) ++index;
+    return index;
+}
+
 /// Builds the value tree straight from the parser.
 struct TreeBuilder {
     using Value = Json;
@@ -136,27 +143,20 @@ public:
 
     explicit Parser(std::string_view text) : m_text(text) {}
 
-    Value parse_document() {
+    /// The value at the start of the text, after white space; what follows it is left unread.
+    Value parse_first_value() {
         skip_white_space();
-        Value value = parse_value(0);
-        skip_white_space();
-        if (!at_end()) {
-            fail_at_byte(messages::TRAILING_CHARACTERS);
-        }
-        return value;
+        return parse_value(0);
     }
+
+    /// Just after the last byte read.
+    std::size_t offset() const noexcept { return m_index; }
 
 private:
     bool at_end() const { return m_index >= m_text.size(); }
     char peek() const { return m_text[m_index]; }
 
-    void skip_white_space() {
-        while (!at_end()) {
-            const char c = peek();
-            if (c != ' ' && c != '\t' && c != '\n' && c != '\r') return;
-            ++m_index;
-        }
-    }
+    void skip_white_space() { m_index = skip_white_space_from(m_text, m_index); }
 
     // Errors name the position just after the offending byte, or the end of the text at its end.
     [[noreturn]] void fail_after(std::size_t end, std::string_view message) const {
@@ -337,68 +337,52 @@ private:
     }
 
     Value parse_array(std::size_t depth) {
-        check_depth(depth);
-        Value array = Builder::array(m_index);
-        ++m_index;
-        skip_white_space();
-        if (at_end()) fail_at_end_of_text(messages::EOF_LIST);
-        if (peek() == ']') {
-            ++m_index;
-            Builder::close(array, m_index);
-            return array;
-        }
-        for (;;) {
-            Builder::append(array, parse_value(depth));
-            skip_white_space();
-            if (at_end()) fail_at_end_of_text(messages::EOF_LIST);
-            if (peek() == ']') {
-                ++m_index;
-                Builder::close(array, m_index);
-                return array;
-            }
-            if (peek() != ',') fail_at_byte(messages::EXPECTED_LIST_COMMA_OR_END);
-            ++m_index;
-            skip_white_space();
-            if (at_end()) fail_at_end_of_text(messages::EOF_VALUE);
-            if (peek() == ']') fail_at_byte(messages::TRAILING_COMMA);
-        }
+        return parse_container(Builder::array(m_index), ']', messages::EOF_LIST, messages::EXPECTED_LIST_COMMA_OR_END,
+                               depth, [&](Value& array) { Builder::append(array, parse_value(depth)); });
     }
 
     Value parse_object(std::size_t depth) {
+        return parse_container(Builder::object(m_index), '}', messages::EOF_OBJECT,
+                               messages::EXPECTED_OBJECT_COMMA_OR_END, depth, [&](Value& object) {
+                                   if (peek() != '"') fail_at_byte(messages::KEY_MUST_BE_STRING);
+                                   std::string key = parse_string();
+                                   const std::size_t key_end = m_index;
+                                   skip_white_space();
+                                   if (at_end()) fail_at_end_of_text(messages::EOF_OBJECT);
+                                   if (peek() != ':') fail_at_byte(messages::EXPECTED_COLON);
+                                   ++m_index;
+                                   skip_white_space();
+                                   Value value = parse_value(depth);
+                                   Builder::insert(object, std::move(key), key_end, std::move(value));
+                               });
+    }
+
+    // The walk that arrays and objects share: the opening bracket at the current byte, items separated by commas
+    // (no comma before the closing bracket), the closing bracket. `parse_item` reads one element or member; it
+    // starts on a byte that is not white space and not the end of the text.
+    template <class ParseItem>
+    Value parse_container(Value container, char close, std::string_view eof_inside,
+                         std::string_view expected_comma_or_close, std::size_t depth, ParseItem parse_item) {
         check_depth(depth);
-        Value object = Builder::object(m_index);
         ++m_index;
         skip_white_space();
-        if (at_end()) fail_at_end_of_text(messages::EOF_OBJECT);
-        if (peek() == '}') {
-            ++m_index;
-            Builder::close(object, m_index);
-            return object;
-        }
-        for (;;) {
-            if (peek() != '"') fail_at_byte(messages::KEY_MUST_BE_STRING);
-            std::string key = parse_string();
-            const std::size_t key_end = m_index;
-            skip_white_space();
-            if (at_end()) fail_at_end_of_text(messages::EOF_OBJECT);
-            if (peek() != ':') fail_at_byte(messages::EXPECTED_COLON);
-            ++m_index;
-            skip_white_space();
-            Value value = parse_value(depth);
-            Builder::insert(object, std::move(key), key_end, std::move(value));
-            skip_white_space();
-            if (at_end()) fail_at_end_of_text(messages::EOF_OBJECT);
-            if (peek() == '}') {
+        if (at_end()) fail_at_end_of_text(eof_inside);
+        if (peek() != close) {
+            for (;;) {
+                parse_item(container);
+                skip_white_space();
+                if (at_end()) fail_at_end_of_text(eof_inside);
+                if (peek() == close) break;
+                if (peek() != ',') fail_at_byte(expected_comma_or_close);
                 ++m_index;
-                Builder::close(object, m_index);
-                return object;
+                skip_white_space();
+                if (at_end()) fail_at_end_of_text(messages::EOF_VALUE);
+                if (peek() == close) fail_at_byte(messages::TRAILING_COMMA);
             }
-            if (peek() != ',') fail_at_byte(messages::EXPECTED_OBJECT_COMMA_OR_END);
-            ++m_index;
-            skip_white_space();
-            if (at_end()) fail_at_end_of_text(messages::EOF_VALUE);
-            if (peek() == '}') fail_at_byte(messages::TRAILING_COMMA);
         }
+        ++m_index;
+        Builder::close(container, m_index);
+        return container;
     }
 
     std::string_view m_text;
@@ -407,9 +391,21 @@ private:
 
 }  // namespace
 
-Json parse_strict(std::string_view text) { return Parser<TreeBuilder>(text).parse_document(); }
+void expect_only_white_space_after(std::string_view text, std::size_t end) {
+    const std::size_t rest = skip_white_space_from(text, end);
+    if (rest < text.size()) {
+        throw ReadError(std::string(messages::TRAILING_CHARACTERS), position_after(text, rest + 1));
+    }
+}
 
-LocatedValue parse_located(std::string_view text) { return Parser<LocatedBuilder>(text).parse_document(); }
+Json parse_strict(std::string_view text) {
+    Parser<TreeBuilder> parser(text);
+    Json value = parser.parse_first_value();
+    expect_only_white_space_after(text, parser.offset());
+    return value;
+}
+
+LocatedValue parse_located_value(std::string_view text) { return Parser<LocatedBuilder>(text).parse_first_value(); }
 
 Json LocatedValue::take_tree() {
     switch (kind) {

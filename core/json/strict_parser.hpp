@@ -51,7 +51,12 @@ struct LocatedMember {
     LocatedValue value;
 };
 
-/// Parses one JSON text keeping positions and repeated keys; the same syntax rules as parse_strict.
-LocatedValue parse_located(std::string_view text);
+/// Parses the JSON value at the start of `text` (after white space) keeping positions and repeated keys, with the
+/// syntax rules of parse_strict; the text after the value is not looked at (see expect_only_white_space_after).
+LocatedValue parse_located_value(std::string_view text);
+
+/// Throws ReadError "trailing characters" (with the position of the first such byte) unless nothing but white
+/// space follows byte offset `end` of `text`.
+void expect_only_white_space_after(std::string_view text, std::size_t end);
 
 }  // namespace velmo::json

@@ -3,6 +3,7 @@
 // optional members are written as null, or left out when the record sets kUnset to UnsetMembers::Omit.
 #include <array>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <type_traits>
@@ -21,17 +22,31 @@ nlohmann::ordered_json to_json_value(const T& value);
 
 namespace detail {
 
+// Whether `member` is written at all: an unset optional member of an omitting record is left out.
+template <Record R, class Member>
+bool is_written(const Member& member) {
+    if constexpr (is_optional_v<Member>) {
+        return member.has_value() || unset_members<R>() == UnsetMembers::WriteNull;
+    } else {
+        return true;
+    }
+}
+
 template <Record R>
 nlohmann::ordered_json write_record(const R& record) {
     auto object = nlohmann::ordered_json::object();
+    auto& members = object.get_ref<nlohmann::ordered_json::object_t&>();
+    // Room for exactly the keys that will be written, so the object never grows while it is filled.
+    std::apply(
+        [&](const auto&... f) {
+            members.reserve((std::size_t{0} + ... + (is_written<R>(record.*(f.member)) ? 1 : 0)));
+        },
+        R::fields());
     std::apply(
         [&](const auto&... f) {
             auto write_one = [&](const auto& one) {
                 const auto& member = record.*(one.member);
-                if constexpr (is_optional_v<std::decay_t<decltype(member)>>) {
-                    if (!member.has_value() && unset_members<R>() == UnsetMembers::Omit) return;
-                }
-                object[std::string(one.key)] = to_json_value(member);
+                if (is_written<R>(member)) object[std::string(one.key)] = to_json_value(member);
             };
             (write_one(f), ...);
         },
@@ -42,8 +57,16 @@ nlohmann::ordered_json write_record(const R& record) {
 template <class Sequence>
 nlohmann::ordered_json write_sequence(const Sequence& sequence) {
     auto array = nlohmann::ordered_json::array();
+    array.get_ref<nlohmann::ordered_json::array_t&>().reserve(sequence.size());
     for (const auto& element : sequence) array.push_back(to_json_value(element));
     return array;
+}
+
+template <class Map>
+nlohmann::ordered_json write_map(const Map& map) {
+    auto object = nlohmann::ordered_json::object();
+    for (const auto& [key, value] : map) object[key] = to_json_value(value);
+    return object;
 }
 
 }  // namespace detail
@@ -72,6 +95,8 @@ nlohmann::ordered_json to_json_value(const T& value) {
         return detail::write_sequence(value);
     } else if constexpr (detail::is_pair<T>::value) {
         return ordered_json::array({to_json_value(value.first), to_json_value(value.second)});
+    } else if constexpr (detail::is_text_map<T>::value) {
+        return detail::write_map(value);
     } else if constexpr (Record<T>) {
         return detail::write_record(value);
     } else {

@@ -84,7 +84,8 @@ TEST_F(FileLayerTest, ReadsEachFormat) {
         {"yaml-typed-scalars", "a.yaml",
          "s: text\nq: '12'\ni: 12\nneg: -3\nf: 2.5\nb: true\nn: ~\nhex: 0x10\ninf: .inf\nlist: [1, two]\n",
          R"({"s":"text","q":"12","i":12,"neg":-3,"f":2.5,"b":true,"n":null,"hex":16,"inf":null,"list":[1,"two"]})"},
-        {"yaml-nested", "n.yml", "cdk:\n  rpc_urls:\n    devnet: http://d\n", R"({"cdk":{"rpc_urls":{"devnet":"http://d"}}})"},
+        {"yaml-nested", "n.yml", "cdk:\n  rpc_urls:\n    devnet: http://d\n",
+         R"({"cdk":{"rpc_urls":{"devnet":"http://d"}}})"},
         {"yaml-scalar-keys", "k.yaml", "1: one\ntrue: yes\n", R"({"1":"one","true":"yes"})"},
     };
     for (const auto& c : cases) {

@@ -12,17 +12,13 @@ using testing::TempHome;
 constexpr const char* LOCALNET = "http://127.0.0.1:4104";
 constexpr const char* DEVNET = "http://devnet.velmo.network:4100";
 
-// The URL, or the error's outermost message prefixed with "error: ".
-std::string url_or_error(std::string_view network) {
+// The URL, or the error's outermost message prefixed with "error: ". Without a name the section's `network`
+// decides.
+std::string url_or_error(std::optional<std::string_view> network) {
     try {
-        return lookup_rpc_url(network);
-    } catch (const ConfigError& error) {
-        return std::string("error: ") + error.what();
-    }
-}
-
-std::string url_or_error_without_name() {
-    try {
+        if (network) {
+            return lookup_rpc_url(*network);
+        }
         const ConfigManager manager = ConfigUtils::create_default_manager();
         return ConfigUtils::get_rpc_url(manager.load(), std::nullopt);
     } catch (const ConfigError& error) {
@@ -65,8 +61,12 @@ TEST(ConfigDirectory, FollowsXdgConfigHome) {
     home.xdg_variable().set(xdg.string());
     EXPECT_EQ(ConfigUtils::default_config_dir(), xdg / "velmo");
 
-    // A relative XDG_CONFIG_HOME is ignored, as the base directory rules require.
+    // A relative or empty XDG_CONFIG_HOME is ignored, as the base directory rules require: ~/.config is used.
     home.xdg_variable().set("relative/dir");
+    EXPECT_EQ(ConfigUtils::default_config_dir(), home.local_dir());
+    home.xdg_variable().set("");
+    EXPECT_EQ(ConfigUtils::default_config_dir(), home.local_dir());
+    home.xdg_variable().unset();
     EXPECT_EQ(ConfigUtils::default_config_dir(), home.local_dir());
 }
 
@@ -83,7 +83,7 @@ TEST(RpcUrl, ResolvesFromDefaultsAndTheUserFile) {
     struct Case {
         const char* name;
         std::optional<std::string> user_file;  // none: no config.toml
-        const char* network;
+        const char* network;  // nullptr: no name given
         std::string expected;
     };
     const std::string devnet_file = "[cdk.rpc_urls]\ndevnet = \"http://my-devnet:1\"\n";
@@ -94,6 +94,9 @@ TEST(RpcUrl, ResolvesFromDefaultsAndTheUserFile) {
         {"no-file-testnet", std::nullopt, "testnet", "error: No RPC URL configured for network: testnet"},
         {"no-file-mainnet", std::nullopt, "mainnet", "error: No RPC URL configured for network: mainnet"},
         {"case-sensitive", std::nullopt, "LocalNet", "error: No RPC URL configured for network: LocalNet"},
+        {"case-sensitive-user-name", "[cdk.rpc_urls]\ndevnet = \"http://d\"\n", "DevNet",
+         "error: No RPC URL configured for network: DevNet"},
+        {"empty-name", std::nullopt, "", "error: No RPC URL configured for network: "},
         {"user-devnet", devnet_file, "devnet", "http://my-devnet:1"},
         {"user-devnet-keeps-localnet", devnet_file, "localnet", LOCALNET},
         {"user-overrides-localnet", "[cdk.rpc_urls]\nlocalnet = \"http://127.0.0.1:9\"\n", "localnet",
@@ -119,8 +122,23 @@ TEST(RpcUrl, ResolvesFromDefaultsAndTheUserFile) {
         {"wallet-defaults-empty-entry", "[cdk.wallet_defaults.main]\n", "localnet", LOCALNET},
         {"nan-account-index-reads-as-zero", "[cdk.wallet_defaults.main]\ndefault_account_index = nan\n",
          "localnet", LOCALNET},
+        {"network-not-a-text", "[cdk]\nnetwork = 5\n", "localnet",
+         "error: Failed to deserialize configuration to schema type: invalid type: integer `5`, expected string or "
+         "map"},
+        {"rpc-url-not-a-text", "[cdk.rpc_urls]\ndevnet = 4100\n", "localnet",
+         "error: Failed to deserialize configuration to schema type: invalid type: integer `4100`, expected a "
+         "string"},
+        {"negative-account-index", "[cdk.wallet_defaults.main]\ndefault_account_index = -1\n", "localnet",
+         "error: Failed to deserialize configuration to schema type: invalid value: integer `-1`, expected u64"},
+        {"other-top-level-keys-skipped", "name = \"x\"\n[tools]\nverbose = 1\n", "localnet", LOCALNET},
         {"rpc-urls-replaced-by-array", "[cdk]\nrpc_urls = [\"x\"]\n", "localnet",
          "error: Failed to deserialize configuration to schema type: invalid type: sequence, expected a map"},
+        {"no-name-default-network", std::nullopt, nullptr, LOCALNET},
+        {"no-name-devnet-without-url", "[cdk]\nnetwork = \"devnet\"\n", nullptr,
+         "error: No RPC URL configured for network: devnet"},
+        {"no-name-devnet-with-url", "[cdk]\nnetwork = \"devnet\"\n[cdk.rpc_urls]\ndevnet = \"http://d\"\n", nullptr,
+         "http://d"},
+        {"no-name-final-default-map", final_with_network, nullptr, DEVNET},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -128,28 +146,8 @@ TEST(RpcUrl, ResolvesFromDefaultsAndTheUserFile) {
         if (c.user_file) {
             home.write_user_config(*c.user_file);
         }
-        EXPECT_EQ(url_or_error(c.network), c.expected);
-    }
-}
-
-TEST(RpcUrl, WithoutANameUsesTheConfiguredNetwork) {
-    struct Case {
-        const char* name;
-        std::optional<std::string> user_file;
-        std::string expected;
-    };
-    const Case cases[] = {
-        {"default-network", std::nullopt, LOCALNET},
-        {"devnet-without-url", "[cdk]\nnetwork = \"devnet\"\n", "error: No RPC URL configured for network: devnet"},
-        {"devnet-with-url", "[cdk]\nnetwork = \"devnet\"\n[cdk.rpc_urls]\ndevnet = \"http://d\"\n", "http://d"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        TempHome home;
-        if (c.user_file) {
-            home.write_user_config(*c.user_file);
-        }
-        EXPECT_EQ(url_or_error_without_name(), c.expected);
+        EXPECT_EQ(url_or_error(c.network != nullptr ? std::optional<std::string_view>(c.network) : std::nullopt),
+                  c.expected);
     }
 }
 
@@ -174,6 +172,26 @@ TEST(RpcUrl, ReadsTheFileAfreshOnEveryCall) {
     EXPECT_EQ(url_or_error("devnet"), "error: No RPC URL configured for network: devnet");
     home.write_user_config("[cdk.rpc_urls]\ndevnet = \"http://later\"\n");
     EXPECT_EQ(url_or_error("devnet"), "http://later");
+}
+
+TEST(ConfigLoad, ReadsEveryKeyOfTheSection) {
+    TempHome home;
+    home.write_user_config(
+        "[cdk]\ndefault_balance_unit = \"kelvin\"\ndefault_wallet = \"main\"\noutput_format = \"json\"\n"
+        "verbose_mode = true\n[cdk.wallet_defaults.main]\ndefault_account_index = 4\n[cdk.wallet_defaults.empty]\n");
+    const VelmoCdkConfigurationSchema schema = ConfigUtils::create_default_manager().load();
+    ASSERT_TRUE(schema.cdk.has_value());
+    const auto& cdk = *schema.cdk;
+    EXPECT_EQ(cdk.default_balance_unit, VelmoCdkConfigurationSchemaCdkDefaultBalanceUnit::Kelvin);
+    EXPECT_EQ(cdk.default_wallet, "main");
+    EXPECT_EQ(cdk.network, VelmoCdkConfigurationSchemaCdkNetwork::Localnet);
+    EXPECT_EQ(cdk.output_format, VelmoCdkConfigurationSchemaCdkOutputFormat::Json);
+    EXPECT_TRUE(cdk.verbose_mode);
+    // Only the defaults' localnet entry: the schema's default map is not used while the section has rpc_urls.
+    EXPECT_EQ(cdk.rpc_urls, (std::map<std::string, std::string>{{"localnet", LOCALNET}}));
+    // An empty table leaves no key in the resolution, so its entry does not exist.
+    EXPECT_EQ(cdk.wallet_defaults,
+              (std::map<std::string, VelmoCdkConfigurationSchemaCdkWalletDefaultsValue>{{"main", {4}}}));
 }
 
 TEST(ConfigLoadError, KeepsTheReaderTextAsCause) {

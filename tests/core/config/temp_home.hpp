@@ -40,7 +40,7 @@ public:
     TempHome() : m_root(unique_folder()), m_home("HOME"), m_xdg("XDG_CONFIG_HOME") {
         std::filesystem::create_directories(home());
         m_home.set(home().string());
-        m_xdg.unset();
+        m_xdg.set(config_home().string());
     }
     TempHome(const TempHome&) = delete;
     TempHome& operator=(const TempHome&) = delete;
@@ -51,8 +51,10 @@ public:
 
     std::filesystem::path root() const { return m_root; }
     std::filesystem::path home() const { return m_root / "home"; }
-    /// The configuration directory when XDG_CONFIG_HOME is unset.
-    std::filesystem::path local_dir() const { return home() / ".config" / "velmo"; }
+    /// Where XDG_CONFIG_HOME points, which is also where it falls back to when unset: home()/.config.
+    std::filesystem::path config_home() const { return home() / ".config"; }
+    /// The kit's local configuration directory.
+    std::filesystem::path local_dir() const { return config_home() / "velmo"; }
     const ScopedVariable& home_variable() const { return m_home; }
     const ScopedVariable& xdg_variable() const { return m_xdg; }
 

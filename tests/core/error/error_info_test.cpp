@@ -38,13 +38,66 @@ TEST(ErrorInfoTest, CategoryFollowsTheThresholds) {
     }
 }
 
+TEST(ErrorInfoTest, EveryCodeInUseHasItsNumberAndCategory) {
+    struct Case {
+        const char* name;
+        std::uint16_t code;
+        std::uint16_t number;
+        const char* category;
+    };
+    const Case cases[] = {
+        {"bytes", codes::INVALID_BYTES, 1001, "InvalidInput"},
+        {"base58", codes::INVALID_BASE58, 1002, "InvalidInput"},
+        {"mnemonic", codes::INVALID_MNEMONIC, 1003, "InvalidInput"},
+        {"empty", codes::INVALID_EMPTY, 1004, "InvalidInput"},
+        {"other-input", codes::INVALID_OTHER, 1005, "InvalidInput"},
+        {"signature-length", codes::NETWORK_SIGNATURE_LENGTH, 2000, "Network"},
+        {"timeout", codes::NETWORK_TIMEOUT, 2001, "Network"},
+        {"method", codes::NETWORK_METHOD, 2002, "Network"},
+        {"other-rpc", codes::NETWORK_OTHER, 2003, "Network"},
+        {"rate-limit", codes::NETWORK_RATE_LIMIT, 2004, "Network"},
+        {"not-found", codes::WALLET_NOT_FOUND, 3001, "Wallet"},
+        {"password", codes::WALLET_PASSWORD, 3002, "Wallet"},
+        {"already-exists", codes::WALLET_ALREADY_EXISTS, 3003, "Wallet"},
+        {"funds", codes::WALLET_FUNDS, 3005, "Wallet"},
+        {"other-wallet", codes::WALLET_OTHER, 3006, "Wallet"},
+        {"too-large", codes::TRANSACTION_TOO_LARGE, 4001, "Transaction"},
+        {"other-transaction", codes::TRANSACTION_OTHER, 4002, "Transaction"},
+        {"simulation", codes::TRANSACTION_SIMULATION, 4003, "Transaction"},
+        {"blockhash", codes::TRANSACTION_BLOCKHASH, 4004, "Transaction"},
+        {"fee", codes::TRANSACTION_FEE, 4005, "Transaction"},
+        {"consumed", codes::PROGRAM_CONSUMED, 5004, "Program"},
+        {"config-not-found", codes::CONFIG_NOT_FOUND, 6001, "Config"},
+        {"other-config", codes::CONFIG_OTHER, 6002, "Config"},
+        {"config-permission", codes::CONFIG_PERMISSION, 6003, "Config"},
+        {"internal", codes::INTERNAL, 9001, "Internal"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.code, c.number);
+        EXPECT_EQ(category_name(category_of_code(c.code)), c.category);
+    }
+}
+
 TEST(ErrorInfoTest, CategoryNamesAndByteValues) {
+    struct Case {
+        ErrorCategory category;
+        int value;
+        const char* name;
+    };
+    const Case cases[] = {
+        {ErrorCategory::InvalidInput, 0, "InvalidInput"}, {ErrorCategory::Network, 1, "Network"},
+        {ErrorCategory::Wallet, 2, "Wallet"},             {ErrorCategory::Transaction, 3, "Transaction"},
+        {ErrorCategory::Program, 4, "Program"},           {ErrorCategory::Config, 5, "Config"},
+        {ErrorCategory::Auth, 6, "Auth"},                 {ErrorCategory::NotFound, 7, "NotFound"},
+        {ErrorCategory::Internal, 8, "Internal"},
+    };
     EXPECT_EQ(sizeof(ErrorCategory), 1u);
-    EXPECT_EQ(static_cast<int>(ErrorCategory::Auth), 6);
-    EXPECT_EQ(category_name(ErrorCategory::Auth), "Auth");
-    EXPECT_EQ(static_cast<int>(ErrorCategory::NotFound), 7);
-    EXPECT_EQ(category_name(ErrorCategory::NotFound), "NotFound");
-    EXPECT_EQ(static_cast<int>(ErrorCategory::Internal), 8);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(static_cast<int>(c.category), c.value);
+        EXPECT_EQ(category_name(c.category), c.name);
+    }
 }
 
 TEST(ErrorInfoTest, RetryableExactlyForTimeoutAndRateLimit) {

@@ -45,13 +45,35 @@ TEST(VelmoErrorTest, DisplayTextIsTheLeadInWithTheDetail) {
     }
 }
 
-TEST(VelmoErrorTest, VariantIndicesFollowTheDeclaredOrder) {
-    EXPECT_EQ(static_cast<int>(ErrorKind::Io), 0);
-    EXPECT_EQ(static_cast<int>(ErrorKind::Keyring), 4);
-    EXPECT_EQ(static_cast<int>(ErrorKind::Json), 11);
-    EXPECT_EQ(static_cast<int>(ErrorKind::TransactionTimeout), 15);
-    EXPECT_EQ(error_kind_name(ErrorKind::InvalidBlockhashFormat), "InvalidBlockhashFormat");
-    EXPECT_EQ(error_kind_name(ErrorKind::SerializationError), "SerializationError");
+TEST(VelmoErrorTest, VariantIndicesAndNamesFollowTheDeclaredOrder) {
+    struct Case {
+        ErrorKind kind;
+        int index;
+        const char* name;
+    };
+    const Case cases[] = {
+        {ErrorKind::Io, 0, "Io"},
+        {ErrorKind::Rpc, 1, "Rpc"},
+        {ErrorKind::ParsePubkey, 2, "ParsePubkey"},
+        {ErrorKind::InvalidBlockhashFormat, 3, "InvalidBlockhashFormat"},
+        {ErrorKind::Keyring, 4, "Keyring"},
+        {ErrorKind::Wallet, 5, "Wallet"},
+        {ErrorKind::Config, 6, "Config"},
+        {ErrorKind::Transaction, 7, "Transaction"},
+        {ErrorKind::Network, 8, "Network"},
+        {ErrorKind::Password, 9, "Password"},
+        {ErrorKind::Encryption, 10, "Encryption"},
+        {ErrorKind::Json, 11, "Json"},
+        {ErrorKind::Bip32, 12, "Bip32"},
+        {ErrorKind::InvalidInput, 13, "InvalidInput"},
+        {ErrorKind::SerializationError, 14, "SerializationError"},
+        {ErrorKind::TransactionTimeout, 15, "TransactionTimeout"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(static_cast<int>(c.kind), c.index);
+        EXPECT_EQ(error_kind_name(c.kind), c.name);
+    }
 }
 
 TEST(VelmoErrorTest, RpcShowsTheMessageAloneAndKeepsItsDetails) {

@@ -25,9 +25,10 @@ TEST(DescribeTest, DescribesEachKindOfValue) {
         {"signed-stored-positive", Json(std::int64_t{5}), "integer `5`"},
         {"float-whole", Json(1.0), "floating point `1.0`"},
         {"float-fraction", Json(1.5), "floating point `1.5`"},
-        {"float-beyond-u64", Json(18446744073709551616.0), "floating point `1.8446744073709552e19`"},
+        {"float-beyond-u64", Json(18446744073709551616.0), "floating point `18446744073709552000.0`"},
         {"string", Json("5"), "string \"5\""},
         {"string-escapes", Json("a\"b\\c\n\x01"), "string \"a\\\"b\\\\c\\n\\u{1}\""},
+        {"string-delete-and-c1", Json("\x7f\xc2\x85'\xc3\xa9"), "string \"\\u{7f}\\u{85}'\xc3\xa9\""},
         {"array", Json::array({1}), "sequence"},
         {"object", Json::object(), "map"},
     };
@@ -47,12 +48,18 @@ TEST(DescribeTest, FloatsInTheirShortestForm) {
         {"zero", 0.0, "0.0"},
         {"negative-zero", -0.0, "-0.0"},
         {"tenth", 0.1, "0.1"},
-        {"small-plain", 0.0001, "0.0001"},
-        {"small-exponent", 1.5e-7, "1.5e-7"},
-        {"large-plain", 1e15, "1000000000000000.0"},
-        {"large-exponent", 1e16, "1e16"},
-        {"huge", 1e300, "1e300"},
+        {"small", 0.0001, "0.0001"},
+        {"smaller", 1.5e-7, "0.00000015"},
+        {"large", 1e15, "1000000000000000.0"},
+        {"larger", 1e16, "10000000000000000.0"},
+        {"shortest-digits-padded", 18446744073709551616.0, "18446744073709552000.0"},
+        {"digits-around-the-point", 123.456, "123.456"},
         {"negative", -2.25, "-2.25"},
+        {"smallest-subnormal", 5e-324,  // 323 zeros after the point
+         "0.00000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+         "0000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+         "0000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000000"
+         "00000000000000000000000005"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <map>
+
 #include "core/json/rpc_response_context.hpp"
 #include "test_records.hpp"
 
@@ -57,7 +59,10 @@ TEST(RecordReaderTest, ContextRefusals) {
         {"slot-negative", R"({"slot": -1})", "invalid value: integer `-1`, expected u64"},
         {"slot-string", R"({"slot": "5"})", "invalid type: string \"5\", expected u64"},
         {"slot-beyond-u64", R"({"slot": 18446744073709551616})",
-         "invalid type: floating point `1.8446744073709552e19`, expected u64"},
+         "invalid type: floating point `18446744073709552000.0`, expected u64"},
+        {"slot-exponent", R"({"slot": 1e2})", "invalid type: floating point `100.0`, expected u64"},
+        {"slot-below-i64", R"({"slot": -9223372036854775809})",
+         "invalid type: floating point `-9223372036854776000.0`, expected u64"},
         {"api-version-number", R"({"slot": 1, "api_version": 2})", "invalid type: integer `2`, expected a string"},
         {"value-error-before-missing", R"({"api_version": 2})", "invalid type: integer `2`, expected a string"},
         {"too-short", "[7]", "invalid length 1, expected struct RpcResponseContext with 2 elements"},
@@ -188,6 +193,24 @@ TEST(RecordReaderTest, UndeclaredKeysAreSkippedUnlessRefused) {
     EXPECT_EQ(read_error<WalletDefaults>(R"({"other": 1})"),
               "unknown field `other`, expected `default_account_index`");
     EXPECT_EQ(from_json_value<WalletDefaults>(tree("{}")).default_account_index, 0u);
+}
+
+TEST(MapReaderTest, ObjectsByKey) {
+    using Urls = std::map<std::string, std::string>;
+    EXPECT_EQ(from_json_value<Urls>(tree(R"({"b": "2", "a": "1"})")), (Urls{{"a", "1"}, {"b", "2"}}));
+    EXPECT_EQ(from_json_value<Urls>(tree("{}")), Urls{});
+    using Indices = std::map<std::string, WalletDefaults>;
+    EXPECT_EQ(from_json_value<Indices>(tree(R"({"w": [3], "v": {}})")).at("w").default_account_index, 3u);
+
+    const ErrorCase cases[] = {
+        {"array", R"(["a"])", "invalid type: sequence, expected a map"},
+        {"null", "null", "invalid type: null, expected a map"},
+        {"value-kind", R"({"a": "1", "b": 2})", "invalid type: integer `2`, expected a string"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(read_error<Urls>(c.input), c.expected);
+    }
 }
 
 TEST(RecordReaderTest, RawValuesAndCallerBuiltTrees) {

@@ -1,0 +1,131 @@
+#include "core/json/strict_parser.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <limits>
+#include <string>
+
+namespace velmo::json {
+namespace {
+
+using Json = nlohmann::ordered_json;
+
+std::string parse_error(std::string_view text) {
+    try {
+        (void)parse_strict(text);
+    } catch (const ReadError& error) {
+        EXPECT_TRUE(error.position().has_value());
+        return error.text();
+    }
+    return "no error";
+}
+
+std::string nested_arrays(std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); }
+
+TEST(StrictParserTest, NumbersFollowTheReadingModel) {
+    struct Case {
+        const char* name;
+        const char* text;
+        ValueKind kind;
+        Json expected;
+    };
+    const Case cases[] = {
+        {"zero", "0", ValueKind::Unsigned, Json(std::uint64_t{0})},
+        {"max-u64", "18446744073709551615", ValueKind::Unsigned, Json(std::numeric_limits<std::uint64_t>::max())},
+        {"above-u64", "18446744073709551616", ValueKind::Float, Json(18446744073709551616.0)},
+        {"minus-one", "-1", ValueKind::Negative, Json(std::int64_t{-1})},
+        {"min-i64", "-9223372036854775808", ValueKind::Negative, Json(std::numeric_limits<std::int64_t>::min())},
+        {"below-i64", "-9223372036854775809", ValueKind::Float, Json(-9223372036854775808.0)},
+        {"written-with-fraction", "1.0", ValueKind::Float, Json(1.0)},
+        {"written-with-exponent", "1E+2", ValueKind::Float, Json(100.0)},
+        {"negative-exponent", "25e-1", ValueKind::Float, Json(2.5)},
+        {"too-small-reads-as-zero", "1e-400", ValueKind::Float, Json(0.0)},
+        {"long-integer-beyond-both", "-123456789012345678901234567890", ValueKind::Float,
+         Json(-123456789012345678901234567890.0)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Json value = parse_strict(c.text);
+        EXPECT_EQ(kind_of(value), c.kind);
+        EXPECT_EQ(value, c.expected);
+    }
+}
+
+TEST(StrictParserTest, RepeatedKeyKeepsFirstPositionAndLastValue) {
+    EXPECT_EQ(parse_strict(R"({"a": 1, "b": 2, "a": 3})").dump(), R"({"a":3,"b":2})");
+    EXPECT_EQ(parse_strict(R"({"x": {"a": 1}, "x": [2]})").dump(), R"({"x":[2]})");
+}
+
+TEST(StrictParserTest, AcceptsWhiteSpaceEscapesAndTheDepthLimit) {
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* expected;  // the value written back compactly
+    };
+    const Case cases[] = {
+        {"white-space-around", " \t\r\n{ \"a\" : [ 1 , true , null ] }\n ", R"({"a":[1,true,null]})"},
+        {"escapes", R"("\"\\\/\b\f\n\r\t\u0041\u00e9")", R"("\"\\/\b\f\n\r\tAé")"},
+        {"surrogate-pair", R"("\ud83d\ude00")", "\"\xf0\x9f\x98\x80\""},
+        {"utf8-text", "\"\xc3\xa9\"", "\"\xc3\xa9\""},
+        {"empty-containers", R"({"": [], "o": {}})", R"({"":[],"o":{}})"},
+        {"nesting-of-128", nested_arrays(MAX_NESTING_DEPTH), nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Json value = parse_strict(c.text);
+        if (c.expected != nullptr) {
+            EXPECT_EQ(value.dump(), c.expected);
+        }
+    }
+}
+
+TEST(StrictParserTest, RefusesMalformedTextWithItsPosition) {
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* expected;
+    };
+    const Case cases[] = {
+        {"empty", "", "EOF while parsing a value at line 1 column 0"},
+        {"only-white-space", "  \n ", "EOF while parsing a value at line 2 column 1"},
+        {"open-list", "[1, 2", "EOF while parsing a list at line 1 column 5"},
+        {"open-object", R"({"a": 1)", "EOF while parsing an object at line 1 column 7"},
+        {"after-comma", "[1,", "EOF while parsing a value at line 1 column 3"},
+        {"open-string", R"("abc)", "EOF while parsing a string at line 1 column 4"},
+        {"missing-colon", R"({"a" 1})", "expected `:` at line 1 column 6"},
+        {"missing-colon-multiline", "{\n  \"a\": 1,\n  \"b\" 2\n}", "expected `:` at line 3 column 7"},
+        {"list-separator", "[1 2]", "expected `,` or `]` at line 1 column 4"},
+        {"object-separator", R"({"a": 1 "b": 2})", "expected `,` or `}` at line 1 column 9"},
+        {"list-trailing-comma", "[1,]", "trailing comma at line 1 column 4"},
+        {"object-trailing-comma", R"({"a": 1,})", "trailing comma at line 1 column 9"},
+        {"number-key", "{1: 2}", "key must be a string at line 1 column 2"},
+        {"bad-literal", "[tru]", "expected ident at line 1 column 5"},
+        {"short-literal", "nul", "EOF while parsing a value at line 1 column 3"},
+        {"plus-sign", "+1", "expected value at line 1 column 1"},
+        {"leading-zero", "01", "invalid number at line 1 column 2"},
+        {"no-fraction-digit", "1.x", "invalid number at line 1 column 3"},
+        {"no-exponent-digit", "1e", "EOF while parsing a value at line 1 column 2"},
+        {"lone-minus", "-a", "invalid number at line 1 column 2"},
+        {"float-overflow", "1e400", "number out of range at line 1 column 5"},
+        {"bad-escape", R"("a\x")", "invalid escape at line 1 column 4"},
+        {"bad-hex-escape", R"("\u12g4")", "invalid escape at line 1 column 6"},
+        {"control-character", "\"a\tb\"",
+         "control character (\\u0000-\\u001F) found while parsing a string at line 1 column 3"},
+        {"lone-leading-surrogate", R"("\ud800")", "lone leading surrogate in hex escape at line 1 column 7"},
+        {"lone-trailing-surrogate", R"("\udc00")", "invalid unicode code point at line 1 column 7"},
+        {"invalid-utf8", "\"\xff\"", "invalid unicode code point at line 1 column 2"},
+        {"second-value", "[1] x", "trailing characters at line 1 column 5"},
+        {"second-object", "{} {}", "trailing characters at line 1 column 4"},
+        {"nesting-of-129", nested_arrays(MAX_NESTING_DEPTH + 1), "recursion limit exceeded at line 1 column 129"},
+        {"deep-inside-object", "{\"a\": " + nested_arrays(MAX_NESTING_DEPTH) + "}",
+         "recursion limit exceeded at line 1 column 134"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(parse_error(c.text), c.expected);
+    }
+}
+
+}  // namespace
+}  // namespace velmo::json
