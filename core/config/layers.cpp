@@ -1,17 +1,11 @@
 #include "core/config/layers.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <system_error>
-
 #include "core/config/config_error.hpp"
 #include "core/config/document_readers.hpp"
 #include "core/config/messages.hpp"
+#include "core/io/text_file.hpp"
 #include "core/json/fill.hpp"
 #include "core/json/messages.hpp"
-#include "core/config/utf8.hpp"
 #include "core/panic.hpp"
 
 namespace velmo::config {
@@ -19,7 +13,6 @@ namespace velmo::config {
 namespace {
 
 constexpr char KEY_SEPARATOR = '.';
-constexpr std::size_t READ_CHUNK_BYTES = 16 * 1024;
 
 std::string ascii_lower(std::string text) {
     for (char& c : text) {
@@ -31,35 +24,12 @@ std::string ascii_lower(std::string text) {
 }
 
 // The whole file as text; throws the read message with the I/O or UTF-8 failure as cause.
-// Plain POSIX reads, so that a directory or an unreadable file reports its own errno.
 std::string read_text_file(const std::filesystem::path& path, const std::string& path_text) {
-    const std::string message = json::fill(messages::READ_FILE_FAILED, {path_text});
-    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        throw ConfigError::with_cause(message, std::generic_category().message(errno));
+    try {
+        return io::read_utf8_file(path);
+    } catch (const io::FileReadError& failure) {
+        throw ConfigError::with_cause(json::fill(messages::READ_FILE_FAILED, {path_text}), failure.what());
     }
-    std::string text;
-    char chunk[READ_CHUNK_BYTES];
-    for (;;) {
-        const ssize_t got = ::read(fd, chunk, sizeof chunk);
-        if (got == 0) {
-            break;
-        }
-        if (got < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            const int failure = errno;
-            ::close(fd);
-            throw ConfigError::with_cause(message, std::generic_category().message(failure));
-        }
-        text.append(chunk, static_cast<std::size_t>(got));
-    }
-    ::close(fd);
-    if (!is_valid_utf8(text)) {
-        throw ConfigError::with_cause(message, std::string(messages::INVALID_UTF8));
-    }
-    return text;
 }
 
 struct FormatTexts {
@@ -100,7 +70,7 @@ std::optional<FileFormat> file_format_from_extension(const std::filesystem::path
         return std::nullopt;
     }
     const std::string body = extension.substr(1);
-    if (!is_valid_utf8(body)) {
+    if (!io::is_utf8(body)) {
         return std::nullopt;
     }
     const std::string lower = ascii_lower(body);

@@ -16,7 +16,6 @@ inline constexpr std::string_view JSON_ROOT_NOT_OBJECT = "JSON root must be an o
 inline constexpr std::string_view YAML_ROOT_NOT_MAPPING = "YAML root must be an object/mapping";
 
 // Causes given by our own readers where the platform facility has no text of its own.
-inline constexpr std::string_view INVALID_UTF8 = "stream did not contain valid UTF-8";
 inline constexpr std::string_view YAML_SEVERAL_DOCUMENTS =
     "deserializing from YAML containing more than one document is not supported";
 inline constexpr std::string_view YAML_REPETITION_LIMIT = "repetition limit exceeded";

@@ -4,6 +4,7 @@
 #include <system_error>
 
 #include "core/error/velmo_error.hpp"
+#include "core/io/text_file.hpp"
 #include "core/keyring/derivation.hpp"
 #include "core/keyring/encryption.hpp"
 #include "core/keyring/messages.hpp"
@@ -21,10 +22,6 @@ error::VelmoError keyring_error(std::string_view text) {
 
 error::VelmoError keyring_error(std::string_view pattern, std::initializer_list<std::string_view> values) {
     return error::VelmoError::keyring(messages::fill(pattern, values));
-}
-
-std::string os_error_text(const std::error_code& code) {
-    return code.message() + " (os error " + std::to_string(code.value()) + ")";
 }
 
 /// The info of a stored pair, from the file alone.
@@ -61,7 +58,7 @@ KeypairIndex next_index_of(const KeyringFile& file) {
 void FileKeyringProvider::make_base_dir() const {
     std::error_code code;
     fs::create_directories(m_base_dir, code);
-    if (code) throw error::VelmoError::io(os_error_text(code));
+    if (code) throw error::VelmoError::io(io::os_error_text(code.value()));
 }
 
 KeyringFile FileKeyringProvider::read_existing(std::string_view name) {
@@ -137,7 +134,7 @@ std::vector<std::string> FileKeyringProvider::list() {
         return {};
     }
     fs::directory_iterator entry(m_base_dir, code);
-    if (code) throw keyring_error(messages::FAILED_TO_READ_DIRECTORY, {os_error_text(code)});
+    if (code) throw keyring_error(messages::FAILED_TO_READ_DIRECTORY, {io::os_error_text(code.value())});
     std::vector<std::string> names;
     for (; entry != fs::directory_iterator(); entry.increment(code)) {
         if (code) break;
@@ -145,7 +142,7 @@ std::vector<std::string> FileKeyringProvider::list() {
         // A file such as "..keyring" would give a name that no operation accepts.
         if (name && is_valid_keyring_name(*name)) names.push_back(std::move(*name));
     }
-    if (code) throw keyring_error(messages::FAILED_TO_READ_DIRECTORY_ENTRY, {os_error_text(code)});
+    if (code) throw keyring_error(messages::FAILED_TO_READ_DIRECTORY_ENTRY, {io::os_error_text(code.value())});
     std::stable_sort(names.begin(), names.end());
     return names;
 }

@@ -11,9 +11,9 @@
 #include <unistd.h>
 
 #include <nlohmann/json.hpp>
-#include <unicode/utf8.h>
 
 #include "core/error/velmo_error.hpp"
+#include "core/io/text_file.hpp"
 #include "core/json/read_error.hpp"
 #include "core/json/reader.hpp"
 #include "core/json/writer.hpp"
@@ -27,26 +27,9 @@ constexpr int PRETTY_INDENT = 2;
 // Not named after the keyring, so that a long name cannot push it past the file-name limit; a leading dot
 // and no "keyring" extension keep it out of listings.
 constexpr std::string_view TEMPORARY_NAME = ".keyring-tmp-XXXXXX";
-constexpr std::string_view NOT_UTF8 = "stream did not contain valid UTF-8";
 
 error::VelmoError keyring_error(std::string_view pattern, std::string_view value) {
     return error::VelmoError::keyring(messages::fill(pattern, {value}));
-}
-
-std::string os_error_text(int code) {
-    return std::system_category().message(code) + " (os error " + std::to_string(code) + ")";
-}
-
-bool is_utf8(std::string_view text) {
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-    const std::ptrdiff_t length = static_cast<std::ptrdiff_t>(text.size());
-    std::ptrdiff_t i = 0;
-    while (i < length) {
-        UChar32 c = 0;
-        U8_NEXT(bytes, i, length, c);
-        if (c < 0) return false;
-    }
-    return true;
 }
 
 /// Owns a descriptor and closes it when it goes.
@@ -101,20 +84,12 @@ int write_all(int fd, std::string_view text) {
 }
 
 std::string read_all(const std::filesystem::path& path) {
-    const FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (fd.get() < 0) throw keyring_error(messages::FAILED_TO_OPEN_FILE, os_error_text(errno));
-    std::string text;
-    char buffer[8192];
-    for (;;) {
-        const ssize_t got = ::read(fd.get(), buffer, sizeof buffer);
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            throw keyring_error(messages::FAILED_TO_READ_FILE, os_error_text(errno));
-        }
-        if (got == 0) break;
-        text.append(buffer, static_cast<std::size_t>(got));
+    try {
+        return io::read_utf8_file(path);
+    } catch (const io::FileReadError& failure) {
+        const bool opened = failure.stage() != io::FileReadError::Stage::Open;
+        throw keyring_error(opened ? messages::FAILED_TO_READ_FILE : messages::FAILED_TO_OPEN_FILE, failure.what());
     }
-    return text;
 }
 
 // Makes the rename or link itself durable; a directory that cannot be synced only loses that guarantee.
@@ -139,7 +114,7 @@ std::optional<std::string> keyring_name_of_file(std::string_view file_name) {
     if (dot == std::string_view::npos || dot == 0) return std::nullopt;
     if (file_name.substr(dot + 1) != KEYRING_FILE_EXTENSION) return std::nullopt;
     const std::string_view stem = file_name.substr(0, dot);
-    if (!is_utf8(stem)) return std::nullopt;
+    if (!io::is_utf8(stem)) return std::nullopt;
     return std::string(stem);
 }
 
@@ -161,7 +136,6 @@ KeyringFile parse_keyring_text(std::string_view text) {
 
 KeyringFile read_keyring_file(const std::filesystem::path& base_dir, std::string_view name) {
     const std::string text = read_all(keyring_file_path(base_dir, name));
-    if (!is_utf8(text)) throw keyring_error(messages::FAILED_TO_READ_FILE, NOT_UTF8);
     return parse_keyring_text(text);
 }
 
@@ -174,7 +148,7 @@ void save_keyring_file(const std::filesystem::path& base_dir, std::string_view n
     // Created with mode 0600: the blobs are password-protected, the mnemonic is not. Close-on-exec, so that a
     // process started meanwhile does not inherit it.
     const int raw_fd = ::mkostemp(pattern.data(), O_CLOEXEC);
-    if (raw_fd < 0) throw keyring_error(messages::FAILED_TO_CREATE_FILE, os_error_text(errno));
+    if (raw_fd < 0) throw keyring_error(messages::FAILED_TO_CREATE_FILE, io::os_error_text(errno));
     FileDescriptor fd(raw_fd);
     TemporaryFile temporary(pattern);
 
@@ -182,17 +156,17 @@ void save_keyring_file(const std::filesystem::path& base_dir, std::string_view n
     if (failure == 0 && ::fsync(fd.get()) != 0) failure = errno;
     const int close_failure = fd.close();
     if (failure == 0) failure = close_failure;
-    if (failure != 0) throw keyring_error(messages::FAILED_TO_WRITE_FILE, os_error_text(failure));
+    if (failure != 0) throw keyring_error(messages::FAILED_TO_WRITE_FILE, io::os_error_text(failure));
 
     if (mode == SaveMode::Replace) {
         if (::rename(temporary.path().c_str(), target.c_str()) != 0) {
-            throw keyring_error(messages::FAILED_TO_WRITE_FILE, os_error_text(errno));
+            throw keyring_error(messages::FAILED_TO_WRITE_FILE, io::os_error_text(errno));
         }
         temporary.release();
     } else if (::link(temporary.path().c_str(), target.c_str()) != 0) {
         // link never replaces: of two racing creates, exactly one wins.
         if (errno == EEXIST) throw keyring_error(messages::KEYRING_ALREADY_EXISTS, name);
-        throw keyring_error(messages::FAILED_TO_CREATE_FILE, os_error_text(errno));
+        throw keyring_error(messages::FAILED_TO_CREATE_FILE, io::os_error_text(errno));
     }
     sync_directory(base_dir);
 }

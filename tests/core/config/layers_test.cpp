@@ -174,7 +174,7 @@ TEST_F(FileLayerTest, UnreadableFileFailsWithThePath) {
     } catch (const ConfigError& error) {
         EXPECT_EQ(error.message(), "Failed to read config file: " + path.string());
         ASSERT_EQ(error.chain().size(), 2U);
-        EXPECT_EQ(error.chain()[1], "Is a directory");
+        EXPECT_EQ(error.chain()[1], "Is a directory (os error 21)");
     }
 }
 
