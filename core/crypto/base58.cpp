@@ -2,7 +2,7 @@
 
 #include <array>
 #include <cstdint>
-#include <utility>
+#include <vector>
 
 namespace velmo::crypto {
 namespace {
@@ -19,66 +19,111 @@ constexpr std::array<std::int8_t, 256> make_digit_table() {
 }
 constexpr auto DIGIT_VALUE = make_digit_table();
 
-// Decodes into `out`, least significant byte first, and returns the length; nullopt as base58_decode_into.
-// Leading "1" characters are zero digits of the number and add leading zero bytes afterwards.
-std::optional<std::size_t> decode_reversed(std::string_view text, std::span<Byte> out) {
-    std::size_t len = 0;
-    for (const char ch : text) {
-        const std::int8_t digit = DIGIT_VALUE[static_cast<unsigned char>(ch)];
-        if (digit == NOT_BASE58) return std::nullopt;
-        unsigned carry = static_cast<unsigned>(digit);
-        for (std::size_t i = 0; i < len; ++i) {
-            carry += static_cast<unsigned>(out[i]) * 58U;
-            out[i] = static_cast<Byte>(carry & 0xFFU);
-            carry >>= 8;
-        }
-        while (carry > 0) {
-            if (len == out.size()) return std::nullopt;
-            out[len++] = static_cast<Byte>(carry & 0xFFU);
-            carry >>= 8;
-        }
+// Both directions work on big numbers in wide limbs rather than one digit or byte at a time, so a 32-byte key
+// costs a few dozen 64-bit steps instead of ~1,400 byte steps. A base-58 limb holds five digits (58^5 < 2^30)
+// and a binary limb four bytes; a limb times either radix plus a carry stays below 2^63.
+constexpr std::size_t DIGITS_PER_LIMB = 5;
+constexpr std::uint64_t BASE58_LIMB_RADIX = 58ULL * 58 * 58 * 58 * 58;
+constexpr std::size_t BYTES_PER_LIMB = 4;
+constexpr std::uint64_t BINARY_LIMB_RADIX = std::uint64_t{1} << 32;
+
+constexpr std::uint64_t power(std::uint64_t base, std::size_t exponent) {
+    std::uint64_t result = 1;
+    for (std::size_t i = 0; i < exponent; ++i) result *= base;
+    return result;
+}
+
+/// limbs = limbs * multiplier + addend, little-endian limbs of `Radix`; grows by whole limbs. The radix is a
+/// constant so that its divisions compile to multiplications.
+template <std::uint64_t Radix>
+void multiply_add(std::vector<std::uint32_t>& limbs, std::uint64_t multiplier, std::uint64_t addend) {
+    std::uint64_t carry = addend;
+    for (std::uint32_t& limb : limbs) {
+        const std::uint64_t t = limb * multiplier + carry;
+        limb = static_cast<std::uint32_t>(t % Radix);
+        carry = t / Radix;
     }
-    for (const char ch : text) {
-        if (ch != BASE58_ALPHABET[0]) break;
-        if (len == out.size()) return std::nullopt;
-        out[len++] = 0;
+    while (carry > 0) {
+        limbs.push_back(static_cast<std::uint32_t>(carry % Radix));
+        carry /= Radix;
     }
-    return len;
+}
+
+std::size_t leading(ByteView bytes) {
+    std::size_t zeros = 0;
+    while (zeros < bytes.size() && bytes[zeros] == 0) ++zeros;
+    return zeros;
 }
 
 }  // namespace
 
 std::string base58_encode(ByteView bytes) {
-    std::size_t zeros = 0;
-    while (zeros < bytes.size() && bytes[zeros] == 0) ++zeros;
-    // log(256) / log(58) < 1.37, so this many digits always suffice for the number part.
-    std::string digits((bytes.size() - zeros) * 138 / 100 + 1, '\0');
-    std::size_t len = 0;  // digits in use, least significant first
-    for (std::size_t i = zeros; i < bytes.size(); ++i) {
-        unsigned carry = bytes[i];
-        for (std::size_t j = 0; j < len; ++j) {
-            carry += static_cast<unsigned>(static_cast<unsigned char>(digits[j])) << 8;
-            digits[j] = static_cast<char>(carry % 58U);
-            carry /= 58U;
-        }
-        while (carry > 0) {
-            digits[len++] = static_cast<char>(carry % 58U);
-            carry /= 58U;
-        }
+    const std::size_t zeros = leading(bytes);
+    const ByteView number = bytes.subspan(zeros);
+    // log(256) / log(58) < 1.37: the number part needs at most this many digits.
+    std::vector<std::uint32_t> limbs;
+    limbs.reserve(number.size() * 138 / 100 / DIGITS_PER_LIMB + 2);
+    // The first chunk takes the bytes that do not fill a whole binary limb, so the rest come four at a time.
+    std::size_t chunk = number.size() % BYTES_PER_LIMB;
+    if (chunk == 0) chunk = BYTES_PER_LIMB;
+    for (std::size_t i = 0; i < number.size(); i += chunk, chunk = BYTES_PER_LIMB) {
+        std::uint64_t value = 0;
+        for (std::size_t k = 0; k < chunk; ++k) value = value << 8 | number[i + k];
+        multiply_add<BASE58_LIMB_RADIX>(limbs, std::uint64_t{1} << (8 * chunk), value);
     }
-    std::string text(zeros + len, BASE58_ALPHABET[0]);
-    for (std::size_t j = 0; j < len; ++j) {
-        text[zeros + j] = BASE58_ALPHABET[static_cast<unsigned char>(digits[len - 1 - j])];
+
+    // Every limb gives five digits, least significant last in the text; the top limb's leading zero digits are
+    // padding, and they are the only "1"s between the zero bytes' "1"s and the first real digit.
+    std::string text(zeros + limbs.size() * DIGITS_PER_LIMB, BASE58_ALPHABET[0]);
+    std::size_t position = text.size();
+    for (std::uint32_t limb : limbs) {
+        for (std::size_t k = 0; k < DIGITS_PER_LIMB; ++k, limb /= 58) text[--position] = BASE58_ALPHABET[limb % 58];
     }
+    std::size_t padding = 0;
+    while (zeros + padding < text.size() && text[zeros + padding] == BASE58_ALPHABET[0]) ++padding;
+    text.erase(zeros, padding);
     return text;
 }
 
 std::optional<std::size_t> base58_decode_into(std::string_view text, std::span<Byte> out) {
-    const auto len = decode_reversed(text, out);
-    if (len) {
-        for (std::size_t i = 0, j = *len; i + 1 < j; ++i, --j) std::swap(out[i], out[j - 1]);
+    std::size_t ones = 0;
+    while (ones < text.size() && text[ones] == BASE58_ALPHABET[0]) ++ones;
+    if (ones > out.size()) return std::nullopt;
+    const std::string_view number = text.substr(ones);
+
+    // A number that outgrows this many limbs cannot fit `out`; stopping there bounds the work for long texts.
+    const std::size_t limb_capacity = (out.size() - ones) / BYTES_PER_LIMB + 1;
+    std::vector<std::uint32_t> limbs;
+    limbs.reserve(limb_capacity + 1);
+    std::size_t chunk = number.size() % DIGITS_PER_LIMB;
+    if (chunk == 0) chunk = DIGITS_PER_LIMB;
+    for (std::size_t i = 0; i < number.size(); i += chunk, chunk = DIGITS_PER_LIMB) {
+        std::uint64_t value = 0;
+        for (std::size_t k = 0; k < chunk; ++k) {
+            const std::int8_t digit = DIGIT_VALUE[static_cast<unsigned char>(number[i + k])];
+            if (digit == NOT_BASE58) return std::nullopt;
+            value = value * 58 + static_cast<std::uint64_t>(digit);
+        }
+        multiply_add<BINARY_LIMB_RADIX>(limbs, power(58, chunk), value);
+        if (limbs.size() > limb_capacity) return std::nullopt;
     }
-    return len;
+
+    // The top limb is never zero; its leading zero bytes are not part of the value.
+    std::size_t length = limbs.size() * BYTES_PER_LIMB;
+    if (!limbs.empty()) {
+        for (std::uint32_t top = limbs.back(); top != 0 && top < (std::uint32_t{1} << 24); top <<= 8) --length;
+    }
+    if (ones + length > out.size()) return std::nullopt;
+    // Least significant byte last: write backwards from the end of the value.
+    const auto value = out.subspan(ones, length);
+    for (std::size_t i = 0; i < ones; ++i) out[i] = 0;
+    std::size_t position = length;
+    for (std::uint32_t limb : limbs) {
+        for (std::size_t k = 0; k < BYTES_PER_LIMB && position > 0; ++k, limb >>= 8) {
+            value[--position] = static_cast<Byte>(limb);
+        }
+    }
+    return ones + length;
 }
 
 }  // namespace velmo::crypto

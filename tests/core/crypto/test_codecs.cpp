@@ -83,6 +83,62 @@ TEST(Base58, DecodeIntoBoundedBuffer) {
     EXPECT_EQ(out[0], 0x61);  // written at the front
 }
 
+// The schoolbook algorithm, one digit or byte at a time: slow but plainly right, the oracle for the limb code.
+std::string reference_encode(const Bytes& bytes) {
+    std::vector<unsigned> digits;  // least significant first
+    for (const Byte byte : bytes) {
+        unsigned carry = byte;
+        for (unsigned& digit : digits) {
+            carry += digit * 256;
+            digit = carry % 58;
+            carry /= 58;
+        }
+        for (; carry > 0; carry /= 58) digits.push_back(carry % 58);
+    }
+    std::string text;
+    for (std::size_t i = 0; i < bytes.size() && bytes[i] == 0; ++i) text += '1';
+    for (auto it = digits.rbegin(); it != digits.rend(); ++it) text += BASE58_ALPHABET[*it];
+    return text;
+}
+
+std::optional<Bytes> reference_decode(const std::string& text, std::size_t capacity) {
+    Bytes bytes;  // least significant first
+    for (const char ch : text) {
+        const std::size_t digit = BASE58_ALPHABET.find(ch);
+        if (digit == std::string_view::npos) return std::nullopt;
+        unsigned carry = static_cast<unsigned>(digit);
+        for (Byte& byte : bytes) {
+            carry += byte * 58U;
+            byte = static_cast<Byte>(carry);
+            carry >>= 8;
+        }
+        for (; carry > 0; carry >>= 8) bytes.push_back(static_cast<Byte>(carry));
+    }
+    for (std::size_t i = 0; i < text.size() && text[i] == '1'; ++i) bytes.push_back(0);
+    if (bytes.size() > capacity) return std::nullopt;
+    return Bytes(bytes.rbegin(), bytes.rend());
+}
+
+TEST(Base58, AgreesWithTheSchoolbookAlgorithm) {
+    std::mt19937 rng(1958);
+    for (int round = 0; round < 5000; ++round) {
+        Bytes bytes(rng() % 90);
+        for (auto& b : bytes) b = static_cast<Byte>(rng() % 4 == 0 ? 0 : rng());
+        ASSERT_EQ(base58_encode(bytes), reference_encode(bytes)) << round;
+
+        std::string text(rng() % 100, '1');
+        for (auto& ch : text) ch = rng() % 3 == 0 ? '1' : BASE58_ALPHABET[rng() % 58];
+        const std::size_t capacity = rng() % 70;
+        Bytes out(capacity);
+        const auto length = base58_decode_into(text, out);
+        const auto expected = reference_decode(text, capacity);
+        ASSERT_EQ(length.has_value(), expected.has_value()) << text << " into " << capacity;
+        if (expected) {
+            ASSERT_EQ(Bytes(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(*length)), *expected) << text;
+        }
+    }
+}
+
 TEST(Base58, RandomRoundTrip) {
     std::mt19937 rng(58);
     for (int round = 0; round < 2000; ++round) {
