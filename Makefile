@@ -1,6 +1,7 @@
 # make test: install what is missing, build the kit, its C++ tests and the Python package in one build,
 #            install the package, then run the C++ tests and the Python tests.
 # make demo: the same install, then the quickstart.
+# make bench: the same install, then the benchmarks (not a test).
 PYTHON ?= python3
 # scikit-build-core's build folder (pyproject.toml); the C++ tests are built there too.
 BUILD := build/py
@@ -21,6 +22,9 @@ test: install
 
 demo: install
 	$(PYTHON) examples/quickstart.py
+
+bench: install
+	$(PYTHON) bench/run.py
 
 clean:
 	rm -rf build
