@@ -74,11 +74,16 @@ pyapi::Ref to_dict(const ConfigObject& self) {
 }
 
 /// The value under `key` converted as T, or `fallback` when the key is absent. A value of the wrong type
-/// raises the conversion's TypeError with a note naming the key.
+/// raises the conversion's TypeError with a note naming the key. The lookup itself may fail (a key whose
+/// __eq__ raises): that error is raised, not taken for an absent key.
 template <class T>
 T read_item(PyObject* dict, const char* key, T fallback) {
-    PyObject* value = PyDict_GetItemString(dict, key);  // borrowed
-    if (value == nullptr) return fallback;
+    const pyapi::Ref name = pyapi::to_python(std::string_view(key));
+    PyObject* value = PyDict_GetItemWithError(dict, name.get());  // borrowed
+    if (value == nullptr) {
+        if (PyErr_Occurred() != nullptr) throw pyapi::PythonError{};
+        return fallback;
+    }
     try {
         return pyapi::FromPython<T>::convert(value);
     } catch (const pyapi::PythonError&) {

@@ -1,0 +1,376 @@
+"""The free functions and constants: key pairs from seeds, mnemonics and files, signing and verifying, the
+transfer instruction and the unit conversions. Answers come from RFC 8032, PyNaCl, the `mnemonic` package with
+the published SLIP-10 vectors, and the JSON reader's own wording for key-pair files."""
+
+import hashlib
+import hmac
+
+import pytest
+from mnemonic import Mnemonic
+from nacl.exceptions import BadSignatureError
+from nacl.signing import SigningKey, VerifyKey
+
+import velmo_py_cdk as v
+from helpers import raises_coded, raises_text
+
+# RFC 8032 section 7.1: (secret key, public key, message, signature), all hex.
+RFC8032 = [
+    pytest.param("9d61b19deffd5a60ba844af492ec2cc44449c5697b326919703bac031cae7f60",
+                 "d75a980182b10ab7d54bfed3c964073a0ee172f3daa62325af021a68f707511a", "",
+                 "e5564300c360ac729086e2cc806e828a84877f1eb8e5d974d873e06522490155"
+                 "5fb8821590a33bacc61e39701cf9b46bd25bf5f0595bbe24655141438e7a100b", id="test-1-empty"),
+    pytest.param("4ccd089b28ff96da9db6c346ec114e0f5b8a319f35aba624da8cf6ed4fb8a6fb",
+                 "3d4017c3e843895a92b70aa74d1b7ebc9c982ccf2ec4968cc0cd55f12af4660c", "72",
+                 "92a009a9f0d4cab8720e820b5f642540a2b27b5416503f8fb3762223ebdb69da"
+                 "085ac1e43e15996e458f3613d0f11d8c387b2eaeb4302aeeb00d291612bb0c00", id="test-2-one-byte"),
+    pytest.param("c5aa8df43f9f837bedb7442f31dcb7b166d38535076f094b85ce3a2e0b4458f7",
+                 "fc51cd8e6218a1a38da47ed00230f0580816ed13ba3303ac5deb911548908025", "af82",
+                 "6291d657deec24024827e69c3abe01a30ce548a284743a445e3680d7db5ac3ac"
+                 "18ff9b538d16f290ae67f760984dc6594a7c15e9716ed28dc027beceea1ec40a", id="test-3-two-bytes"),
+    pytest.param("833fe62409237b9d62ec77587520911e9a759cec1d19755b7da901b96dca3d42",
+                 "ec172b93ad5e563bf4932c70e1245034c35467ef2efd4d64ebf819683467e2bf",
+                 "ddaf35a193617abacc417349ae20413112e6fa4e89a97ea20a9eeee64b55d39a"
+                 "2192992a274fc1a836ba3c23a3feebbd454d4423643ce80e2a9ac94fa54ca49f",
+                 "dc2a4459e7369633a52b1bf277839a00201009a3efbf3ecb69bea2186c26b589"
+                 "09351fc9ac90b3ecfdfbc7c66431e0303dca179c138ac17ad9bef1177331a704", id="test-sha-abc"),
+]
+
+
+@pytest.mark.parametrize(("secret", "public", "message", "signature"), RFC8032)
+def test_rfc8032_vectors(secret, public, message, signature):
+    secret, public, message, signature = map(bytes.fromhex, (secret, public, message, signature))
+    keypair = v.keypair_from_seed(secret)
+    assert keypair == secret + public and type(keypair) is bytes
+    assert v.public_key_from_keypair(keypair).to_bytes() == public
+    signed = v.sign(keypair, message)
+    assert type(signed) is v.PySignature and signed.to_bytes() == signature
+    key = v.PyPublicKey(public)
+    assert v.verify(key, message, v.PySignature(signature)) is True
+    assert v.verify(key, message + b"\0", v.PySignature(signature)) is False
+    flipped = bytes([signature[0] ^ 1]) + signature[1:]
+    assert v.verify(key, message, v.PySignature(flipped)) is False
+
+
+MESSAGES = [b"", b"\0" * 100, bytes(range(256)) * 4]
+
+
+@pytest.mark.parametrize("message", MESSAGES, ids=["empty", "zeros", "1024-bytes"])
+def test_signatures_interoperate_with_pynacl(message):
+    keypair = v.generate_keypair()
+    assert len(keypair) == 64
+    nacl_key = SigningKey(keypair[:32])
+    assert keypair[32:] == bytes(nacl_key.verify_key)
+    ours = v.sign(keypair, message)
+    nacl_key.verify_key.verify(message, ours.to_bytes())
+    theirs = nacl_key.sign(message).signature
+    assert v.verify(v.PyPublicKey(keypair[32:]), message, v.PySignature(theirs)) is True
+    assert ours.to_bytes() == theirs
+
+
+def test_generated_key_pairs_differ():
+    assert v.generate_keypair() != v.generate_keypair()
+
+
+def test_only_the_secret_half_of_a_key_pair_is_read():
+    secret = bytes(range(32))
+    derived = bytes(SigningKey(secret).verify_key)
+    wrong_half = secret + b"\x01" * 32
+    assert v.public_key_from_keypair(wrong_half).to_bytes() == derived
+    signature = v.sign(wrong_half, b"message")
+    VerifyKey(derived).verify(b"message", signature.to_bytes())
+    assert v.verify(v.PyPublicKey(derived), b"message", signature) is True
+    assert v.keypair_from_seed(bytes(32))[32:] == bytes(SigningKey(bytes(32)).verify_key)
+
+
+def test_verify_never_raises_for_a_key_off_the_curve():
+    # y = 2 has no x on the curve; PyNaCl refuses it as well.
+    not_a_point = bytes([2]) + bytes(31)
+    with pytest.raises(BadSignatureError):
+        VerifyKey(not_a_point).verify(b"m", bytes(64))
+    assert v.verify(v.PyPublicKey(not_a_point), b"m", v.PySignature(bytes(64))) is False
+
+
+LENGTH_REFUSALS = [
+    pytest.param(lambda: v.keypair_from_seed(bytes(31)), "Invalid seed length: must be 32 bytes, got 31", 1001,
+                 id="seed-31"),
+    pytest.param(lambda: v.keypair_from_seed(bytes(64)), "Invalid seed length: must be 32 bytes, got 64", 1001,
+                 id="seed-64"),
+    pytest.param(lambda: v.keypair_from_seed(b""), "Invalid seed length: must be 32 bytes, got 0", 1001,
+                 id="seed-empty"),
+    pytest.param(lambda: v.public_key_from_keypair(bytes(63)), "Invalid keypair length: must be 64 bytes, got 63",
+                 1002, id="public-key-63"),
+    pytest.param(lambda: v.public_key_from_keypair(bytes(32)), "Invalid keypair length: must be 64 bytes, got 32",
+                 1002, id="public-key-32"),
+    pytest.param(lambda: v.sign(bytes(65), b"m"), "Invalid keypair length: must be 64 bytes, got 65", 1002,
+                 id="sign-65"),
+]
+
+
+@pytest.mark.parametrize(("call", "message", "code"), LENGTH_REFUSALS)
+def test_length_refusals(call, message, code):
+    with raises_coded(message, code):
+        call()
+
+
+ABANDON = "abandon abandon abandon abandon abandon abandon abandon abandon abandon abandon abandon about"
+PURPOSE, COIN_TYPE = 44, 756
+HARDENED = 0x80000000
+
+
+def slip10_ed25519(seed, path):
+    """SLIP-10 Ed25519 derivation (hardened levels only), written here from the published description."""
+    digest = hmac.new(b"ed25519 seed", seed, hashlib.sha512).digest()
+    key, chain_code = digest[:32], digest[32:]
+    for index in path:
+        data = b"\0" + key + (index | HARDENED).to_bytes(4, "big")
+        digest = hmac.new(chain_code, data, hashlib.sha512).digest()
+        key, chain_code = digest[:32], digest[32:]
+    return key, chain_code
+
+
+# The published SLIP-10 Ed25519 vectors (seed, path, chain code, private key, public key without its 00 prefix):
+# they check the reference derivation above before it judges ours.
+SLIP10_SEED_1 = "000102030405060708090a0b0c0d0e0f"
+SLIP10_SEED_2 = ("fffcf9f6f3f0edeae7e4e1dedbd8d5d2cfccc9c6c3c0bdbab7b4b1aeaba8a5a2"
+                 "9f9c999693908d8a8784817e7b7875726f6c696663605d5a5754514e4b484542")
+SLIP10 = [
+    pytest.param(SLIP10_SEED_1, [], "90046a93de5380a72b5e45010748567d5ea02bbf6522f979e05c0d8d8ca9fffb",
+                 "2b4be7f19ee27bbf30c667b642d5f4aa69fd169872f8fc3059c08ebae2eb19e7",
+                 "a4b2856bfec510abab89753fac1ac0e1112364e7d250545963f135f2a33188ed", id="1-m"),
+    pytest.param(SLIP10_SEED_1, [0, 1, 2], "2e69929e00b5ab250f49c3fb1c12f252de4fed2c1db88387094a0f8c4c9ccd6c",
+                 "92a5b23c0b8a99e37d07df3fb9966917f5d06e02ddbd909c7e184371463e9fc9",
+                 "ae98736566d30ed0e9d2f4486a64bc95740d89c7db33f52121f8ea8f76ff0fc1", id="1-m/0H/1H/2H"),
+    pytest.param(SLIP10_SEED_1, [0, 1, 2, 2, 1000000000],
+                 "68789923a0cac2cd5a29172a475fe9e0fb14cd6adb5ad98a3fa70333e7afa230",
+                 "8f94d394a8e8fd6b1bc2f3f49f5c47e385281d5c17e65324b0f62483e37e8793",
+                 "3c24da049451555d51a7014a37337aa4e12d41e485abccfa46b47dfb2af54b7a", id="1-m/0H/1H/2H/2H/1000000000H"),
+    pytest.param(SLIP10_SEED_2, [0, 2147483647, 1], "73bd9fff1cfbde33a1b846c27085f711c0fe2d66fd32e139d3ebc28e5a4a6b90",
+                 "3757c7577170179c7868353ada796c839135b3d30554bbb74a4b1e4a5a58505c",
+                 "2e66aa57069c86cc18249aecf5cb5a9cebbfd6fadeab056254763874a9352b45", id="2-m/0H/2147483647H/1H"),
+]
+
+
+@pytest.mark.parametrize(("seed", "path", "chain_code", "private", "public"), SLIP10)
+def test_reference_derivation_matches_published_slip10_vectors(seed, path, chain_code, private, public):
+    key, chain = slip10_ed25519(bytes.fromhex(seed), path)
+    assert (chain.hex(), key.hex()) == (chain_code, private)
+    assert bytes(SigningKey(key).verify_key).hex() == public
+
+
+def expected_keypair(phrase, passphrase):
+    """The pair at index 0 of the kit's path m/44'/756'/0'/0', from the `mnemonic` seed and SLIP-10."""
+    seed = Mnemonic.to_seed(phrase, passphrase)
+    secret, _ = slip10_ed25519(seed, [PURPOSE, COIN_TYPE, 0, 0])
+    return secret + bytes(SigningKey(secret).verify_key)
+
+
+MNEMONICS = [
+    pytest.param(ABANDON, "", id="abandon-about"),
+    pytest.param(ABANDON, "TREZOR", id="abandon-about-passphrase"),
+    pytest.param("legal winner thank year wave sausage worth useful legal winner thank yellow", "", id="legal-winner"),
+    pytest.param(" ".join(["zoo"] * 23 + ["vote"]), "", id="24-words"),
+    pytest.param(ABANDON, "pässwörd ✓", id="non-ascii-passphrase"),
+]
+
+
+@pytest.mark.parametrize(("phrase", "passphrase"), MNEMONICS)
+def test_keypair_from_mnemonic(phrase, passphrase):
+    expected = expected_keypair(phrase, passphrase)
+    assert v.keypair_from_mnemonic(phrase, passphrase) == expected
+    assert v.keypair_from_mnemonic(mnemonic_phrase=phrase, passphrase=passphrase) == expected
+
+
+def test_mnemonic_passphrase_none_is_the_empty_passphrase():
+    empty = v.keypair_from_mnemonic(ABANDON, "")
+    assert v.keypair_from_mnemonic(ABANDON) == empty
+    assert v.keypair_from_mnemonic(ABANDON, None) == empty
+    assert v.keypair_from_mnemonic(ABANDON, "a") != empty
+
+
+def test_generated_mnemonic_is_a_valid_12_word_phrase():
+    phrase = v.generate_mnemonic()
+    assert type(phrase) is str and len(phrase.split(" ")) == 12
+    assert Mnemonic("english").check(phrase)
+    assert v.keypair_from_mnemonic(phrase) == expected_keypair(phrase, "")
+    assert v.generate_mnemonic() != phrase
+
+
+MNEMONIC_REFUSALS = [
+    pytest.param(" ".join(["abandon"] * 12), "[Wallet:3006] Invalid mnemonic: invalid checksum", id="checksum"),
+    pytest.param(" ".join(["abandon"] * 10 + ["about"]),
+                 "[Wallet:3006] Invalid mnemonic: invalid number of words in phrase: 11", id="11-words"),
+    pytest.param("", "[Wallet:3006] Invalid mnemonic: invalid number of words in phrase: 0", id="empty"),
+    pytest.param(ABANDON.replace("abandon", "velmo", 1),
+                 "[Wallet:3006] Invalid mnemonic: invalid word in phrase with index 0", id="unknown-word"),
+    pytest.param(ABANDON.upper(), "[Wallet:3006] Invalid mnemonic: invalid word in phrase with index 0",
+                 id="capitals"),
+]
+
+
+@pytest.mark.parametrize(("phrase", "text"), MNEMONIC_REFUSALS)
+def test_keypair_from_mnemonic_refusals(phrase, text):
+    with raises_text(text):
+        v.keypair_from_mnemonic(phrase)
+
+
+def numbers(values):
+    return "[" + ",".join(str(value) for value in values) + "]"
+
+
+SIXTY_THREE = numbers([1] * 63)[:-1]  # "[1,1,...,1" (127 characters), to be closed by a 64th number
+
+# (file bytes, exact message with {path}, code). Parse errors quote the JSON reader with its line and column.
+KEYPAIR_FILE_REFUSALS = [
+    pytest.param(None, "Failed to read keypair file '{path}': No such file or directory (os error 2)", 1003,
+                 id="missing"),
+    pytest.param(b"\xff\xfe[1]", "Failed to read keypair file '{path}': stream did not contain valid UTF-8", 1003,
+                 id="not-utf8"),
+    pytest.param(b"[1,2,3]", "Invalid keypair length in file '{path}': must be 64 bytes, got 3", 1002, id="three"),
+    pytest.param(numbers([0] * 65).encode(), "Invalid keypair length in file '{path}': must be 64 bytes, got 65", 1002,
+                 id="sixty-five"),
+    pytest.param(b"[]", "Invalid keypair length in file '{path}': must be 64 bytes, got 0", 1002, id="empty-array"),
+    pytest.param((SIXTY_THREE + ",256]").encode(),
+                 "Failed to parse keypair file '{path}': invalid value: integer `256`, expected u8 at line 1 "
+                 "column 130", 1004, id="256"),
+    pytest.param((SIXTY_THREE + ",-1]").encode(),
+                 "Failed to parse keypair file '{path}': invalid value: integer `-1`, expected u8 at line 1 column 129",
+                 1004, id="negative"),
+    pytest.param((SIXTY_THREE + ",1.5]").encode(),
+                 "Failed to parse keypair file '{path}': invalid type: floating point `1.5`, expected u8 at line 1 "
+                 "column 130", 1004, id="fraction"),
+    pytest.param((SIXTY_THREE + ",1e2]").encode(),
+                 "Failed to parse keypair file '{path}': invalid type: floating point `100.0`, expected u8 at line 1 "
+                 "column 130", 1004, id="exponent"),
+    pytest.param((numbers([1] * 64) + " x").encode(),
+                 "Failed to parse keypair file '{path}': trailing characters at line 1 column 131", 1004,
+                 id="trailing-text"),
+    pytest.param(("[\n" + ",\n".join(["7"] * 63 + ["256"]) + "\n]").encode(),
+                 "Failed to parse keypair file '{path}': invalid value: integer `256`, expected u8 at line 65 column 3",
+                 1004, id="256-on-line-65"),
+    pytest.param(b"", "Failed to parse keypair file '{path}': EOF while parsing a value at line 1 column 0", 1004,
+                 id="empty-file"),
+    pytest.param(b'{"a": 1}', "Failed to parse keypair file '{path}': invalid type: map, expected a sequence at line 1 "
+                 "column 0", 1004, id="object"),
+    pytest.param(b"[" * 200 + b"]" * 200,
+                 "Failed to parse keypair file '{path}': recursion limit exceeded at line 1 column 129", 1004,
+                 id="deep-nesting"),
+]
+
+
+@pytest.mark.parametrize(("content", "message", "code"), KEYPAIR_FILE_REFUSALS)
+def test_keypair_file_refusals(tmp_path, content, message, code):
+    path = tmp_path / "id.json"
+    if content is not None:
+        path.write_bytes(content)
+    with raises_coded(message.format(path=path), code):
+        v.keypair_from_file(str(path))
+
+
+def test_keypair_file_that_is_a_directory(tmp_path):
+    with raises_coded(f"Failed to read keypair file '{tmp_path}': Is a directory (os error 21)", 1003):
+        v.keypair_from_file(str(tmp_path))
+
+
+KEYPAIR_FILES = [
+    pytest.param(lambda pair: numbers(pair), id="compact"),
+    pytest.param(lambda pair: " \n\t[ " + ",\n  ".join(map(str, pair)) + " ]\r\n", id="surrounded-by-whitespace"),
+]
+
+
+@pytest.mark.parametrize("write", KEYPAIR_FILES)
+def test_keypair_file_round_trip(tmp_path, write):
+    keypair = v.keypair_from_seed(bytes(range(100, 132)))
+    path = tmp_path / "id.json"
+    path.write_text(write(keypair))
+    assert v.keypair_from_file(str(path)) == keypair
+    assert v.keypair_from_file(file_path=str(path)) == keypair
+
+
+def test_keypair_file_bytes_are_returned_unchecked(tmp_path):
+    path = tmp_path / "id.json"
+    path.write_text(numbers(range(64)))
+    assert v.keypair_from_file(str(path)) == bytes(range(64))
+
+
+SYSTEM_PROGRAM = bytes(32)
+FROM, TO = b"\x0a" * 32, b"\x0b" * 32
+
+TRANSFERS = [
+    pytest.param(0, "02000000" + "00" * 8, id="zero"),
+    pytest.param(5, "02000000" + "0500000000000000", id="five"),
+    pytest.param(2**64 - 1, "02000000" + "ff" * 8, id="max-u64"),
+]
+
+
+@pytest.mark.parametrize(("kelvin", "data"), TRANSFERS)
+def test_transfer_instruction(kelvin, data):
+    instruction = v.transfer_instruction(v.PyPublicKey(FROM), v.PyPublicKey(TO), kelvin)
+    assert type(instruction) is v.PyInstruction
+    assert instruction.program_id.to_bytes() == SYSTEM_PROGRAM
+    assert str(instruction.program_id) == "11111111111111111111111111111111"
+    assert [(m.pubkey.to_bytes(), m.is_signer, m.is_writable) for m in instruction.accounts] == [
+        (FROM, True, True), (TO, False, True)]
+    assert instruction.data == bytes.fromhex(data)
+
+
+@pytest.mark.parametrize(("kelvin", "message"), [
+    pytest.param(-1, "can't convert negative int to unsigned", id="negative"),
+    pytest.param(2**64, "int too big to convert", id="above-u64"),
+])
+def test_transfer_instruction_refuses_out_of_range_kelvin(kelvin, message):
+    with pytest.raises(OverflowError) as raised:
+        v.transfer_instruction(v.PyPublicKey(FROM), v.PyPublicKey(TO), kelvin)
+    assert str(raised.value) == message
+    assert raised.value.__notes__ == ["while processing 'kelvin'"]
+
+
+UNIT_CONVERSIONS = [
+    pytest.param(v.vmo_to_kelvin, 1, 1_000_000_000.0, id="one-vmo"),
+    pytest.param(v.vmo_to_kelvin, 0.5, 500_000_000.0, id="half-vmo"),
+    pytest.param(v.vmo_to_kelvin, -2, -2_000_000_000.0, id="negative-vmo"),
+    pytest.param(v.kelvin_to_vmo, 1, 1e-09, id="one-kelvin"),
+    pytest.param(v.kelvin_to_vmo, 2_500_000_000, 2.5, id="kelvin-to-vmo"),
+    pytest.param(v.kelvin_to_vmo, 2**64 - 1, float(2**64 - 1) / 1_000_000_000.0, id="max-u64-kelvin"),
+]
+
+
+@pytest.mark.parametrize(("convert", "value", "expected"), UNIT_CONVERSIONS)
+def test_unit_conversions_return_floats(convert, value, expected):
+    result = convert(value)
+    assert type(result) is float and result == expected
+
+
+def test_account_defaults():
+    assert v.get_default_num_accounts() == 3
+    assert v.get_kelvin_per_vmo() == 1_000_000_000 == v.KELVIN_PER_VMO
+    assert type(v.get_kelvin_per_vmo()) is int
+
+
+DOCUMENTATION = [
+    pytest.param(v.generate_keypair, "Generate a random Ed25519 keypair", id="generate_keypair"),
+    pytest.param(v.keypair_from_seed, "Create a keypair from a 32-byte seed", id="keypair_from_seed"),
+    pytest.param(v.keypair_from_mnemonic, "Create a keypair from a BIP39 mnemonic phrase", id="keypair_from_mnemonic"),
+    pytest.param(v.generate_mnemonic, "Generate a BIP39 mnemonic phrase", id="generate_mnemonic"),
+    pytest.param(v.keypair_from_file, "Load a keypair from a JSON file (Solana-compatible format)",
+                 id="keypair_from_file"),
+    pytest.param(v.public_key_from_keypair, "Get the public key from a keypair", id="public_key_from_keypair"),
+    pytest.param(v.sign, "Sign a message with a keypair", id="sign"),
+    pytest.param(v.verify, "Verify a signature against a message and public key", id="verify"),
+    pytest.param(v.transfer_instruction, "Create a transfer instruction for the System Program",
+                 id="transfer_instruction"),
+    pytest.param(v.vmo_to_kelvin, "Convert VMO to kelvin (smallest unit)", id="vmo_to_kelvin"),
+    pytest.param(v.kelvin_to_vmo, "Convert kelvin to VMO", id="kelvin_to_vmo"),
+    pytest.param(v.get_default_num_accounts, "Get the default number of accounts to generate",
+                 id="get_default_num_accounts"),
+    pytest.param(v.get_kelvin_per_vmo, "Get the number of kelvin per VMO", id="get_kelvin_per_vmo"),
+]
+
+
+@pytest.mark.parametrize(("function", "doc"), DOCUMENTATION)
+def test_documentation(function, doc):
+    assert function.__doc__ == doc
+
+
+def test_encrypt_secret_documentation_opens_with_its_summary():
+    assert v.encrypt_secret.__doc__.split("\n")[0] == (
+        "Encrypt a secret using the active threshold public key and return the raw encrypted bytes.")
