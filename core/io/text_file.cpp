@@ -36,6 +36,10 @@ std::string os_error_text(int code) {
     return std::system_category().message(code) + " (os error " + std::to_string(code) + ")";
 }
 
+bool has_nul(const std::filesystem::path& path) noexcept {
+    return path.native().find('\0') != std::string::npos;
+}
+
 bool is_utf8(std::string_view text) noexcept {
     const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
     const auto length = static_cast<std::ptrdiff_t>(text.size());
@@ -49,6 +53,7 @@ bool is_utf8(std::string_view text) noexcept {
 }
 
 std::string read_utf8_file(const std::filesystem::path& path) {
+    if (has_nul(path)) throw FileReadError(FileReadError::Stage::Open, std::string(NUL_IN_PATH));
     const ReadOnlyFile file(path);
     std::string text;
     char chunk[READ_CHUNK_BYTES];

@@ -10,6 +10,11 @@
 namespace velmo::io {
 
 inline constexpr std::string_view NOT_UTF8 = "stream did not contain valid UTF-8";
+/// The system calls take C strings, so a path with a NUL byte would name a shorter path: such paths are refused.
+inline constexpr std::string_view NUL_IN_PATH = "file name contained an unexpected NUL byte";
+
+/// Whether the path holds a NUL byte (and so cannot be handed to the system unchanged).
+[[nodiscard]] bool has_nul(const std::filesystem::path& path) noexcept;
 
 /// The text of an errno value: the system's message and " (os error {})".
 std::string os_error_text(int code);
@@ -33,7 +38,8 @@ private:
 /// Whether `text` is well-formed UTF-8.
 [[nodiscard]] bool is_utf8(std::string_view text) noexcept;
 
-/// The whole content of the file at `path`. Throws FileReadError.
+/// The whole content of the file at `path`. Throws FileReadError (stage Open with NUL_IN_PATH for a path that
+/// holds a NUL byte).
 std::string read_utf8_file(const std::filesystem::path& path);
 
 }  // namespace velmo::io

@@ -56,6 +56,7 @@ KeypairIndex next_index_of(const KeyringFile& file) {
 }  // namespace
 
 void FileKeyringProvider::make_base_dir() const {
+    if (io::has_nul(m_base_dir)) throw error::VelmoError::io(std::string(io::NUL_IN_PATH));
     std::error_code code;
     fs::create_directories(m_base_dir, code);
     if (code) throw error::VelmoError::io(io::os_error_text(code.value()));
@@ -75,6 +76,7 @@ void FileKeyringProvider::store_new(const Keyring& keyring, std::string_view pas
 
 bool FileKeyringProvider::exists(std::string_view name) {
     check_keyring_name(name);
+    if (io::has_nul(m_base_dir)) return false;
     std::error_code code;
     const fs::file_status status = fs::status(keyring_file_path(m_base_dir, name), code);
     return !code && fs::exists(status);
@@ -128,9 +130,9 @@ Keyring FileKeyringProvider::load(std::string_view name, std::string_view passwo
 
 std::vector<std::string> FileKeyringProvider::list() {
     std::error_code code;
-    (void)fs::status(m_base_dir, code);
-    if (code) {
-        make_base_dir();
+    if (!io::has_nul(m_base_dir)) (void)fs::status(m_base_dir, code);
+    if (code || io::has_nul(m_base_dir)) {
+        make_base_dir();  // makes a missing folder, refuses a path no folder can have
         return {};
     }
     fs::directory_iterator entry(m_base_dir, code);

@@ -142,6 +142,7 @@ KeyringFile read_keyring_file(const std::filesystem::path& base_dir, std::string
 void save_keyring_file(const std::filesystem::path& base_dir, std::string_view name, const KeyringFile& file,
                        SaveMode mode) {
     const std::string text = write_keyring_text(file);
+    if (io::has_nul(base_dir)) throw keyring_error(messages::FAILED_TO_CREATE_FILE, io::NUL_IN_PATH);
     const std::filesystem::path target = keyring_file_path(base_dir, name);
 
     std::string pattern = (base_dir / std::string(TEMPORARY_NAME)).string();

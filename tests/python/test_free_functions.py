@@ -271,6 +271,14 @@ def test_keypair_file_that_is_a_directory(tmp_path):
         v.keypair_from_file(str(tmp_path))
 
 
+def test_keypair_file_path_with_a_nul_byte_is_refused(tmp_path):
+    # The system would read the path only up to the NUL: "id.json\0.bak" must not open "id.json".
+    (tmp_path / "id.json").write_text(str(list(range(64))))
+    path = f"{tmp_path}/id.json\0.bak"
+    with raises_coded(f"Failed to read keypair file '{path}': file name contained an unexpected NUL byte", 1003):
+        v.keypair_from_file(path)
+
+
 KEYPAIR_FILES = [
     pytest.param(lambda pair: numbers(pair), id="compact"),
     pytest.param(lambda pair: " \n\t[ " + ",\n  ".join(map(str, pair)) + " ]\r\n", id="surrounded-by-whitespace"),

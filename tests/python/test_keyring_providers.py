@@ -374,6 +374,19 @@ def test_a_base_directory_that_cannot_be_made(class_name, tmp_path):
             call()
 
 
+@pytest.mark.parametrize("class_name", ["FileKeyringProvider", "FileWalletProvider"])
+def test_a_base_directory_with_a_nul_byte_is_never_shortened(class_name, tmp_path):
+    # The system would take the path only up to the NUL, which names another folder.
+    provider = PROVIDER_CLASSES[class_name][1](f"{tmp_path}/keys\0elsewhere")
+    for call in [lambda: provider.create("main", PASSWORD), provider.list]:
+        with raises_text("[Internal:9001] I/O error: file name contained an unexpected NUL byte"):
+            call()
+    assert provider.exists("main") is False
+    with raises_text("[Wallet:3001] Keyring not found: main"):
+        provider.load("main", PASSWORD)
+    assert not (tmp_path / "keys").exists()
+
+
 def test_the_highest_index_has_no_next(tmp_path):
     memory = v.InMemoryKeyringProvider()
     memory.create("top", PASSWORD)
