@@ -1,4 +1,5 @@
-"""Assertions shared by the test files: the forms in which VelmoException is raised."""
+"""Shared by the test files: the forms in which VelmoException is raised, and arguments that call back into the
+module while a method holds its borrow."""
 
 import pytest
 
@@ -41,3 +42,30 @@ class _Raises:
         assert error.args == (self._text,)
         assert self._attributes_ok(error), f"unexpected attributes on {error!r}"
         return suppressed
+
+
+class ReentrantSequence:
+    """A one-item byte sequence whose item calls `callback` while it is converted."""
+
+    def __init__(self, callback):
+        self._callback = callback
+
+    def __len__(self):
+        return 1
+
+    def __getitem__(self, index):
+        if index != 0:
+            raise IndexError(index)
+        self._callback()
+        return 0
+
+
+class ReentrantIndex:
+    """An index (0) whose conversion calls `callback`."""
+
+    def __init__(self, callback):
+        self._callback = callback
+
+    def __index__(self):
+        self._callback()
+        return 0

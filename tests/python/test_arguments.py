@@ -6,6 +6,7 @@ import pathlib
 import pytest
 
 import velmo_py_cdk as v
+from helpers import ReentrantIndex, ReentrantSequence
 
 KEY = v.PyPublicKey(bytes(range(32)))
 KEYPAIR = bytes(range(64))
@@ -129,31 +130,6 @@ def test_keywords_bind_by_name_whatever_the_string_object():
     built_name = "".join(["key", "pair"])  # not interned
     assert v.sign(**{built_name: KEYPAIR, "message": b"message"}).to_bytes() == by_position
     assert v.transfer_instruction(**{"from": KEY, "to": KEY, "kelvin": 1}).data == v.transfer_instruction(KEY, KEY, 1).data
-
-
-class ReentrantSequence:
-    """A byte sequence whose items call back into the keyring while its method holds a borrow."""
-
-    def __init__(self, callback):
-        self._callback = callback
-
-    def __len__(self):
-        return 1
-
-    def __getitem__(self, index):
-        if index != 0:
-            raise IndexError(index)
-        self._callback()
-        return 0
-
-
-class ReentrantIndex:
-    def __init__(self, callback):
-        self._callback = callback
-
-    def __index__(self):
-        self._callback()
-        return 0
 
 
 def test_exclusive_borrow_refused_while_shared():

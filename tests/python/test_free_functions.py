@@ -2,9 +2,6 @@
 transfer instruction and the unit conversions. Answers come from RFC 8032, PyNaCl, the `mnemonic` package with
 the published SLIP-10 vectors, and the JSON reader's own wording for key-pair files."""
 
-import hashlib
-import hmac
-
 import pytest
 from mnemonic import Mnemonic
 from nacl.exceptions import BadSignatureError
@@ -12,29 +9,7 @@ from nacl.signing import SigningKey, VerifyKey
 
 import velmo_py_cdk as v
 from helpers import raises_coded, raises_text
-
-# RFC 8032 section 7.1: (secret key, public key, message, signature), all hex.
-RFC8032 = [
-    pytest.param("9d61b19deffd5a60ba844af492ec2cc44449c5697b326919703bac031cae7f60",
-                 "d75a980182b10ab7d54bfed3c964073a0ee172f3daa62325af021a68f707511a", "",
-                 "e5564300c360ac729086e2cc806e828a84877f1eb8e5d974d873e06522490155"
-                 "5fb8821590a33bacc61e39701cf9b46bd25bf5f0595bbe24655141438e7a100b", id="test-1-empty"),
-    pytest.param("4ccd089b28ff96da9db6c346ec114e0f5b8a319f35aba624da8cf6ed4fb8a6fb",
-                 "3d4017c3e843895a92b70aa74d1b7ebc9c982ccf2ec4968cc0cd55f12af4660c", "72",
-                 "92a009a9f0d4cab8720e820b5f642540a2b27b5416503f8fb3762223ebdb69da"
-                 "085ac1e43e15996e458f3613d0f11d8c387b2eaeb4302aeeb00d291612bb0c00", id="test-2-one-byte"),
-    pytest.param("c5aa8df43f9f837bedb7442f31dcb7b166d38535076f094b85ce3a2e0b4458f7",
-                 "fc51cd8e6218a1a38da47ed00230f0580816ed13ba3303ac5deb911548908025", "af82",
-                 "6291d657deec24024827e69c3abe01a30ce548a284743a445e3680d7db5ac3ac"
-                 "18ff9b538d16f290ae67f760984dc6594a7c15e9716ed28dc027beceea1ec40a", id="test-3-two-bytes"),
-    pytest.param("833fe62409237b9d62ec77587520911e9a759cec1d19755b7da901b96dca3d42",
-                 "ec172b93ad5e563bf4932c70e1245034c35467ef2efd4d64ebf819683467e2bf",
-                 "ddaf35a193617abacc417349ae20413112e6fa4e89a97ea20a9eeee64b55d39a"
-                 "2192992a274fc1a836ba3c23a3feebbd454d4423643ce80e2a9ac94fa54ca49f",
-                 "dc2a4459e7369633a52b1bf277839a00201009a3efbf3ecb69bea2186c26b589"
-                 "09351fc9ac90b3ecfdfbc7c66431e0303dca179c138ac17ad9bef1177331a704", id="test-sha-abc"),
-]
-
+from oracles import RFC8032, kit_secret, public_key
 
 @pytest.mark.parametrize(("secret", "public", "message", "signature"), RFC8032)
 def test_rfc8032_vectors(secret, public, message, signature):
@@ -113,55 +88,10 @@ def test_length_refusals(call, message, code):
 
 
 ABANDON = "abandon abandon abandon abandon abandon abandon abandon abandon abandon abandon abandon about"
-PURPOSE, COIN_TYPE = 44, 756
-HARDENED = 0x80000000
-
-
-def slip10_ed25519(seed, path):
-    """SLIP-10 Ed25519 derivation (hardened levels only), written here from the published description."""
-    digest = hmac.new(b"ed25519 seed", seed, hashlib.sha512).digest()
-    key, chain_code = digest[:32], digest[32:]
-    for index in path:
-        data = b"\0" + key + (index | HARDENED).to_bytes(4, "big")
-        digest = hmac.new(chain_code, data, hashlib.sha512).digest()
-        key, chain_code = digest[:32], digest[32:]
-    return key, chain_code
-
-
-# The published SLIP-10 Ed25519 vectors (seed, path, chain code, private key, public key without its 00 prefix):
-# they check the reference derivation above before it judges ours.
-SLIP10_SEED_1 = "000102030405060708090a0b0c0d0e0f"
-SLIP10_SEED_2 = ("fffcf9f6f3f0edeae7e4e1dedbd8d5d2cfccc9c6c3c0bdbab7b4b1aeaba8a5a2"
-                 "9f9c999693908d8a8784817e7b7875726f6c696663605d5a5754514e4b484542")
-SLIP10 = [
-    pytest.param(SLIP10_SEED_1, [], "90046a93de5380a72b5e45010748567d5ea02bbf6522f979e05c0d8d8ca9fffb",
-                 "2b4be7f19ee27bbf30c667b642d5f4aa69fd169872f8fc3059c08ebae2eb19e7",
-                 "a4b2856bfec510abab89753fac1ac0e1112364e7d250545963f135f2a33188ed", id="1-m"),
-    pytest.param(SLIP10_SEED_1, [0, 1, 2], "2e69929e00b5ab250f49c3fb1c12f252de4fed2c1db88387094a0f8c4c9ccd6c",
-                 "92a5b23c0b8a99e37d07df3fb9966917f5d06e02ddbd909c7e184371463e9fc9",
-                 "ae98736566d30ed0e9d2f4486a64bc95740d89c7db33f52121f8ea8f76ff0fc1", id="1-m/0H/1H/2H"),
-    pytest.param(SLIP10_SEED_1, [0, 1, 2, 2, 1000000000],
-                 "68789923a0cac2cd5a29172a475fe9e0fb14cd6adb5ad98a3fa70333e7afa230",
-                 "8f94d394a8e8fd6b1bc2f3f49f5c47e385281d5c17e65324b0f62483e37e8793",
-                 "3c24da049451555d51a7014a37337aa4e12d41e485abccfa46b47dfb2af54b7a", id="1-m/0H/1H/2H/2H/1000000000H"),
-    pytest.param(SLIP10_SEED_2, [0, 2147483647, 1], "73bd9fff1cfbde33a1b846c27085f711c0fe2d66fd32e139d3ebc28e5a4a6b90",
-                 "3757c7577170179c7868353ada796c839135b3d30554bbb74a4b1e4a5a58505c",
-                 "2e66aa57069c86cc18249aecf5cb5a9cebbfd6fadeab056254763874a9352b45", id="2-m/0H/2147483647H/1H"),
-]
-
-
-@pytest.mark.parametrize(("seed", "path", "chain_code", "private", "public"), SLIP10)
-def test_reference_derivation_matches_published_slip10_vectors(seed, path, chain_code, private, public):
-    key, chain = slip10_ed25519(bytes.fromhex(seed), path)
-    assert (chain.hex(), key.hex()) == (chain_code, private)
-    assert bytes(SigningKey(key).verify_key).hex() == public
-
-
 def expected_keypair(phrase, passphrase):
     """The pair at index 0 of the kit's path m/44'/756'/0'/0', from the `mnemonic` seed and SLIP-10."""
-    seed = Mnemonic.to_seed(phrase, passphrase)
-    secret, _ = slip10_ed25519(seed, [PURPOSE, COIN_TYPE, 0, 0])
-    return secret + bytes(SigningKey(secret).verify_key)
+    secret = kit_secret(phrase, 0, passphrase)
+    return secret + public_key(secret)
 
 
 MNEMONICS = [

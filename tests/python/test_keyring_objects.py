@@ -1,92 +1,16 @@
 """Keyring and its deprecated twin Wallet, the key pairs that Keyring.get_keypair hands out, and the four mnemonic
-functions. Oracles: RFC 8032 vectors and PyNaCl for Ed25519, PyPI `mnemonic` for BIP-39, and SLIP-10 for Ed25519
-written out below with hmac/hashlib (checked against the published vector first)."""
+functions. Oracles (oracles.py): RFC 8032 vectors and PyNaCl for Ed25519, PyPI `mnemonic` for BIP-39, and SLIP-10
+for Ed25519 written out from its description."""
 
-import hashlib
-import hmac
-
-import nacl.exceptions
-import nacl.signing
 import pytest
-from mnemonic import Mnemonic
 
 import velmo_py_cdk as v
-from helpers import raises_coded, raises_text
+from helpers import ReentrantIndex, raises_coded, raises_text
+from oracles import BIP39, RFC8032, ZERO_PHRASE, base58, kit_secret, public_key, verifies
 
-BIP39 = Mnemonic("english")
-HARDENED = 0x80000000
 ED25519_GROUP_ORDER = 2**252 + 27742317777372353535851937790883648493
 OUT_OF_RANGE = "out of range integral type conversion attempted"
-ZERO_PHRASE = "abandon " * 11 + "about"  # 128 zero bits
-BASE58_ALPHABET = "123456789ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz"
 
-
-def slip10_ed25519(seed, levels):
-    """SLIP-10 for Ed25519: every level hardened; returns the 32-byte secret key of the last level."""
-    digest = hmac.new(b"ed25519 seed", seed, hashlib.sha512).digest()
-    key, chain_code = digest[:32], digest[32:]
-    for level in levels:
-        data = b"\x00" + key + (level | HARDENED).to_bytes(4, "big")
-        digest = hmac.new(chain_code, data, hashlib.sha512).digest()
-        key, chain_code = digest[:32], digest[32:]
-    return key
-
-
-def kit_secret(phrase, index, passphrase=""):
-    """The kit's key pair `index` of a phrase: m/44'/756'/{index}'/0' from the BIP-39 seed."""
-    return slip10_ed25519(BIP39.to_seed(phrase, passphrase), [44, 756, index, 0])
-
-
-def base58(data):
-    """Bitcoin-alphabet base58, one leading '1' per leading zero byte."""
-    number = int.from_bytes(data, "big")
-    text = ""
-    while number:
-        number, digit = divmod(number, 58)
-        text = BASE58_ALPHABET[digit] + text
-    return "1" * (len(data) - len(data.lstrip(b"\0"))) + text
-
-
-def public_key(secret):
-    return bytes(nacl.signing.SigningKey(secret).verify_key)
-
-
-def verifies(public, message, signature):
-    try:
-        nacl.signing.VerifyKey(public).verify(message, signature)
-        return True
-    except nacl.exceptions.BadSignatureError:
-        return False
-
-
-def test_slip10_oracle_matches_the_published_vector():
-    seed = bytes.fromhex("000102030405060708090a0b0c0d0e0f")
-    assert slip10_ed25519(seed, []).hex() == "2b4be7f19ee27bbf30c667b642d5f4aa69fd169872f8fc3059c08ebae2eb19e7"
-    assert slip10_ed25519(seed, [0]).hex() == "68e0fe46dfb67e368c75379acec591dad19df3cde26e63b93a8e704f1dade7a3"
-    assert slip10_ed25519(seed, [0, 1]).hex() == "b1d0bad404bf35da785a64ca1ac54b2617211d2777696fbffaf208f746ae84f2"
-
-
-def test_base58_oracle_matches_published_vectors():
-    vectors = {"": "", "61": "2g", "626262": "a3gV", "636363": "aPEr", "572e4794": "3EFU7m",
-               "00000000000000000000": "1111111111", "00" * 32: "1" * 32}
-    assert {data: base58(bytes.fromhex(data)) for data in vectors} == vectors
-
-
-# RFC 8032 section 7.1, tests 1 to 3: (secret, public key, message, signature), hex.
-RFC8032 = [
-    pytest.param("9d61b19deffd5a60ba844af492ec2cc44449c5697b326919703bac031cae7f60",
-                 "d75a980182b10ab7d54bfed3c964073a0ee172f3daa62325af021a68f707511a", "",
-                 "e5564300c360ac729086e2cc806e828a84877f1eb8e5d974d873e065224901555fb8821590a33bacc61e39701cf9b46b"
-                 "d25bf5f0595bbe24655141438e7a100b", id="test-1-empty"),
-    pytest.param("4ccd089b28ff96da9db6c346ec114e0f5b8a319f35aba624da8cf6ed4fb8a6fb",
-                 "3d4017c3e843895a92b70aa74d1b7ebc9c982ccf2ec4968cc0cd55f12af4660c", "72",
-                 "92a009a9f0d4cab8720e820b5f642540a2b27b5416503f8fb3762223ebdb69da085ac1e43e15996e458f3613d0f11d8c"
-                 "387b2eaeb4302aeeb00d291612bb0c00", id="test-2-one-byte"),
-    pytest.param("c5aa8df43f9f837bedb7442f31dcb7b166d38535076f094b85ce3a2e0b4458f7",
-                 "fc51cd8e6218a1a38da47ed00230f0580816ed13ba3303ac5deb911548908025", "af82",
-                 "6291d657deec24024827e69c3abe01a30ce548a284743a445e3680d7db5ac3ac18ff9b538d16f290ae67f760984dc659"
-                 "4a7c15e9716ed28dc027beceea1ec40a", id="test-3-two-bytes"),
-]
 RFC_SECRET = bytes.fromhex("9d61b19deffd5a60ba844af492ec2cc44449c5697b326919703bac031cae7f60")
 RFC_PUBLIC = bytes.fromhex("d75a980182b10ab7d54bfed3c964073a0ee172f3daa62325af021a68f707511a")
 RFC_KEYPAIR = RFC_SECRET + RFC_PUBLIC
@@ -326,17 +250,6 @@ def test_wallet_accounts():
     assert wallet.sign_with_account(b"\x72", 0) == wallet.sign(b"\x72")
     assert wallet.get_accounts() == [wallet.get_public_key_string()]
     assert wallet.list_accounts() == [0]
-
-
-class ReentrantIndex:
-    """An index whose conversion calls back into the object while the method holds its borrow."""
-
-    def __init__(self, callback):
-        self._callback = callback
-
-    def __index__(self):
-        self._callback()
-        return 0
 
 
 def test_set_active_account_borrows_the_wallet_exclusively():

@@ -1,7 +1,7 @@
 """The keyring stores InMemoryKeyringProvider and FileKeyringProvider with their fourteen methods, and the deprecated
 InMemoryWalletProvider and FileWalletProvider. Oracles: PyPI `cryptography` and hashlib read and write keyring files
 (PBKDF2-HMAC-SHA256, 100,000 iterations, then AES-256-GCM), PyNaCl gives public keys and checks signatures, PyPI
-`mnemonic` checks phrases, SLIP-10 and base58 are written out in test_keyring_objects."""
+`mnemonic` checks phrases, SLIP-10 and base58 are written out in oracles.py."""
 
 import hashlib
 import json
@@ -14,7 +14,7 @@ from cryptography.hazmat.primitives.ciphers.aead import AESGCM
 
 import velmo_py_cdk as v
 from helpers import raises_text
-from test_keyring_objects import BIP39, ZERO_PHRASE, base58, kit_secret, public_key, verifies
+from oracles import BIP39, ZERO_PHRASE, base58, kit_secret, public_key, verifies
 
 PASSWORD = "correct horse"
 PBKDF2_ITERATIONS = 100_000

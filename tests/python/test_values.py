@@ -5,19 +5,9 @@ import pytest
 
 import velmo_py_cdk as v
 from helpers import raises_coded
+from oracles import base58
 
-ALPHABET = "123456789ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz"
 ALL_ONES_KEY = "1" * 32
-
-
-def base58(data):
-    """Bitcoin base58, written here from the algorithm so that our codec is checked against something else."""
-    number = int.from_bytes(data, "big")
-    digits = ""
-    while number:
-        number, digit = divmod(number, 58)
-        digits = ALPHABET[digit] + digits
-    return "1" * (len(data) - len(data.lstrip(b"\0"))) + digits
 
 
 # (class, byte width, base58 parse error texts: wrong size, invalid)
