@@ -28,6 +28,7 @@
 #include "core/ledger/keypair.hpp"
 #include "core/transaction/instruction.hpp"
 #include "extension/instruction.hpp"
+#include "extension/key_pair_bytes.hpp"
 #include "extension/ledger_values.hpp"
 #include "extension/messages.hpp"
 #include "extension/pyapi/binding.hpp"
@@ -43,15 +44,6 @@ constexpr std::uint64_t KELVIN_PER_VMO = 1'000'000'000;
 constexpr double KELVIN_PER_VMO_FLOAT = 1'000'000'000.0;
 
 using SeedSpan = std::span<const std::uint8_t, ledger::KEYPAIR_SECRET_KEY_BYTES>;
-
-/// The key pair of the first 32 bytes of a 64-byte key pair; any other length raises code 1002.
-ledger::Keypair keypair_from_64_bytes(const crypto::SecretBytes& keypair) {
-    if (keypair.size() != ledger::KEYPAIR_BYTES) {
-        throw new_err_with_code(json::fill(messages::KEYPAIR_LENGTH, {std::to_string(keypair.size())}),
-                                messages::CODE_VALUE_LENGTH);
-    }
-    return ledger::Keypair::from_seed(keypair.view().first<ledger::KEYPAIR_SECRET_KEY_BYTES>());
-}
 
 pyapi::Ref keypair_bytes(const ledger::Keypair& keypair) { return pyapi::bytes_to_python(keypair.to_bytes().view()); }
 
@@ -108,11 +100,11 @@ pyapi::Ref keypair_from_file(const std::string& file_path) {
 }
 
 PublicKeyObject public_key_from_keypair(const crypto::SecretBytes& keypair) {
-    return {keypair_from_64_bytes(keypair).pubkey()};
+    return {keypair_from_secret_half(keypair, messages::KEYPAIR_LENGTH).pubkey()};
 }
 
 SignatureObject sign(const crypto::SecretBytes& keypair, const std::vector<std::uint8_t>& message) {
-    return {keypair_from_64_bytes(keypair).try_sign_message(message)};
+    return {keypair_from_secret_half(keypair, messages::KEYPAIR_LENGTH).try_sign_message(message)};
 }
 
 bool verify(const PublicKeyObject& public_key, const std::vector<std::uint8_t>& message,

@@ -25,6 +25,7 @@
 #include "core/keyring/mnemonic.hpp"
 #include "extension/derived_keypair.hpp"
 #include "extension/json_to_py.hpp"
+#include "extension/key_pair_bytes.hpp"
 #include "extension/ledger_values.hpp"
 #include "extension/messages.hpp"
 #include "extension/pyapi/class_builder.hpp"
@@ -48,15 +49,10 @@ constexpr const char* KEYRING_DOC =
     "queried via RPC using the public keys from the keyring's derived keypairs.";
 constexpr const char* WALLET_DOC = "Deprecated: Use PyKeyring instead";
 
-/// Only the first 32 bytes are read: the public key is always derived from the secret key.
 keyring::Keyring create_keyring_from_bytes(std::string name, const crypto::SecretBytes& keypair,
                                            std::optional<std::string> mnemonic,
                                            std::optional<std::string> derivation_path) {
-    if (keypair.size() != ledger::KEYPAIR_BYTES) {
-        throw new_err_with_code(json::fill(messages::KEYRING_KEYPAIR_LENGTH, {std::to_string(keypair.size())}),
-                                messages::CODE_VALUE_LENGTH);
-    }
-    auto signing_key = ledger::Keypair::from_seed(keypair.view().first<ledger::KEYPAIR_SECRET_KEY_BYTES>());
+    auto signing_key = keypair_from_secret_half(keypair, messages::KEYRING_KEYPAIR_LENGTH);
     return keyring::Keyring(std::move(name), std::move(signing_key), std::move(mnemonic), std::move(derivation_path));
 }
 

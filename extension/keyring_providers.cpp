@@ -273,12 +273,13 @@ KeypairIndex next_keypair_index(const Object& self, const std::string& name) {
     return run(self, [&](auto& provider) { return provider.next_keypair_index(name); });
 }
 
-InMemoryKeyringProviderObject make_in_memory() { return {std::make_shared<keyring::InMemoryKeyringProvider>()}; }
-FileKeyringProviderObject make_file(const std::string& base_dir) {
-    return {std::make_shared<keyring::FileKeyringProvider>(base_dir)};
+// The constructors: a new, empty store of its own, or a file store over the path exactly as given.
+template <class Object>
+Object make_in_memory() {
+    return {std::make_shared<keyring::InMemoryKeyringProvider>()};
 }
-InMemoryWalletProviderObject make_in_memory_wallet() { return {std::make_shared<keyring::InMemoryKeyringProvider>()}; }
-FileWalletProviderObject make_file_wallet(const std::string& base_dir) {
+template <class Object>
+Object make_file(const std::string& base_dir) {
     return {std::make_shared<keyring::FileKeyringProvider>(base_dir)};
 }
 
@@ -327,7 +328,7 @@ PyMethodDef* wallet_provider_methods() {
 PyTypeObject* InMemoryKeyringProviderObject::python_type() {
     static PyTypeObject* const type = pyapi::create_type<InMemoryKeyringProviderObject>({
         .doc = IN_MEMORY_DOC,
-        .constructor = pyapi::constructor<&make_in_memory>(),
+        .constructor = pyapi::constructor<&make_in_memory<InMemoryKeyringProviderObject>>(),
         .methods = keyring_provider_methods<InMemoryKeyringProviderObject>(),
     });
     return type;
@@ -336,7 +337,7 @@ PyTypeObject* InMemoryKeyringProviderObject::python_type() {
 PyTypeObject* FileKeyringProviderObject::python_type() {
     static PyTypeObject* const type = pyapi::create_type<FileKeyringProviderObject>({
         .doc = FILE_DOC,
-        .constructor = pyapi::constructor<&make_file, "base_dir">(),
+        .constructor = pyapi::constructor<&make_file<FileKeyringProviderObject>, "base_dir">(),
         .methods = keyring_provider_methods<FileKeyringProviderObject>(),
     });
     return type;
@@ -345,7 +346,7 @@ PyTypeObject* FileKeyringProviderObject::python_type() {
 PyTypeObject* InMemoryWalletProviderObject::python_type() {
     static PyTypeObject* const type = pyapi::create_type<InMemoryWalletProviderObject>({
         .doc = IN_MEMORY_WALLET_DOC,
-        .constructor = pyapi::constructor<&make_in_memory_wallet>(),
+        .constructor = pyapi::constructor<&make_in_memory<InMemoryWalletProviderObject>>(),
         .methods = wallet_provider_methods<InMemoryWalletProviderObject>(),
     });
     return type;
@@ -354,7 +355,7 @@ PyTypeObject* InMemoryWalletProviderObject::python_type() {
 PyTypeObject* FileWalletProviderObject::python_type() {
     static PyTypeObject* const type = pyapi::create_type<FileWalletProviderObject>({
         .doc = FILE_WALLET_DOC,
-        .constructor = pyapi::constructor<&make_file_wallet, "base_dir">(),
+        .constructor = pyapi::constructor<&make_file<FileWalletProviderObject>, "base_dir">(),
         .methods = wallet_provider_methods<FileWalletProviderObject>(),
     });
     return type;

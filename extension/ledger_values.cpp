@@ -104,43 +104,45 @@ std::string representation(const Object& self) {
 
 std::size_t signature_length(const SignatureObject&) { return ledger::SIGNATURE_BYTES; }
 
+/// The text slots every value class has.
+template <class Object>
+const PyType_Slot TEXT_SLOTS[] = {pyapi::str_slot<&text_form<Object>>(), pyapi::repr_slot<&representation<Object>>(),
+                                  pyapi::END_OF_SLOTS};
+
 template <class Object, auto FromString>
-PyTypeObject* make_value_class(const PyType_Slot* extra_slots = nullptr) {
+PyTypeObject* make_value_class(const PyType_Slot* slots) {
     using Texts = ValueTexts<Object>;
     static PyMethodDef methods[] = {
         pyapi::static_method<Object, "from_string", FromString, "s">(Texts::FROM_STRING_DOC),
         pyapi::method<"to_bytes", &to_bytes<Object>>(Texts::TO_BYTES_DOC),
         pyapi::END_OF_METHODS,
     };
-    static std::vector<PyType_Slot> slots = [extra_slots] {
-        std::vector<PyType_Slot> all{pyapi::str_slot<&text_form<Object>>(), pyapi::repr_slot<&representation<Object>>()};
-        for (const PyType_Slot* slot = extra_slots; slot != nullptr && slot->slot != 0; ++slot) all.push_back(*slot);
-        all.push_back(pyapi::END_OF_SLOTS);
-        return all;
-    }();
     return pyapi::create_type<Object>({
         .doc = Texts::CLASS_DOC,
         .constructor = pyapi::constructor<&from_bytes<Object>, "bytes">(),
         .methods = methods,
-        .slots = slots.data(),
+        .slots = slots,
     });
 }
 
 }  // namespace
 
 PyTypeObject* HashObject::python_type() {
-    static PyTypeObject* const type = make_value_class<HashObject, &from_string<HashObject>>();
+    static PyTypeObject* const type = make_value_class<HashObject, &from_string<HashObject>>(TEXT_SLOTS<HashObject>);
     return type;
 }
 
 PyTypeObject* PublicKeyObject::python_type() {
-    static PyTypeObject* const type = make_value_class<PublicKeyObject, &public_key_from_string>();
+    static PyTypeObject* const type =
+        make_value_class<PublicKeyObject, &public_key_from_string>(TEXT_SLOTS<PublicKeyObject>);
     return type;
 }
 
 PyTypeObject* SignatureObject::python_type() {
-    static const PyType_Slot length[] = {pyapi::length_slot<&signature_length>(), pyapi::END_OF_SLOTS};
-    static PyTypeObject* const type = make_value_class<SignatureObject, &from_string<SignatureObject>>(length);
+    static const PyType_Slot slots[] = {pyapi::str_slot<&text_form<SignatureObject>>(),
+                                        pyapi::repr_slot<&representation<SignatureObject>>(),
+                                        pyapi::length_slot<&signature_length>(), pyapi::END_OF_SLOTS};
+    static PyTypeObject* const type = make_value_class<SignatureObject, &from_string<SignatureObject>>(slots);
     return type;
 }
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/crypto/hex.hpp"
 #include "core/crypto/chacha20poly1305.hpp"
 #include "core/crypto/hkdf.hpp"
 #include "core/crypto/ristretto255.hpp"
@@ -13,18 +14,11 @@ namespace {
 
 using velmo::crypto::Byte;
 using velmo::crypto::Bytes;
-
-Bytes from_hex(std::string_view text) {
-    Bytes out;
-    for (std::size_t i = 0; i + 1 < text.size(); i += 2) {
-        out.push_back(static_cast<Byte>(std::stoi(std::string(text.substr(i, 2)), nullptr, 16)));
-    }
-    return out;
-}
+using velmo::crypto::hex_decode;
 
 template <std::size_t N>
 std::array<Byte, N> array_from_hex(std::string_view text) {
-    const Bytes bytes = from_hex(text);
+    const Bytes bytes = hex_decode(text);
     std::array<Byte, N> out{};
     std::copy(bytes.begin(), bytes.end(), out.begin());
     return out;
@@ -50,7 +44,7 @@ TEST(Ristretto255, BaseMultiplesMatchRfc9496) {
         scalar[0] = c.scalar;
         const auto point = velmo::crypto::ristretto255_scalarmult_base(scalar);
         ASSERT_TRUE(point.has_value());
-        EXPECT_EQ(Bytes(point->begin(), point->end()), from_hex(c.expected));
+        EXPECT_EQ(Bytes(point->begin(), point->end()), hex_decode(c.expected));
     }
     EXPECT_FALSE(velmo::crypto::ristretto255_scalarmult_base(velmo::crypto::Ristretto255Scalar{}).has_value());
 }
@@ -61,7 +55,7 @@ TEST(Ristretto255, ScalarMultOfPointMatchesBaseMultiple) {
     const auto base = array_from_hex<32>("e2f2ae0a6abc4e71a884a961c500515f58e30b6aa582dd8db6a65945e08d2d76");
     const auto product = velmo::crypto::ristretto255_scalarmult(base, three);
     ASSERT_TRUE(product.has_value());
-    EXPECT_EQ(bytes_of(product->view()), from_hex("94741f5d5d52755ece4f23f044ee27d5d1ea1e2bd196b462166b16152a9d0259"));
+    EXPECT_EQ(bytes_of(product->view()), hex_decode("94741f5d5d52755ece4f23f044ee27d5d1ea1e2bd196b462166b16152a9d0259"));
 }
 
 TEST(Ristretto255, PointValidity) {
@@ -113,10 +107,10 @@ TEST(HkdfSha256, Rfc5869Vectors) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const Bytes ikm = from_hex(c.ikm), salt = from_hex(c.salt), info = from_hex(c.info);
+        const Bytes ikm = hex_decode(c.ikm), salt = hex_decode(c.salt), info = hex_decode(c.info);
         const auto okm = velmo::crypto::hkdf_sha256(c.length, info, salt, ikm);
         ASSERT_TRUE(okm.has_value());
-        EXPECT_EQ(bytes_of(okm->view()), from_hex(c.okm));
+        EXPECT_EQ(bytes_of(okm->view()), hex_decode(c.okm));
     }
 }
 
@@ -135,10 +129,10 @@ TEST(ChaCha20Poly1305Ietf, Rfc8439AeadVector) {
     velmo::crypto::ChaCha20Poly1305Key key;
     for (std::size_t i = 0; i < key.size(); ++i) key[i] = static_cast<Byte>(0x80 + i);
     const auto nonce = array_from_hex<velmo::crypto::CHACHA20POLY1305_IETF_NONCE_BYTES>("070000004041424344454647");
-    const Bytes aad = from_hex("50515253c0c1c2c3c4c5c6c7");
+    const Bytes aad = hex_decode("50515253c0c1c2c3c4c5c6c7");
     const auto sealed = velmo::crypto::chacha20poly1305_ietf_encrypt(velmo::crypto::as_bytes(plaintext), aad, nonce, key);
     ASSERT_TRUE(sealed.has_value());
-    EXPECT_EQ(*sealed, from_hex("d31a8d34648e60db7b86afbc53ef7ec2a4aded51296e08fea9e2b5a736ee62d63dbea45e8ca9671282fafb69"
+    EXPECT_EQ(*sealed, hex_decode("d31a8d34648e60db7b86afbc53ef7ec2a4aded51296e08fea9e2b5a736ee62d63dbea45e8ca9671282fafb69"
                                 "da92728b1a71de0a9e060b2905d6a5b67ecd3b3692ddbd7f2d778b8c9803aee328091b58fab324e4fad675"
                                 "945585808b4831d7bc3ff4def08e4b7a9de576d26586cec64b6116"
                                 "1ae10b594f09e26a7e902ecbd0600691"));
