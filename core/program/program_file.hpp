@@ -1,0 +1,17 @@
+#pragma once
+// Whole-file reads of program files. Programs are binary, so this reader checks no encoding; it refuses what is
+// not a regular file (a FIFO could block, a device like /dev/zero never end) and files too large to deploy.
+#include <filesystem>
+#include <string_view>
+
+#include "core/crypto/bytes.hpp"
+
+namespace velmo::program {
+
+/// The whole content of the regular file at `path`, at most MAX_PROGRAM_BYTES. Throws VelmoError InvalidInput
+/// "Failed to read program file '{shown_path}': {reason}", the reason being the operating system's error text,
+/// "Not a regular file", the text for a path holding a NUL byte, or "Program too large: {} bytes (maximum
+/// 4294967295)"; the size is checked on the open file before anything is read.
+crypto::Bytes read_program_file(const std::filesystem::path& path, std::string_view shown_path);
+
+}  // namespace velmo::program
