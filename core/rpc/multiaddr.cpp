@@ -124,7 +124,7 @@ std::string read_peer_id(std::string_view text) {
     return std::string(text);  // base58 has one text per byte string, so the text is already canonical
 }
 
-decltype(MultiaddrComponent::value) read_value(const ProtocolRow& row, std::string_view text) {
+MultiaddrValue read_value(const ProtocolRow& row, std::string_view text) {
     switch (row.form) {
         case ValueForm::Ip4: {
             Ipv4Address address{};

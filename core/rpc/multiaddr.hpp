@@ -43,10 +43,12 @@ private:
     std::string m_message;
 };
 
+/// A component's value by protocol: nothing, an IPv4 or IPv6 address, a port, or text (a host name or a peer id).
+using MultiaddrValue = std::variant<std::monostate, Ipv4Address, Ipv6Address, std::uint16_t, std::string>;
+
 struct MultiaddrComponent {
     MultiaddrProtocol protocol = MultiaddrProtocol::Ip4;
-    /// Nothing, an IPv4 or IPv6 address, a port, or text (a host name or a peer id), by protocol.
-    std::variant<std::monostate, Ipv4Address, Ipv6Address, std::uint16_t, std::string> value;
+    MultiaddrValue value;
 
     /// "/" and the protocol's name, then "/" and the value's canonical text where it has one.
     [[nodiscard]] std::string to_string() const;

@@ -116,10 +116,10 @@ TEST(MultiaddrTest, ParsesToCanonicalTextOrRefuses) {
 TEST(MultiaddrTest, ComponentsHoldTheParsedValues) {
     const Multiaddr address = Multiaddr::from_str("/ip6/::1/tcp/8000/dns/h/http");
     ASSERT_EQ(address.components().size(), 4u);
-    EXPECT_EQ(address.components()[0].value, (decltype(MultiaddrComponent::value){
-                                                 Ipv6Address{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}}));
-    EXPECT_EQ(address.components()[1].value, (decltype(MultiaddrComponent::value){std::uint16_t{8000}}));
-    EXPECT_EQ(address.components()[2].value, (decltype(MultiaddrComponent::value){std::string("h")}));
+    EXPECT_EQ(address.components()[0].value,
+              MultiaddrValue(Ipv6Address{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}));
+    EXPECT_EQ(address.components()[1].value, MultiaddrValue(std::uint16_t{8000}));
+    EXPECT_EQ(address.components()[2].value, MultiaddrValue(std::string("h")));
     EXPECT_EQ(address.components()[3].protocol, MultiaddrProtocol::Http);
     EXPECT_EQ(address, Multiaddr::from_str(address.to_string()));
 }
