@@ -1,5 +1,7 @@
 #include "core/rpc/json_rpc.hpp"
 
+#include <array>
+#include <charconv>
 #include <cstddef>
 #include <limits>
 
@@ -24,6 +26,16 @@ constexpr std::string_view REPLACEMENT_CHARACTER = "\xEF\xBF\xBD";  // U+FFFD in
 constexpr std::string_view ENVELOPE_HEAD = R"({"jsonrpc":"2.0","id":)";
 constexpr std::string_view ENVELOPE_METHOD = R"(,"method":)";
 constexpr std::string_view ENVELOPE_PARAMS = R"(,"params":)";
+// Room for a typical request; a larger one grows the body once or twice.
+constexpr std::size_t REQUEST_BODY_RESERVE = 256;
+
+// Printable ASCII without quote or backslash: written in JSON exactly as it is (every wire method name).
+bool is_plain_text(std::string_view text) {
+    for (const char c : text) {
+        if (c < 0x20 || c > 0x7e || c == '"' || c == '\\') return false;
+    }
+    return true;
+}
 
 bool is_success(std::uint16_t status) { return status >= FIRST_SUCCESS_STATUS && status <= LAST_SUCCESS_STATUS; }
 
@@ -129,24 +141,29 @@ std::optional<Json> parse_if_json(std::string_view text) {
 }  // namespace
 
 std::string write_request_body(std::uint64_t id, std::string_view method, const nlohmann::ordered_json& params) {
+    std::string body;
+    body.reserve(REQUEST_BODY_RESERVE);
+    body += ENVELOPE_HEAD;
+    std::array<char, std::numeric_limits<std::uint64_t>::digits10 + 1> digits{};
+    body.append(digits.data(), std::to_chars(digits.data(), digits.data() + digits.size(), id).ptr);
+    body += ENVELOPE_METHOD;
     try {
-        const std::string params_text = params.dump();
-        const std::string method_text = Json(std::string(method)).dump();
-        const std::string id_text = std::to_string(id);
-        std::string body;
-        body.reserve(ENVELOPE_HEAD.size() + id_text.size() + ENVELOPE_METHOD.size() + method_text.size() +
-                     ENVELOPE_PARAMS.size() + params_text.size() + 1);
-        body += ENVELOPE_HEAD;
-        body += id_text;
-        body += ENVELOPE_METHOD;
-        body += method_text;
+        // The values are written straight into the body: one buffer, no intermediate texts.
+        nlohmann::detail::serializer<Json> writer(nlohmann::detail::output_adapter<char>(body), ' ');
+        if (is_plain_text(method)) {
+            body += '"';
+            body += method;
+            body += '"';
+        } else {
+            writer.dump(Json(std::string(method)), false, false, 0);
+        }
         body += ENVELOPE_PARAMS;
-        body += params_text;
-        body += '}';
-        return body;
+        writer.dump(params, false, false, 0);
     } catch (const nlohmann::json::exception& error) {
         throw Panic(std::string(messages::FAILED_TO_WRITE_REQUEST) + error.what());
     }
+    body += '}';
+    return body;
 }
 
 nlohmann::ordered_json read_reply_result(HttpReply reply) {

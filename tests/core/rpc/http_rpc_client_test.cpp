@@ -155,39 +155,40 @@ TEST_F(HttpRpcClientTest, UnusableUrlsFailWithNetworkBeforeAnyConnection) {
     EXPECT_EQ(working.call("getHealth", HEALTH_PARAMS)["connections"], 1);  // none of the above connected
 }
 
-TEST_F(HttpRpcClientTest, RepliesCutOffOrMissingEndTheCall) {
-    HttpRpcClient dropped(server.url("127.0.0.1", "/drop"));
-    const Failure no_reply = failure_of(dropped);
-    EXPECT_EQ(no_reply.kind, ErrorKind::Network);
-    EXPECT_TRUE(contains(no_reply.text, "Network error: ")) << no_reply.text;
+struct ExchangeFailureCase {
+    const char* name;
+    std::string url;
+    ErrorKind kind;
+    std::string text;  // the whole text of an `Rpc` error; a part of libcurl's text for `Network`
+    std::optional<std::uint16_t> status;
+    std::int64_t code;
+};
 
-    HttpRpcClient cut_success(server.url("127.0.0.1", "/cut/200"));
-    const Failure cut = failure_of(cut_success);
-    EXPECT_EQ(cut.kind, ErrorKind::Network);
-    EXPECT_TRUE(contains(cut.text, "transfer closed with 90 bytes remaining to read")) << cut.text;
-
-    HttpRpcClient cut_failure(server.url("127.0.0.1", "/cut/500"));
-    const Failure unreadable = failure_of(cut_failure);
-    EXPECT_EQ(unreadable.kind, ErrorKind::Rpc);
-    EXPECT_EQ(unreadable.text, "RPC error: Unable to read response body");
-    EXPECT_EQ(unreadable.status, 500);
-    EXPECT_EQ(unreadable.code, 500);
-}
-
-TEST_F(HttpRpcClientTest, RedirectsAreNotFollowed) {
-    HttpRpcClient client(server.url("127.0.0.1", "/redirect"));
-    const Failure failure = failure_of(client);
-    EXPECT_EQ(failure.kind, ErrorKind::Rpc);
-    EXPECT_EQ(failure.text, "RPC error: moved");
-    EXPECT_EQ(failure.status, 302);
-    EXPECT_EQ(failure.code, 302);
-}
-
-TEST_F(HttpRpcClientTest, RefusedConnectionIsNetwork) {
-    HttpRpcClient client("http://127.0.0.1:1/");
-    const Failure failure = failure_of(client);
-    EXPECT_EQ(failure.kind, ErrorKind::Network);
-    EXPECT_TRUE(contains(failure.text, "Failed to connect to 127.0.0.1 port 1")) << failure.text;
+TEST_F(HttpRpcClientTest, FailedExchangesEndTheCall) {
+    const ExchangeFailureCase cases[] = {
+        {"connection-refused", "http://127.0.0.1:1/", ErrorKind::Network, "Failed to connect to 127.0.0.1 port 1",
+         std::nullopt, 0},
+        {"closed-without-reply", server.url("127.0.0.1", "/drop"), ErrorKind::Network, "Network error: ",
+         std::nullopt, 0},
+        {"success-body-cut-off", server.url("127.0.0.1", "/cut/200"), ErrorKind::Network,
+         "transfer closed with 90 bytes remaining to read", std::nullopt, 0},
+        {"failure-body-cut-off", server.url("127.0.0.1", "/cut/500"), ErrorKind::Rpc,
+         "RPC error: Unable to read response body", 500, 500},
+        {"redirect-not-followed", server.url("127.0.0.1", "/redirect"), ErrorKind::Rpc, "RPC error: moved", 302, 302},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HttpRpcClient client(c.url);
+        const Failure failure = failure_of(client);
+        EXPECT_EQ(failure.kind, c.kind);
+        if (c.kind == ErrorKind::Rpc) {
+            EXPECT_EQ(failure.text, c.text);
+        } else {
+            EXPECT_TRUE(contains(failure.text, c.text)) << failure.text;
+        }
+        EXPECT_EQ(failure.status, c.status);
+        EXPECT_EQ(failure.code, c.code);
+    }
 }
 
 TEST_F(HttpRpcClientTest, ProxyComesFromTheEnvironment) {
