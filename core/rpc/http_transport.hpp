@@ -5,7 +5,7 @@
 // calls reuse connections, and concurrent calls each take their own handle (a new one when the pool is empty).
 // The transport sets no time-out and retries nothing: an exchange waits for the peer. TCP keep-alive is on, so a
 // peer that has gone away is noticed; redirects are not followed; proxies come from the environment as libcurl
-// reads them (http_proxy, HTTPS_PROXY, ALL_PROXY, NO_PROXY and their other cases).
+// reads them (http_proxy, https_proxy, all_proxy and no_proxy, each also in upper case except HTTP_PROXY).
 #include <cstddef>
 #include <memory>
 #include <mutex>
