@@ -130,13 +130,12 @@ std::unique_ptr<HttpTransport::Handle> HttpTransport::make_handle() const {
     handle->curl.reset(curl_easy_init());
     CURL* curl = handle->curl.get();
     if (curl == nullptr) fail_to_build("curl_easy_init failed");
-    const long verify = m_verify_certificates ? 1L : 0L;
     const CURLcode codes[] = {
         curl_easy_setopt(curl, CURLOPT_URL, m_url.c_str()),
         curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, ALLOWED_PROTOCOLS),
         curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L),  // handles run on many threads; no SIGALRM for DNS
         curl_easy_setopt(curl, CURLOPT_TCP_KEEPALIVE, 1L),
-        curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, verify),
+        curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, m_verify_certificates ? 1L : 0L),
         curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, m_verify_certificates ? 2L : 0L),
         curl_easy_setopt(curl, CURLOPT_HTTPHEADER, m_headers),
         curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &on_body),
