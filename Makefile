@@ -24,7 +24,9 @@ demo: install
 	$(PYTHON) examples/quickstart.py
 
 bench: install
+	$(PYTHON) -c "import httpx" 2>/dev/null || $(PYTHON) -m pip install -q httpx
 	$(PYTHON) bench/run.py
+	$(PYTHON) bench/rpc_transport.py
 
 clean:
 	rm -rf build

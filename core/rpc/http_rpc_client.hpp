@@ -1,0 +1,53 @@
+#pragma once
+// The kit's client of one node: JSON-RPC 2.0 requests POSTed to the endpoint URL, one after another or from
+// many threads at once. Every typed operation builds its params, makes one `call` and decodes the "result"
+// it returns; nothing else in the kit talks to the node.
+//
+//   HttpRpcClient client("http://127.0.0.1:4104");
+//   const std::string health = client.call<std::string>("getHealth", params);
+//   const nlohmann::ordered_json raw = client.call("getBlock", params);     // the raw "result" value
+//
+// The client is shared (std::shared_ptr) between its owner and the operations that run on it; all of its
+// state but the request-id counter is fixed at construction, and `call` is safe from any number of threads.
+#include <string>
+#include <string_view>
+
+#include <nlohmann/json.hpp>
+
+#include "core/rpc/http_transport.hpp"
+#include "core/rpc/json_rpc.hpp"
+
+namespace velmo::rpc {
+
+class HttpRpcClient {
+public:
+    /// Keeps `url` exactly as given and never fails for any text: an unusable URL (not http or https, no host,
+    /// no URL at all) fails each call with `Network` before any connection. Server certificates are checked
+    /// except for local hosts (see is_localhost). Throws Panic "Failed to build HTTP client: …" when libcurl
+    /// cannot be set up.
+    explicit HttpRpcClient(std::string url);
+    HttpRpcClient(const HttpRpcClient&) = delete;
+    HttpRpcClient& operator=(const HttpRpcClient&) = delete;
+
+    /// The endpoint URL as given to the constructor.
+    const std::string& url() const noexcept { return m_url; }
+
+    /// Sends one request: takes the next id, POSTs {"jsonrpc":"2.0","id":…,"method":`method`,"params":`params`}
+    /// and decodes the reply's "result" into R (by default the raw value; see decode_result). Throws VelmoError:
+    /// `Network` when the exchange fails, `Rpc` for an HTTP status outside 200-299, an "error" member, a reply
+    /// without "result", or a result that does not decode ("Failed to parse result: …"). Nothing is retried;
+    /// the call waits as long as the node takes. The id stays spent whatever the outcome.
+    template <class R = nlohmann::ordered_json>
+    R call(std::string_view method, const nlohmann::ordered_json& params) {
+        return decode_result<R>(call_for_result(method, params));
+    }
+
+private:
+    nlohmann::ordered_json call_for_result(std::string_view method, const nlohmann::ordered_json& params);
+
+    std::string m_url;
+    HttpTransport m_transport;
+    RequestIdCounter m_next_id;
+};
+
+}  // namespace velmo::rpc

@@ -1,0 +1,204 @@
+#include "core/rpc/http_transport.hpp"
+
+#include <array>
+#include <string_view>
+#include <utility>
+
+#include <curl/curl.h>
+
+#include "core/panic.hpp"
+#include "core/rpc/http_url.hpp"
+#include "core/rpc/messages.hpp"
+
+namespace velmo::rpc {
+
+namespace {
+
+constexpr const char* CONTENT_TYPE_JSON = "Content-Type: application/json";
+// Turns off libcurl's "Expect: 100-continue" on large bodies, which would hold every big request back waiting
+// for an interim reply that many servers never send. No header goes out for it.
+constexpr const char* NO_EXPECT = "Expect:";
+constexpr const char* ALLOWED_PROTOCOLS = "http,https";
+
+[[noreturn]] void fail_to_build(std::string_view reason) {
+    throw Panic(std::string(messages::FAILED_TO_BUILD_HTTP_CLIENT) + std::string(reason));
+}
+
+void initialise_libcurl() {
+    // Once per process, before any handle; never cleaned up, as handles may live until the process ends.
+    static const CURLcode code = curl_global_init(CURL_GLOBAL_DEFAULT);
+    if (code != CURLE_OK) fail_to_build(curl_easy_strerror(code));
+}
+
+// Why an endpoint URL cannot be used, or nothing when it is an http or https URL with a host.
+std::optional<std::string> refusal_of(const std::string& url) {
+    try {
+        const ParsedUrl parsed = parse_url(url);
+        if (parsed.scheme == "http" || parsed.scheme == "https") return std::nullopt;
+        return std::string(messages::UNSUPPORTED_SCHEME_OPEN) + parsed.scheme +
+               std::string(messages::UNSUPPORTED_SCHEME_MIDDLE) + url + std::string(messages::UNSUPPORTED_SCHEME_CLOSE);
+    } catch (const UrlParseError& error) {
+        return std::string(messages::INVALID_URL_OPEN) + url + std::string(messages::INVALID_URL_CLOSE) + error.what();
+    }
+}
+
+// Whether the host that libcurl itself reads from `url` (the one it connects to) is local. Parsers disagree on
+// malformed URLs ("https://localhost\@example.com" is localhost to one and example.com to another), and
+// certificate checks may only be dropped where both agree that the peer is this machine.
+bool libcurl_reads_local_host(const std::string& url) {
+    std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> parsed(curl_url(), &curl_url_cleanup);
+    if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), CURLU_GUESS_SCHEME) != CURLUE_OK) {
+        return false;
+    }
+    char* host = nullptr;
+    if (curl_url_get(parsed.get(), CURLUPART_HOST, &host, 0) != CURLUE_OK) return false;
+    const std::unique_ptr<char, decltype(&curl_free)> owned_host(host, &curl_free);
+    try {
+        return is_local_host(parse_special_host(host));
+    } catch (const UrlParseError&) {
+        return false;
+    }
+}
+
+// What one exchange collects while libcurl runs it.
+struct Exchange {
+    CURL* handle = nullptr;
+    std::string body;
+    bool head_complete = false;  // the final reply head (status >= 200) has arrived in full
+    bool out_of_memory = false;
+};
+
+std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) noexcept {
+    auto& exchange = *static_cast<Exchange*>(user);
+    const std::size_t bytes = size * count;
+    try {
+        exchange.body.append(data, bytes);
+    } catch (...) {
+        // No exception may cross libcurl; returning short makes it stop the transfer.
+        exchange.out_of_memory = true;
+        return 0;
+    }
+    return bytes;
+}
+
+std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) noexcept {
+    auto& exchange = *static_cast<Exchange*>(user);
+    const std::size_t bytes = size * count;
+    const std::string_view line(data, bytes);
+    if (line == "\r\n" || line == "\n") {
+        // The blank line ends a head; interim 1xx heads are followed by the final one.
+        long status = 0;
+        curl_easy_getinfo(exchange.handle, CURLINFO_RESPONSE_CODE, &status);
+        exchange.head_complete = status >= 200;
+    }
+    return bytes;
+}
+
+}  // namespace
+
+struct HttpTransport::Handle {
+    std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl{nullptr, &curl_easy_cleanup};
+    std::array<char, CURL_ERROR_SIZE> error{};
+};
+
+HttpTransport::HttpTransport(std::string url) : m_url(std::move(url)), m_refusal(refusal_of(m_url)) {
+    initialise_libcurl();
+    m_verify_certificates = !(is_localhost(m_url) && libcurl_reads_local_host(m_url));
+    m_headers = curl_slist_append(nullptr, CONTENT_TYPE_JSON);
+    curl_slist* with_expect = m_headers == nullptr ? nullptr : curl_slist_append(m_headers, NO_EXPECT);
+    if (with_expect == nullptr) {
+        curl_slist_free_all(m_headers);
+        fail_to_build("out of memory");
+    }
+    m_headers = with_expect;
+    // One handle now, so that a libcurl that cannot be set up shows at construction and not at the first call.
+    try {
+        if (!m_refusal) m_idle.push_back(make_handle());
+    } catch (...) {
+        curl_slist_free_all(m_headers);
+        throw;
+    }
+}
+
+HttpTransport::~HttpTransport() {
+    m_idle.clear();  // the handles refer to the header list
+    curl_slist_free_all(m_headers);
+}
+
+std::unique_ptr<HttpTransport::Handle> HttpTransport::make_handle() const {
+    auto handle = std::make_unique<Handle>();
+    handle->curl.reset(curl_easy_init());
+    CURL* curl = handle->curl.get();
+    if (curl == nullptr) fail_to_build("curl_easy_init failed");
+    const CURLcode codes[] = {
+        curl_easy_setopt(curl, CURLOPT_URL, m_url.c_str()),
+        curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, ALLOWED_PROTOCOLS),
+        curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L),  // handles run on many threads; no SIGALRM for DNS
+        curl_easy_setopt(curl, CURLOPT_TCP_KEEPALIVE, 1L),
+        curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, m_verify_certificates ? 1L : 0L),
+        curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, m_verify_certificates ? 2L : 0L),
+        curl_easy_setopt(curl, CURLOPT_HTTPHEADER, m_headers),
+        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &on_body),
+        curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &on_header),
+        curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, handle->error.data()),
+    };
+    for (const CURLcode code : codes) {
+        if (code != CURLE_OK) fail_to_build(curl_easy_strerror(code));
+    }
+    return handle;
+}
+
+std::unique_ptr<HttpTransport::Handle> HttpTransport::take_handle() {
+    {
+        const std::lock_guard lock(m_pool_mutex);
+        if (!m_idle.empty()) {
+            std::unique_ptr<Handle> handle = std::move(m_idle.back());
+            m_idle.pop_back();
+            return handle;
+        }
+    }
+    return make_handle();
+}
+
+void HttpTransport::give_back(std::unique_ptr<Handle> handle) {
+    const std::lock_guard lock(m_pool_mutex);
+    if (m_idle.size() < MAX_IDLE_HANDLES) m_idle.push_back(std::move(handle));
+    // else `handle` is cleaned up on return (after the lock), closing its connection
+}
+
+HttpReply HttpTransport::post_json(const std::string& body) {
+    if (m_refusal) return HttpReply{std::nullopt, {}, *m_refusal};
+    std::unique_ptr<Handle> handle = take_handle();
+    CURL* curl = handle->curl.get();
+    Exchange exchange;
+    exchange.handle = curl;
+    handle->error[0] = '\0';
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.data());
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &exchange);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, &exchange);
+    const CURLcode code = curl_easy_perform(curl);
+
+    HttpReply reply;
+    if (code == CURLE_OK || exchange.head_complete) {
+        long status = 0;
+        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
+        reply.status = static_cast<std::uint16_t>(status);
+    }
+    if (code != CURLE_OK) {
+        if (exchange.out_of_memory) {
+            reply.error = messages::BODY_OUT_OF_MEMORY;
+        } else {
+            reply.error = handle->error[0] != '\0' ? handle->error.data() : curl_easy_strerror(code);
+        }
+    }
+    reply.body = std::move(exchange.body);
+    // The handle no longer points at this exchange's body or state once it is back in the pool.
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDS, nullptr);
+    curl_easy_setopt(curl, CURLOPT_WRITEDATA, nullptr);
+    curl_easy_setopt(curl, CURLOPT_HEADERDATA, nullptr);
+    give_back(std::move(handle));
+    return reply;
+}
+
+}  // namespace velmo::rpc

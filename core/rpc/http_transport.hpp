@@ -1,0 +1,57 @@
+#pragma once
+// The HTTP side of the node client: JSON bodies POSTed to one endpoint through libcurl's easy interface.
+//
+// Each transport keeps a small pool of easy handles. A handle keeps its connection open after an exchange, so
+// calls reuse connections, and concurrent calls each take their own handle (a new one when the pool is empty).
+// The transport sets no time-out and retries nothing: an exchange waits for the peer. TCP keep-alive is on, so a
+// peer that has gone away is noticed; redirects are not followed; proxies come from the environment as libcurl
+// reads them (http_proxy, https_proxy, all_proxy and no_proxy, each also in upper case except HTTP_PROXY).
+#include <cstddef>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/rpc/json_rpc.hpp"
+
+struct curl_slist;
+
+namespace velmo::rpc {
+
+/// Idle handles kept for reuse; an exchange beyond them makes a handle of its own and closes it afterwards.
+inline constexpr std::size_t MAX_IDLE_HANDLES = 8;
+
+class HttpTransport {
+public:
+    /// Decides once for `url`, kept as given: only http and https URLs with a host are used (any other text
+    /// fails every exchange before a connection), and server certificates are checked unless the URL names a
+    /// local host. Throws Panic "Failed to build HTTP client: …" when libcurl cannot be set up.
+    explicit HttpTransport(std::string url);
+    ~HttpTransport();
+    HttpTransport(const HttpTransport&) = delete;
+    HttpTransport& operator=(const HttpTransport&) = delete;
+
+    /// POSTs `body` with the one header Content-Type: application/json and reads the whole reply. Whatever the
+    /// peer does ends in the returned HttpReply; only running out of memory throws.
+    HttpReply post_json(const std::string& body);
+
+    /// Whether this transport checks server certificates (it does for every URL that is not local).
+    bool verifies_certificates() const noexcept { return m_verify_certificates; }
+
+private:
+    struct Handle;
+
+    std::unique_ptr<Handle> make_handle() const;
+    std::unique_ptr<Handle> take_handle();
+    void give_back(std::unique_ptr<Handle> handle);
+
+    std::string m_url;
+    std::optional<std::string> m_refusal;  // why every exchange fails before connecting, for an unusable URL
+    bool m_verify_certificates = true;
+    curl_slist* m_headers = nullptr;       // read-only once built, shared by every handle
+    std::mutex m_pool_mutex;
+    std::vector<std::unique_ptr<Handle>> m_idle;
+};
+
+}  // namespace velmo::rpc

@@ -1,0 +1,180 @@
+#include "core/rpc/json_rpc.hpp"
+
+#include <array>
+#include <charconv>
+#include <cstddef>
+#include <limits>
+
+#include <unicode/utf8.h>
+
+#include "core/json/describe.hpp"
+#include "core/json/strict_parser.hpp"
+#include "core/panic.hpp"
+#include "core/rpc/messages.hpp"
+
+namespace velmo::rpc {
+
+namespace {
+
+using Json = nlohmann::ordered_json;
+using error::RpcErrorDetails;
+using error::VelmoError;
+
+constexpr std::uint16_t FIRST_SUCCESS_STATUS = 200;
+constexpr std::uint16_t LAST_SUCCESS_STATUS = 299;
+constexpr std::string_view REPLACEMENT_CHARACTER = "\xEF\xBF\xBD";  // U+FFFD in UTF-8
+constexpr std::string_view ENVELOPE_HEAD = R"({"jsonrpc":"2.0","id":)";
+constexpr std::string_view ENVELOPE_METHOD = R"(,"method":)";
+constexpr std::string_view ENVELOPE_PARAMS = R"(,"params":)";
+// Room for a typical request; a larger one grows the body once or twice.
+constexpr std::size_t REQUEST_BODY_RESERVE = 256;
+
+// Printable ASCII without quote or backslash: written in JSON exactly as it is (every wire method name).
+bool is_plain_text(std::string_view text) {
+    for (const char c : text) {
+        if (c < 0x20 || c > 0x7e || c == '"' || c == '\\') return false;
+    }
+    return true;
+}
+
+bool is_success(std::uint16_t status) { return status >= FIRST_SUCCESS_STATUS && status <= LAST_SUCCESS_STATUS; }
+
+// Looks up `key` in `value`; a value that is not an object has no members.
+const Json* member(const Json& value, std::string_view key) {
+    if (!value.is_object()) return nullptr;
+    const auto it = value.find(key);
+    return it == value.end() ? nullptr : &*it;
+}
+
+// The error object's "code" when it is an integer within signed 64 bits; anything else counts as 0.
+std::int64_t error_code(const Json& error) {
+    const Json* code = member(error, "code");
+    if (code == nullptr) return 0;
+    switch (json::kind_of(*code)) {
+        case json::ValueKind::Unsigned: {
+            const auto value = code->get<std::uint64_t>();
+            return value <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())
+                       ? static_cast<std::int64_t>(value)
+                       : 0;
+        }
+        case json::ValueKind::Negative: return code->get<std::int64_t>();
+        default: return 0;
+    }
+}
+
+std::string error_message(const Json& error) {
+    const Json* message = member(error, "message");
+    return message != nullptr && message->is_string() ? message->get<std::string>() : std::string(messages::UNKNOWN_ERROR);
+}
+
+// " (data: <compact JSON>)" for a present "data", unless it is the JSON text "null".
+void append_data_suffix(std::string& message, const Json& error) {
+    const Json* data = member(error, "data");
+    if (data == nullptr || (data->is_string() && data->get_ref<const std::string&>() == messages::DATA_WITHOUT_SUFFIX)) {
+        return;
+    }
+    message += messages::DATA_SUFFIX_OPEN;
+    message += data->dump();
+    message += messages::DATA_SUFFIX_CLOSE;
+}
+
+[[noreturn]] void throw_network(std::string detail) { throw VelmoError::network(std::move(detail)); }
+
+// The body as text: valid UTF-8 unchanged, each maximal ill-formed subpart replaced by U+FFFD.
+std::string utf8_lossy(std::string_view bytes) {
+    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+    const auto length = static_cast<std::ptrdiff_t>(bytes.size());
+    std::string text;
+    text.reserve(bytes.size());
+    std::ptrdiff_t i = 0;
+    while (i < length) {
+        const std::ptrdiff_t start = i;
+        UChar32 c = 0;
+        U8_NEXT(data, i, length, c);
+        if (c < 0) {
+            text += REPLACEMENT_CHARACTER;
+        } else {
+            text.append(bytes.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(i - start)));
+        }
+    }
+    return text;
+}
+
+Json read_success_reply(HttpReply reply) {
+    if (!reply.error.empty()) throw_network(std::move(reply.error));
+    Json tree;
+    try {
+        tree = json::parse_strict(reply.body);
+    } catch (const json::ReadError& error) {
+        throw_network(std::string(messages::UNDECODABLE_BODY) + error.text());
+    }
+    if (const Json* error = member(tree, "error")) {
+        RpcErrorDetails details{std::nullopt, error_code(*error), error_message(*error)};
+        append_data_suffix(details.message, *error);
+        throw VelmoError::rpc(std::move(details));
+    }
+    if (tree.is_object()) {
+        const auto result = tree.find("result");
+        if (result != tree.end()) return std::move(*result);
+    }
+    throw VelmoError::rpc({std::nullopt, 0, std::string(messages::MISSING_RESULT)});
+}
+
+std::optional<Json> parse_if_json(std::string_view text) {
+    try {
+        return json::parse_strict(text);
+    } catch (const json::ReadError&) {
+        return std::nullopt;
+    }
+}
+
+// Any status outside 200-299: the body's "error" when the body is JSON holding one, else the body text.
+[[noreturn]] void throw_failure_status(std::uint16_t status, const HttpReply& reply) {
+    std::string text = reply.error.empty() ? utf8_lossy(reply.body) : std::string(messages::UNREADABLE_BODY);
+    const std::optional<Json> tree = parse_if_json(text);
+    if (const Json* error = tree ? member(*tree, "error") : nullptr) {
+        throw VelmoError::rpc({status, error_code(*error), error_message(*error)});
+    }
+    throw VelmoError::rpc({status, status, std::move(text)});
+}
+
+}  // namespace
+
+std::string write_request_body(std::uint64_t id, std::string_view method, const nlohmann::ordered_json& params) {
+    std::string body;
+    body.reserve(REQUEST_BODY_RESERVE);
+    body += ENVELOPE_HEAD;
+    std::array<char, std::numeric_limits<std::uint64_t>::digits10 + 1> digits{};
+    body.append(digits.data(), std::to_chars(digits.data(), digits.data() + digits.size(), id).ptr);
+    body += ENVELOPE_METHOD;
+    try {
+        // The library's own compact writer (the one dump() runs) appends straight to the body: one buffer and
+        // no intermediate texts, which halves the cost of a small request.
+        nlohmann::detail::serializer<Json> writer(nlohmann::detail::output_adapter<char>(body), ' ');
+        if (is_plain_text(method)) {
+            body += '"';
+            body += method;
+            body += '"';
+        } else {
+            writer.dump(Json(std::string(method)), false, false, 0);
+        }
+        body += ENVELOPE_PARAMS;
+        writer.dump(params, false, false, 0);
+    } catch (const nlohmann::json::exception& error) {
+        throw Panic(std::string(messages::FAILED_TO_WRITE_REQUEST) + error.what());
+    }
+    body += '}';
+    return body;
+}
+
+nlohmann::ordered_json read_reply_result(HttpReply reply) {
+    if (!reply.status) throw_network(std::move(reply.error));
+    if (is_success(*reply.status)) return read_success_reply(std::move(reply));
+    throw_failure_status(*reply.status, reply);
+}
+
+void throw_result_parse_error(const json::ReadError& error) {
+    throw VelmoError::rpc({std::nullopt, 0, std::string(messages::FAILED_TO_PARSE_RESULT) + error.text()});
+}
+
+}  // namespace velmo::rpc

@@ -1,0 +1,82 @@
+#pragma once
+// JSON-RPC 2.0 over HTTP, without the HTTP: the request ids, the request body, and the one pure function that
+// turns what came back from an exchange into the reply's "result" value or the call's error.
+#include <atomic>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+
+#include <nlohmann/json.hpp>
+
+#include "core/error/velmo_error.hpp"
+#include "core/json/read_error.hpp"
+#include "core/json/reader.hpp"
+
+namespace velmo::rpc {
+
+/// The ids of one client's requests: 1 first, then one more per request, wrapping from the largest unsigned
+/// 64-bit value to 0. Any number of threads may draw ids at once; each gets a distinct one (until the wrap).
+class RequestIdCounter {
+public:
+    static constexpr std::uint64_t FIRST_ID = 1;
+
+    RequestIdCounter() = default;
+    /// A counter whose first id is `first` (tests start near the wrap).
+    explicit RequestIdCounter(std::uint64_t first) noexcept : m_next(first) {}
+
+    /// The id for one request. Relaxed: the id orders nothing else.
+    std::uint64_t take() noexcept { return m_next.fetch_add(1, std::memory_order_relaxed); }
+
+private:
+    std::atomic<std::uint64_t> m_next{FIRST_ID};
+};
+
+/// The request body: the envelope {"jsonrpc":"2.0","id":…,"method":…,"params":…} as compact JSON, members
+/// in that order. Throws Panic when `params` cannot be written as JSON text (a text that is not UTF-8), which
+/// no request of the kit holds.
+std::string write_request_body(std::uint64_t id, std::string_view method, const nlohmann::ordered_json& params);
+
+/// What one HTTP exchange brought back.
+struct HttpReply {
+    /// The final HTTP status; absent when no reply head (status line and headers) arrived.
+    std::optional<std::uint16_t> status;
+    /// The reply body as received; the whole body only when `error` is empty.
+    std::string body;
+    /// The HTTP client's error: why no head arrived, or why the body could not be read whole. Empty when the
+    /// exchange completed.
+    std::string error;
+};
+
+/// The outcome of one call, decided from the reply alone: the "result" value of a reply with a status from 200
+/// to 299 whose body is a JSON object without "error" and with "result" (null included). Otherwise throws
+/// VelmoError:
+/// - `Network` with the HTTP client's error when no head arrived, or when a success body is cut off or no JSON;
+/// - `Rpc` without status for a success reply carrying "error" (its code, message and data) or neither member
+///   ("Missing 'result' field in response");
+/// - `Rpc` with the HTTP status for any other status, from the body's "error" when it has one, else with the
+///   status as code and the body (ill-formed UTF-8 replaced by U+FFFD) as message.
+nlohmann::ordered_json read_reply_result(HttpReply reply);
+
+/// Throws the `Rpc` error "Failed to parse result: {}" with the decoder's error text, code 0, no status.
+[[noreturn]] void throw_result_parse_error(const json::ReadError& error);
+
+/// Decodes a reply's "result" value into R by the JSON reading rules (see core/json/reader.hpp); the raw value
+/// (R = nlohmann::ordered_json) passes unchanged, null included. Throws the `Rpc` error of
+/// throw_result_parse_error when the value does not decode.
+template <class R>
+R decode_result(nlohmann::ordered_json result) {
+    if constexpr (std::is_same_v<R, nlohmann::ordered_json>) {
+        return result;
+    } else {
+        try {
+            return json::from_json_value<R>(std::move(result));
+        } catch (const json::ReadError& error) {
+            throw_result_parse_error(error);
+        }
+    }
+}
+
+}  // namespace velmo::rpc

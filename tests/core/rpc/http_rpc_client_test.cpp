@@ -1,0 +1,234 @@
+#include "core/rpc/http_rpc_client.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <set>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/error/velmo_error.hpp"
+#include "http_test_server.hpp"
+
+namespace velmo::rpc {
+namespace {
+
+using error::ErrorKind;
+using error::VelmoError;
+using Json = nlohmann::ordered_json;
+using test_support::TestServer;
+
+const Json HEALTH_PARAMS = Json::array({Json{{"version", 0}}});
+
+// What a failed call threw.
+struct Failure {
+    ErrorKind kind = ErrorKind::Io;
+    std::string text;
+    std::optional<std::uint16_t> status;
+    std::int64_t code = 0;
+};
+
+Failure failure_of(HttpRpcClient& client) {
+    try {
+        (void)client.call("getHealth", HEALTH_PARAMS);
+    } catch (const VelmoError& error) {
+        Failure failure{error.kind(), error.text(), std::nullopt, 0};
+        if (const auto& details = error.rpc_details()) {
+            failure.status = details->status;
+            failure.code = details->code;
+        }
+        return failure;
+    }
+    ADD_FAILURE() << "the call succeeded";
+    return {};
+}
+
+bool contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
+
+// The id inside the request body that the echo path sends back.
+std::uint64_t echoed_id(const Json& echo) { return Json::parse(echo["body"].get<std::string>())["id"].get<std::uint64_t>(); }
+
+class HttpRpcClientTest : public ::testing::Test {
+protected:
+    void SetUp() override { test_support::clear_proxy_environment(); }
+    TestServer server{TestServer::Scheme::Http};
+};
+
+TEST_F(HttpRpcClientTest, FirstRequestIsTheExactEnvelopeWithOneHeaderOfOurs) {
+    HttpRpcClient client(server.url("127.0.0.1", "/echo"));
+    const Json first = client.call("getHealth", HEALTH_PARAMS);
+    EXPECT_EQ(first["body"], R"({"jsonrpc":"2.0","id":1,"method":"getHealth","params":[{"version":0}]})");
+    EXPECT_EQ(first["requestLine"], "POST /echo HTTP/1.1");
+    // libcurl's own Host, Accept and Content-Length, and our Content-Type; nothing else (no Expect either).
+    std::vector<std::string> names;
+    for (const auto& header : first["headers"]) names.push_back(header[0].get<std::string>());
+    EXPECT_EQ(names, (std::vector<std::string>{"Host", "Accept", "Content-Type", "Content-Length"}));
+    EXPECT_EQ(first["headers"][2][1], "application/json");
+
+    const Json second = client.call("getClusterNodes", Json::array({nullptr}));
+    EXPECT_EQ(second["body"], R"({"jsonrpc":"2.0","id":2,"method":"getClusterNodes","params":[null]})");
+    EXPECT_EQ(client.url(), server.url("127.0.0.1", "/echo"));
+}
+
+TEST_F(HttpRpcClientTest, CallsReuseOneConnection) {
+    HttpRpcClient client(server.url("127.0.0.1", "/echo"));
+    const Json first = client.call("getHealth", HEALTH_PARAMS);
+    for (int i = 0; i < 5; ++i) {
+        const Json next = client.call("getHealth", HEALTH_PARAMS);
+        EXPECT_EQ(next["peerPort"], first["peerPort"]);
+        EXPECT_EQ(next["connections"], 1);
+    }
+}
+
+TEST_F(HttpRpcClientTest, ConcurrentCallsOfOneClientAllGetDistinctIds) {
+    constexpr std::size_t THREADS = MAX_IDLE_HANDLES;
+    constexpr std::size_t CALLS = 20;
+    HttpRpcClient client(server.url("localhost", "/echo"));
+    std::vector<std::vector<std::uint64_t>> ids(THREADS);
+    std::vector<std::thread> threads;
+    for (std::size_t t = 0; t < THREADS; ++t) {
+        threads.emplace_back([&, t] {
+            for (std::size_t i = 0; i < CALLS; ++i) {
+                try {
+                    ids[t].push_back(echoed_id(client.call("getHealth", HEALTH_PARAMS)));
+                } catch (const std::exception& error) {
+                    ADD_FAILURE() << error.what();
+                }
+            }
+        });
+    }
+    for (auto& thread : threads) thread.join();
+    std::set<std::uint64_t> all;
+    for (const auto& list : ids) all.insert(list.begin(), list.end());
+    ASSERT_EQ(all.size(), THREADS * CALLS);
+    EXPECT_EQ(*all.begin(), 1u);
+    EXPECT_EQ(*all.rbegin(), THREADS * CALLS);
+    // Each handle keeps its connection: never more connections than calls in flight at once.
+    EXPECT_LE(client.call("getHealth", HEALTH_PARAMS)["connections"].get<std::size_t>(), THREADS);
+}
+
+TEST_F(HttpRpcClientTest, LargeBodiesGoOutWhole) {
+    HttpRpcClient client(server.url("127.0.0.1", "/echo"));
+    const std::string big(3 << 20, 'x');
+    const Json echo = client.call("sendTransaction", Json::array({big}));
+    EXPECT_EQ(echo["body"], write_request_body(1, "sendTransaction", Json::array({big})));
+    for (const auto& header : echo["headers"]) EXPECT_NE(header[0], "Expect");
+}
+
+struct RefusalCase {
+    const char* name;
+    std::string url;
+    std::string text;
+};
+
+TEST_F(HttpRpcClientTest, UnusableUrlsFailWithNetworkBeforeAnyConnection) {
+    const std::string port = std::to_string(server.port());
+    const RefusalCase cases[] = {
+        {"other-scheme", "ftp://127.0.0.1:" + port + "/echo",
+         "Network error: unsupported URL scheme \"ftp\" in \"ftp://127.0.0.1:" + port +
+             "/echo\": only http and https are allowed"},
+        {"scheme-less-host-and-port", "localhost:" + port,
+         "Network error: unsupported URL scheme \"localhost\" in \"localhost:" + port +
+             "\": only http and https are allowed"},
+        {"file", "file:///etc/hostname",
+         "Network error: unsupported URL scheme \"file\" in \"file:///etc/hostname\": only http and https are allowed"},
+        {"address-and-port", "127.0.0.1:" + port,
+         "Network error: invalid URL \"127.0.0.1:" + port + "\": relative URL without a base"},
+        {"empty", "", "Network error: invalid URL \"\": relative URL without a base"},
+        {"not-a-url", "not a url", "Network error: invalid URL \"not a url\": relative URL without a base"},
+        {"port-without-host", "http://:" + port + "/echo",
+         "Network error: invalid URL \"http://:" + port + "/echo\": empty host"},
+        {"bad-port", "http://127.0.0.1:99999/", "Network error: invalid URL \"http://127.0.0.1:99999/\": invalid port number"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HttpRpcClient client(c.url);
+        EXPECT_EQ(client.url(), c.url);
+        const Failure failure = failure_of(client);
+        EXPECT_EQ(failure.kind, ErrorKind::Network);
+        EXPECT_EQ(failure.text, c.text);
+    }
+    HttpRpcClient working(server.url("127.0.0.1", "/echo"));
+    EXPECT_EQ(working.call("getHealth", HEALTH_PARAMS)["connections"], 1);  // none of the above connected
+}
+
+struct ExchangeFailureCase {
+    const char* name;
+    std::string url;
+    ErrorKind kind;
+    std::string text;  // the whole text of an `Rpc` error; a part of libcurl's text for `Network`
+    std::optional<std::uint16_t> status;
+    std::int64_t code;
+};
+
+TEST_F(HttpRpcClientTest, FailedExchangesEndTheCall) {
+    const ExchangeFailureCase cases[] = {
+        {"connection-refused", "http://127.0.0.1:1/", ErrorKind::Network, "Failed to connect to 127.0.0.1 port 1",
+         std::nullopt, 0},
+        {"closed-without-reply", server.url("127.0.0.1", "/drop"), ErrorKind::Network, "Network error: ",
+         std::nullopt, 0},
+        {"success-body-cut-off", server.url("127.0.0.1", "/cut/200"), ErrorKind::Network,
+         "transfer closed with 90 bytes remaining to read", std::nullopt, 0},
+        {"failure-body-cut-off", server.url("127.0.0.1", "/cut/500"), ErrorKind::Rpc,
+         "RPC error: Unable to read response body", 500, 500},
+        {"redirect-not-followed", server.url("127.0.0.1", "/redirect"), ErrorKind::Rpc, "RPC error: moved", 302, 302},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HttpRpcClient client(c.url);
+        const Failure failure = failure_of(client);
+        EXPECT_EQ(failure.kind, c.kind);
+        if (c.kind == ErrorKind::Rpc) {
+            EXPECT_EQ(failure.text, c.text);
+        } else {
+            EXPECT_TRUE(contains(failure.text, c.text)) << failure.text;
+        }
+        EXPECT_EQ(failure.status, c.status);
+        EXPECT_EQ(failure.code, c.code);
+    }
+}
+
+TEST_F(HttpRpcClientTest, ProxyComesFromTheEnvironment) {
+    setenv("http_proxy", server.url("127.0.0.1", "").c_str(), 1);
+    HttpRpcClient client("http://velmo-proxied.invalid/echo");
+    const Json echo = client.call("getHealth", HEALTH_PARAMS);
+    test_support::clear_proxy_environment();
+    EXPECT_EQ(echo["requestLine"], "POST http://velmo-proxied.invalid/echo HTTP/1.1");
+}
+
+struct TlsCase {
+    const char* name;
+    std::string url;
+    bool accepted;
+};
+
+TEST(HttpRpcClientTlsTest, CertificatesAreCheckedExceptForLocalHosts) {
+    test_support::clear_proxy_environment();
+    TestServer server(TestServer::Scheme::Https);
+    const std::string port = std::to_string(server.port());
+    const TlsCase cases[] = {
+        {"ipv4", server.url("127.0.0.1", "/echo"), true},
+        {"localhost", server.url("localhost", "/echo"), true},
+        {"ipv4-shorthand", server.url("127.1", "/echo"), true},
+        {"not-local", server.url("127.0.0.2", "/echo"), false},
+        // Local to the URL standard, 127.0.0.2 to libcurl: the peer is not known to be this machine.
+        {"parsers-disagree", "https://localhost\\@127.0.0.2:" + port + "/echo", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HttpRpcClient client(c.url);
+        if (c.accepted) {
+            EXPECT_EQ(echoed_id(client.call("getHealth", HEALTH_PARAMS)), 1u);
+        } else {
+            const Failure failure = failure_of(client);
+            EXPECT_EQ(failure.kind, ErrorKind::Network);
+            EXPECT_TRUE(contains(failure.text, "certificate")) << failure.text;
+        }
+    }
+}
+
+}  // namespace
+}  // namespace velmo::rpc

@@ -1,0 +1,152 @@
+"""A small HTTP/1.1 keep-alive server for the RPC transport tests.
+
+    python3 http_test_server.py [--tls]
+
+Listens on one free port on 127.0.0.1, 127.0.0.2 and ::1 (when the machine has IPv6), prints the port on the
+first line of standard output and serves until it is killed. With --tls it serves HTTPS with a self-signed
+certificate made at start for localhost, 127.0.0.1, 127.0.0.2 and ::1.
+
+What it answers depends on the request path (the path of an absolute-form target too, as a proxy receives it):
+    /echo        200 with a JSON-RPC reply whose "result" describes the request: "requestLine", "headers"
+                 (name and value pairs in arrival order), "body" (the raw body as text), "peerPort" (the
+                 client's port, which stays the same while a connection is reused) and "connections" (how many
+                 connections the server has accepted so far)
+    /redirect    302 to /echo, with the body "moved"
+    /drop        closes the connection without answering
+    /cut/<n>     status n with a Content-Length of 100, then 10 bytes, then closes the connection
+"""
+
+import datetime
+import http.server
+import ipaddress
+import json
+import os
+import socket
+import ssl
+import sys
+import tempfile
+import threading
+import urllib.parse
+
+LISTEN = ["127.0.0.1", "127.0.0.2", "::1"]
+connections = 0
+connections_lock = threading.Lock()
+
+
+class Handler(http.server.BaseHTTPRequestHandler):
+    protocol_version = "HTTP/1.1"
+
+    def setup(self):
+        global connections
+        super().setup()
+        with connections_lock:
+            connections += 1
+
+    def log_message(self, *args):
+        pass
+
+    def reply(self, status, body, extra_headers=()):
+        self.send_response(status)
+        self.send_header("Content-Length", str(len(body)))
+        for name, value in extra_headers:
+            self.send_header(name, value)
+        self.end_headers()
+        self.wfile.write(body)
+
+    def do_POST(self):
+        body = self.rfile.read(int(self.headers.get("Content-Length", "0")))
+        path = urllib.parse.urlsplit(self.path).path
+        if path == "/echo":
+            try:
+                request_id = json.loads(body).get("id")
+            except ValueError:
+                request_id = None
+            with connections_lock:
+                accepted = connections
+            result = {
+                "requestLine": self.requestline,
+                "headers": [[name, value] for name, value in self.headers.items()],
+                "body": body.decode("utf-8", "replace"),
+                "peerPort": self.client_address[1],
+                "connections": accepted,
+            }
+            reply = {"jsonrpc": "2.0", "id": request_id, "result": result}
+            self.reply(200, json.dumps(reply).encode(), [("Content-Type", "application/json")])
+        elif path == "/redirect":
+            self.reply(302, b"moved", [("Location", "/echo")])
+        elif path == "/drop":
+            self.close_connection = True
+            self.connection.shutdown(socket.SHUT_RDWR)
+        elif path.startswith("/cut/"):
+            self.send_response(int(path[len("/cut/"):]))
+            self.send_header("Content-Length", "100")
+            self.end_headers()
+            self.wfile.write(b'{"result":')
+            self.wfile.flush()
+            self.close_connection = True
+            self.connection.shutdown(socket.SHUT_RDWR)
+        else:
+            self.reply(404, b"no such test path")
+
+
+class Server(http.server.ThreadingHTTPServer):
+    daemon_threads = True
+
+
+def self_signed_context(folder):
+    from cryptography import x509
+    from cryptography.hazmat.primitives import hashes, serialization
+    from cryptography.hazmat.primitives.asymmetric import ec
+    from cryptography.x509.oid import NameOID
+
+    key = ec.generate_private_key(ec.SECP256R1())
+    name = x509.Name([x509.NameAttribute(NameOID.COMMON_NAME, "velmo transport test")])
+    now = datetime.datetime.now(datetime.timezone.utc)
+    names = [x509.DNSName("localhost")] + [x509.IPAddress(ipaddress.ip_address(a)) for a in LISTEN]
+    certificate = (
+        x509.CertificateBuilder().subject_name(name).issuer_name(name).public_key(key.public_key())
+        .serial_number(x509.random_serial_number())
+        .not_valid_before(now - datetime.timedelta(days=1)).not_valid_after(now + datetime.timedelta(days=1))
+        .add_extension(x509.SubjectAlternativeName(names), critical=False)
+        .sign(key, hashes.SHA256())
+    )
+    cert_path = os.path.join(folder, "cert.pem")
+    key_path = os.path.join(folder, "key.pem")
+    with open(cert_path, "wb") as f:
+        f.write(certificate.public_bytes(serialization.Encoding.PEM))
+    with open(key_path, "wb") as f:
+        f.write(key.private_bytes(serialization.Encoding.PEM, serialization.PrivateFormat.PKCS8,
+                                  serialization.NoEncryption()))
+    context = ssl.SSLContext(ssl.PROTOCOL_TLS_SERVER)
+    context.load_cert_chain(cert_path, key_path)
+    return context
+
+
+def main():
+    context = None
+    if "--tls" in sys.argv[1:]:
+        with tempfile.TemporaryDirectory() as folder:
+            context = self_signed_context(folder)
+    servers = []
+    port = 0
+    for address in LISTEN:
+        family = socket.AF_INET6 if ":" in address else socket.AF_INET
+        Server.address_family = family
+        try:
+            server = Server((address, port), Handler)
+        except OSError:
+            if family == socket.AF_INET6:
+                continue  # no IPv6 on this machine
+            raise
+        port = server.server_address[1]
+        if context is not None:
+            server.socket = context.wrap_socket(server.socket, server_side=True)
+        servers.append(server)
+    for server in servers[1:]:
+        threading.Thread(target=server.serve_forever, daemon=True).start()
+    print(port, flush=True)
+    servers[0].serve_forever()
+
+
+if __name__ == "__main__":
+    main()

@@ -1,0 +1,38 @@
+#include "core/rpc/http_transport.hpp"
+
+#include <gtest/gtest.h>
+
+namespace velmo::rpc {
+namespace {
+
+struct VerifyCase {
+    const char* name;
+    const char* url;
+    bool verifies;
+};
+
+TEST(HttpTransportTest, CertificatesAreCheckedUnlessBothParsersSeeALocalHost) {
+    const VerifyCase cases[] = {
+        {"localhost", "https://localhost:4104/", false},
+        {"upper-case", "https://LOCALHOST:4104/", false},
+        {"ipv4", "https://127.0.0.1:4104/", false},
+        {"ipv4-shorthand", "https://127.1/", false},
+        {"ipv6", "https://[::1]:4104/", false},
+        {"ipv6-long", "https://[0:0:0:0:0:0:0:1]/", false},
+        {"with-user", "https://user@localhost/", false},
+        {"remote", "https://devnet.velmo.network:4100", true},
+        {"ipv4-neighbour", "https://127.0.0.2/", true},
+        {"trailing-dot", "https://localhost./", true},
+        // The URL standard ends the host at the backslash; libcurl connects to example.com.
+        {"backslash-user-info", "https://localhost\\@example.com/", true},
+        {"no-url", "not a url", true},
+        {"scheme-less", "localhost:4104", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(HttpTransport(c.url).verifies_certificates(), c.verifies);
+    }
+}
+
+}  // namespace
+}  // namespace velmo::rpc

@@ -1,0 +1,222 @@
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "core/error/velmo_error.hpp"
+#include "core/json/record.hpp"
+#include "core/rpc/json_rpc.hpp"
+
+namespace velmo::rpc {
+namespace {
+
+using error::ErrorKind;
+using error::VelmoError;
+using Json = nlohmann::ordered_json;
+
+// What a call ended with: the compact text of the result, or the error's parts.
+struct Outcome {
+    std::optional<std::string> result;
+    ErrorKind kind = ErrorKind::Rpc;
+    std::optional<std::uint16_t> status;
+    std::int64_t code = 0;
+    std::string text;  // the error's display text
+};
+
+Outcome result(std::string text) {
+    Outcome outcome;
+    outcome.result = std::move(text);
+    return outcome;
+}
+
+Outcome outcome_of(HttpReply reply) {
+    try {
+        return result(read_reply_result(std::move(reply)).dump());
+    } catch (const VelmoError& error) {
+        Outcome outcome{std::nullopt, error.kind(), std::nullopt, 0, error.text()};
+        if (const auto& details = error.rpc_details()) {
+            outcome.status = details->status;
+            outcome.code = details->code;
+        }
+        return outcome;
+    }
+}
+
+HttpReply head(std::uint16_t status, std::string body) { return {status, std::move(body), {}}; }
+
+Outcome rpc(std::int64_t code, std::string message, std::optional<std::uint16_t> status = std::nullopt) {
+    return {std::nullopt, ErrorKind::Rpc, status, code, "RPC error: " + std::move(message)};
+}
+Outcome network(std::string detail) { return {std::nullopt, ErrorKind::Network, std::nullopt, 0, "Network error: " + detail}; }
+
+struct ReplyCase {
+    const char* name;
+    HttpReply reply;
+    Outcome expected;
+};
+
+void expect_outcomes(const std::vector<ReplyCase>& cases) {
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome actual = outcome_of(c.reply);
+        EXPECT_EQ(actual.result, c.expected.result);
+        if (c.expected.result) continue;
+        EXPECT_EQ(actual.kind, c.expected.kind);
+        EXPECT_EQ(actual.status, c.expected.status);
+        EXPECT_EQ(actual.code, c.expected.code);
+        EXPECT_EQ(actual.text, c.expected.text);
+    }
+}
+
+std::string nested_arrays(std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); }
+
+TEST(ReplyTest, SuccessStatusWithResult) {
+    expect_outcomes({
+        {"number", head(200, R"({"jsonrpc":"2.0","id":1,"result":42})"), result("42")},
+        {"last-success-status", head(299, R"({"result":"ok"})"), result(R"("ok")")},
+        {"null-result", head(200, R"({"result":null})"), result("null")},
+        {"record-kept-in-order", head(200, R"({"result":{"b":1,"a":[true,null]}})"), result(R"({"b":1,"a":[true,null]})")},
+        {"other-id-and-version", head(200, R"({"jsonrpc":"1.0","id":"x","result":7})"), result("7")},
+        {"no-id-or-version", head(200, R"({"result":7})"), result("7")},
+        {"deepest-allowed", head(200, R"({"result":)" + nested_arrays(127) + "}"), result(nested_arrays(127))},
+    });
+}
+
+TEST(ReplyTest, SuccessStatusWithErrorMember) {
+    expect_outcomes({
+        {"code-and-message", head(200, R"({"error":{"code":-7,"message":"busy"}})"), rpc(-7, "busy")},
+        {"error-wins-over-result", head(200, R"({"result":1,"error":{"code":3,"message":"no"}})"), rpc(3, "no")},
+        {"error-null", head(200, R"({"error":null})"), rpc(0, "Unknown error")},
+        {"error-text", head(200, R"({"error":"boom"})"), rpc(0, "Unknown error")},
+        {"error-empty-object", head(200, R"({"error":{}})"), rpc(0, "Unknown error")},
+        {"code-float", head(200, R"({"error":{"code":5.0,"message":"m"}})"), rpc(0, "m")},
+        {"code-text", head(200, R"({"error":{"code":"5","message":"m"}})"), rpc(0, "m")},
+        {"code-largest-i64", head(200, R"({"error":{"code":9223372036854775807,"message":"m"}})"),
+         rpc(9223372036854775807, "m")},
+        {"code-above-i64", head(200, R"({"error":{"code":9223372036854775808,"message":"m"}})"), rpc(0, "m")},
+        {"code-smallest-i64", head(200, R"({"error":{"code":-9223372036854775808,"message":"m"}})"),
+         rpc(std::numeric_limits<std::int64_t>::min(), "m")},
+        {"message-number", head(200, R"({"error":{"code":1,"message":12}})"), rpc(1, "Unknown error")},
+        {"message-object-with-data", head(200, R"({"error":{"message":{},"data":1}})"), rpc(0, "Unknown error (data: 1)")},
+        {"data-null", head(200, R"({"error":{"code":1,"message":"busy","data":null}})"), rpc(1, "busy (data: null)")},
+        {"data-text-null", head(200, R"({"error":{"code":1,"message":"busy","data":"null"}})"), rpc(1, "busy")},
+        {"data-compact", head(200, R"({"error":{"message":"busy","data":{ "k" : [1, 2] }}})"),
+         rpc(0, R"(busy (data: {"k":[1,2]}))")},
+        {"data-text-escaped", head(200, R"({"error":{"message":"busy","data":"say \"hi\"\n"}})"),
+         rpc(0, R"(busy (data: "say \"hi\"\n"))")},
+        {"data-float", head(200, R"({"error":{"message":"busy","data":1.5}})"), rpc(0, "busy (data: 1.5)")},
+    });
+}
+
+TEST(ReplyTest, SuccessStatusWithoutResult) {
+    expect_outcomes({
+        {"empty-object", head(200, "{}"), rpc(0, "Missing 'result' field in response")},
+        {"other-members", head(200, R"({"jsonrpc":"2.0","id":1,"Result":1})"), rpc(0, "Missing 'result' field in response")},
+        {"array", head(200, R"([{"result":1}])"), rpc(0, "Missing 'result' field in response")},
+        {"number", head(200, "42"), rpc(0, "Missing 'result' field in response")},
+        {"null", head(200, "null"), rpc(0, "Missing 'result' field in response")},
+    });
+}
+
+TEST(ReplyTest, SuccessStatusWithUnreadableBodyIsNetwork) {
+    expect_outcomes({
+        {"no-head", {std::nullopt, {}, "Failed to connect to 127.0.0.1 port 1: Connection refused"},
+         network("Failed to connect to 127.0.0.1 port 1: Connection refused")},
+        {"body-cut-off", {200, R"({"result":)", "transfer closed with 5 bytes remaining to read"},
+         network("transfer closed with 5 bytes remaining to read")},
+        {"empty", head(200, ""), network("error decoding response body: EOF while parsing a value at line 1 column 0")},
+        {"text", head(200, "Bad Gateway"), network("error decoding response body: expected value at line 1 column 1")},
+        {"truncated", head(200, R"({"result":[1,)"),
+         network("error decoding response body: EOF while parsing a value at line 1 column 13")},
+        {"invalid-utf8", head(200, "{\"result\":\"\xFF\"}"),
+         network("error decoding response body: invalid unicode code point at line 1 column 12")},
+        {"trailing-text", head(200, R"({"result":1} x)"),
+         network("error decoding response body: trailing characters at line 1 column 14")},
+        {"too-deep", head(200, R"({"result":)" + nested_arrays(128) + "}"),
+         network("error decoding response body: recursion limit exceeded at line 1 column 138")},
+    });
+}
+
+TEST(ReplyTest, OtherStatusesCarryTheStatus) {
+    expect_outcomes({
+        {"199", head(199, R"({"result":1})"), rpc(199, R"({"result":1})", 199)},
+        {"300", head(300, "moved"), rpc(300, "moved", 300)},
+        {"plain-text", head(502, "Bad Gateway"), rpc(502, "Bad Gateway", 502)},
+        {"empty-body", head(500, ""), rpc(500, "", 500)},
+        {"error-without-data-suffix", head(500, R"({"error":{"code":-7,"message":"busy","data":1}})"), rpc(-7, "busy", 500)},
+        {"error-null", head(503, R"({"error":null})"), rpc(0, "Unknown error", 503)},
+        {"error-code-above-i64", head(500, R"({"error":{"code":18446744073709551615}})"), rpc(0, "Unknown error", 500)},
+        {"result-only", head(404, R"({"result":1})"), rpc(404, R"({"result":1})", 404)},
+        {"json-array", head(400, R"([{"error":1}])"), rpc(400, R"([{"error":1}])", 400)},
+        {"invalid-utf8-replaced", head(500, "a\xFF" "b"), rpc(500, "a\xEF\xBF\xBD" "b", 500)},
+        {"cut-sequence-one-replacement", head(500, "\xE2\x82"), rpc(500, "\xEF\xBF\xBD", 500)},
+        {"maximal-subparts", head(500, "\xF0\x80\x80"), rpc(500, "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD", 500)},
+        {"valid-utf8-unchanged", head(500, "caf\xC3\xA9 \xF0\x9F\x98\x80"), rpc(500, "caf\xC3\xA9 \xF0\x9F\x98\x80", 500)},
+        {"body-unreadable", {500, R"({"error":{"code":1)", "Recv failure: Connection reset by peer"},
+         rpc(500, "Unable to read response body", 500)},
+    });
+}
+
+struct Pair {
+    std::uint64_t first = 0;
+    std::string second;
+    static constexpr std::string_view kName = "Pair";
+    static constexpr auto fields() {
+        return std::tuple{json::field("first", &Pair::first), json::field("second", &Pair::second)};
+    }
+};
+
+template <class R>
+Outcome decode_outcome(std::string_view text) {
+    try {
+        (void)decode_result<R>(Json::parse(text));
+        return result("decoded");
+    } catch (const VelmoError& error) {
+        const auto& details = error.rpc_details();
+        return {std::nullopt, error.kind(), details->status, details->code, error.text()};
+    }
+}
+
+struct DecodeCase {
+    const char* name;
+    Outcome outcome;
+    const char* decoder_text;
+};
+
+TEST(DecodeResultTest, WrongShapesFailWithTheDecoderText) {
+    const DecodeCase cases[] = {
+        {"u64-from-float", decode_outcome<std::uint64_t>("1.5"), "invalid type: floating point `1.5`, expected u64"},
+        {"u64-from-negative", decode_outcome<std::uint64_t>("-1"), "invalid value: integer `-1`, expected u64"},
+        {"text-from-number", decode_outcome<std::string>("5"), "invalid type: integer `5`, expected a string"},
+        {"text-from-null", decode_outcome<std::string>("null"), "invalid type: null, expected a string"},
+        {"list-from-map", decode_outcome<std::vector<std::uint64_t>>("{}"), "invalid type: map, expected a sequence"},
+        {"u32-element-too-large", decode_outcome<std::vector<std::uint32_t>>("[1, 4294967296, -1]"),
+         "invalid value: integer `4294967296`, expected u32"},
+        {"record-from-null", decode_outcome<Pair>("null"), "invalid type: null, expected struct Pair"},
+        {"record-missing-member", decode_outcome<Pair>(R"({"first":1})"), "missing field `second`"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.outcome.kind, ErrorKind::Rpc);
+        EXPECT_EQ(c.outcome.status, std::nullopt);
+        EXPECT_EQ(c.outcome.code, 0);
+        EXPECT_EQ(c.outcome.text, std::string("RPC error: Failed to parse result: ") + c.decoder_text);
+    }
+}
+
+TEST(DecodeResultTest, ValuesOfTheRightShapeDecode) {
+    EXPECT_EQ(decode_result<std::uint64_t>(Json::parse("18446744073709551615")), 18446744073709551615u);
+    EXPECT_EQ(decode_result<std::string>(Json::parse(R"("ok")")), "ok");
+    EXPECT_EQ(decode_result<std::vector<std::uint32_t>>(Json::parse("[0, 4294967295]")),
+              (std::vector<std::uint32_t>{0, 4294967295u}));
+    const Pair pair = decode_result<Pair>(Json::parse(R"([7, "x"])"));
+    EXPECT_EQ(pair.first, 7u);
+    EXPECT_EQ(pair.second, "x");
+    EXPECT_TRUE(decode_result<Json>(Json()).is_null());  // the raw value passes, null included
+}
+
+}  // namespace
+}  // namespace velmo::rpc
