@@ -8,7 +8,6 @@ SYSTEM_PROGRAM_ID = bytes(32)
 REX_WASM_V1_LOADER_ID = base58.decode("RexWasmV1Loader1111111111111111111111111111", 32)
 RISC_V_LOADER_ID = base58.decode("RiscVLoader11111111111111111111111111111111", 32)
 LOADER_IDS = (REX_WASM_V1_LOADER_ID, RISC_V_LOADER_ID)
-BUILTIN_PROGRAM_IDS = (SYSTEM_PROGRAM_ID, *LOADER_IDS)
 
 U64_MAX = 2**64 - 1
 # An account's data may grow to 10 MiB; a larger size is refused before any memory is taken for it.

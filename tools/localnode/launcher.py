@@ -1,6 +1,6 @@
 """Runs the local node in a process of its own, for tests, the benchmark and `make demo`.
 
-    from launcher import LocalNode
+    from localnode.launcher import LocalNode   # with tools/ on sys.path
     with LocalNode() as node:          # python3 node.py --port 0, then waits (bounded) for "PORT <n>"
         node.url                       # http://127.0.0.1:<n>
         node.rpc("getHealth", [{"version": 0}])

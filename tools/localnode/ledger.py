@@ -23,7 +23,7 @@ import nacl.signing
 import base58
 import programs
 import wire
-from accounts import BUILTIN_PROGRAM_IDS, LOADER_IDS, SYSTEM_PROGRAM_ID, Account
+from accounts import LOADER_IDS, SYSTEM_PROGRAM_ID, Account
 from failures import InstructionFailure, TransactionFailure, instruction_error
 
 CONFIG_HASH_PREFIX = 0x4C4F43414C4E4F44  # "LOCALNOD" read as a little-endian u64
@@ -246,7 +246,3 @@ class Ledger:
                 raise TransactionFailure(instruction_error(index, failure)) from None
             logs.append(f"Program {program_text} success")
         return working, fee, COMPUTE_UNITS_PER_INSTRUCTION * len(message.instructions)
-
-
-def is_builtin_program(key):
-    return key in BUILTIN_PROGRAM_IDS

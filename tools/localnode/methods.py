@@ -209,6 +209,8 @@ def _key_pair_text(role):
 
 
 class Methods:
+    """The wire method M is answered by `_M`, given the params that PARAMS[M] read, under the ledger's lock."""
+
     def __init__(self, ledger, port):
         self.ledger = ledger
         self._address = f"/ip4/127.0.0.1/tcp/{port}/http"

@@ -104,7 +104,7 @@ def _wallet(invocation, meta):
 
 
 def _create_account(invocation):
-    fields = invocation.fields(52)
+    fields = invocation.fields(48)
     kelvins, space, owner = _u64(fields, 0), _u64(fields, 8), fields[16:48]
     source, target = invocation.take_metas(2)
     _require_signer(source)
@@ -148,7 +148,9 @@ def _transfer(invocation):
 
 def run_loader(invocation):
     tag = _tag(invocation.data)
-    handler = {WRITE: _write, SET_PROGRAM_LENGTH: _set_program_length, DEPLOY: _deploy, RETRACT: _retract}.get(tag)
+    handler = {WRITE: _write, SET_PROGRAM_LENGTH: _set_program_length,
+               DEPLOY: lambda invocation: _move(invocation, RETRACTED, DEPLOYED),
+               RETRACT: lambda invocation: _move(invocation, DEPLOYED, RETRACTED)}.get(tag)
     if handler is None:
         raise InstructionFailure("InvalidInstructionData")
     handler(invocation)
@@ -173,11 +175,6 @@ def _header(account, authority):
     if bytes(account.data[8:40]) != authority.key:
         raise InstructionFailure("IncorrectAuthority")
     return _u64(account.data, 0), _u64(account.data, 40)
-
-
-def _set_status(account, status):
-    account.data[0:8] = status.to_bytes(8, "little")
-    account.executable = status == DEPLOYED
 
 
 def _write(invocation):
@@ -213,19 +210,12 @@ def _set_program_length(invocation):
     account.executable = False
 
 
-def _deploy(invocation):
+def _move(invocation, required, status):
+    """Deploy (retracted to deployed) or retract (deployed to retracted)."""
     invocation.fields(0)
     account, authority = _program_account(invocation, invocation.take_metas(2))
-    status, _ = _header(account, authority)
-    if status != RETRACTED:
+    current, _ = _header(account, authority)
+    if current != required:
         raise InstructionFailure("InvalidArgument")
-    _set_status(account, DEPLOYED)
-
-
-def _retract(invocation):
-    invocation.fields(0)
-    account, authority = _program_account(invocation, invocation.take_metas(2))
-    status, _ = _header(account, authority)
-    if status != DEPLOYED:
-        raise InstructionFailure("InvalidArgument")
-    _set_status(account, RETRACTED)
+    account.data[0:8] = status.to_bytes(8, "little")
+    account.executable = status == DEPLOYED

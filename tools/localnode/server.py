@@ -139,6 +139,8 @@ _STRUCTURE = re.compile(rb'["\\\[\]{}]')
 
 def nesting_within(body, limit):
     """Whether arrays and objects nest at most `limit` deep, found before any parsing (the parser recurses)."""
+    if body.count(b"[") + body.count(b"{") <= limit:
+        return True  # the common case, answered without a scan: too few brackets to nest deeper
     depth, in_string, escaped_until = 0, False, -1
     for match in _STRUCTURE.finditer(body):
         position = match.start()
@@ -172,8 +174,12 @@ def _unique_keys(pairs):
     return result
 
 
+_DECODER = json.JSONDecoder(parse_constant=_refuse_constant, object_pairs_hook=_unique_keys)
+
+
 def parse_json(body):
-    return json.loads(body.decode("utf-8"), parse_constant=_refuse_constant, object_pairs_hook=_unique_keys)
+    """Strict JSON: UTF-8, no NaN or Infinity, no key twice in one object."""
+    return _DECODER.decode(body.decode("utf-8"))
 
 
 def dump_json(value):
