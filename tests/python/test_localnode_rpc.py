@@ -216,16 +216,20 @@ def test_params_are_checked_as_a_node_would(node, method, params, detail):
     assert node.rpc(method, params)["error"] == {"code": -32602, "message": f"Invalid params: {detail}"}
 
 
-@pytest.mark.parametrize(("headers", "body", "status"), [
-    pytest.param({"Content-Length": str(17 * 1024 * 1024)}, b"", 413, id="body-above-16-mib"),
-    pytest.param({"Content-Length": "12x"}, b"", 400, id="malformed-length"),
-    pytest.param({"Transfer-Encoding": "gzip"}, b"", 501, id="unknown-transfer-encoding"),
+@pytest.mark.parametrize(("header", "status", "reason"), [
+    pytest.param(f"Content-Length: {17 * 1024 * 1024}", 413, "request body too large", id="body-above-16-mib"),
+    pytest.param("Content-Length: 12x", 400, "malformed Content-Length", id="malformed-length"),
+    pytest.param("Transfer-Encoding: gzip", 501, "unsupported transfer encoding", id="unknown-transfer-encoding"),
+    pytest.param("No colon", 400, "malformed header field", id="header-without-colon"),
 ])
-def test_broken_http_is_answered_and_the_node_lives_on(node, headers, body, status):
+def test_broken_http_gets_the_invalid_request_error_and_the_node_lives_on(node, header, status, reason):
     with socket.create_connection(("127.0.0.1", node.port), timeout=30) as connection:
-        head = "".join(f"{name}: {value}\r\n" for name, value in headers.items())
-        connection.sendall(f"POST / HTTP/1.1\r\nHost: x\r\n{head}\r\n".encode() + body)
-        assert connection.recv(64).startswith(f"HTTP/1.1 {status} ".encode())
+        connection.sendall(f"POST / HTTP/1.1\r\nHost: x\r\n{header}\r\n\r\n".encode())
+        reply = connection.makefile("rb").read()
+    head, _, body = reply.partition(b"\r\n\r\n")
+    assert head.startswith(f"HTTP/1.1 {status} ".encode())
+    assert json.loads(body) == {"jsonrpc": "2.0", "id": None,
+                                "error": {"code": -32600, "message": f"Invalid Request: {reason}"}}
     assert result_of(node, "getHealth", [V]) == "ok"
 
 

@@ -79,8 +79,8 @@ class Refused(Exception):
 
 
 class Ledger:
-    """Shared by the server's threads: every method takes `lock` (readers hold it while they read several
-    fields that belong together)."""
+    """Shared by the server's threads: every change takes `lock`, and so does every reader of several fields
+    that belong together (the JSON-RPC methods run under it)."""
 
     def __init__(self):
         self.lock = threading.RLock()

@@ -1,10 +1,10 @@
 """HTTP/1.1 on the loopback address: JSON-RPC 2.0 on POST to any path outside /__control, and the control paths.
 
 One thread per connection, connections kept alive, Nagle off, a listen backlog of 128. The node never gives up
-on what it is sent: a request that is not HTTP gets a 400 and the connection is closed, a body above
-MAX_BODY_BYTES a 413, a body that is not JSON the JSON-RPC parse error, nesting deeper than MAX_JSON_DEPTH the
-invalid-request error, anything that fails inside a method the internal error. An idle connection is closed
-after IDLE_TIMEOUT_S seconds, so no reader can hold a thread for ever."""
+on what it is sent: a request that is not HTTP gets a 400 (a body above MAX_BODY_BYTES a 413) with the JSON-RPC
+invalid-request error and the connection is closed; a body that is not JSON gets the parse error, nesting
+deeper than MAX_JSON_DEPTH the invalid-request error, anything that fails inside a method the internal error.
+An idle connection is closed after IDLE_TIMEOUT_S seconds, so no reader can hold a thread for ever."""
 
 import binascii
 import http
@@ -31,7 +31,8 @@ JSON_TYPE = "application/json"
 
 
 class HttpError(Exception):
-    """A request that is not HTTP the node can read: answered with `status`, then the connection closes."""
+    """A request that is not HTTP the node can read: answered with `status` and the JSON-RPC invalid-request
+    error, then the connection closes."""
 
     def __init__(self, status, text):
         super().__init__(text)
@@ -124,8 +125,15 @@ def read_request(rfile, wfile):
     return request if len(request.body) == int(length) else None
 
 
+def _reason(status):
+    try:
+        return http.HTTPStatus(status).phrase
+    except ValueError:  # a status a knob chose that has no registered phrase
+        return "Status"
+
+
 def write_response(wfile, status, body, content_type, keep_alive):
-    reason = http.HTTPStatus(status).phrase if status in http.HTTPStatus._value2member_map_ else "Status"
+    reason = _reason(status)
     head = f"HTTP/1.1 {status} {reason}\r\nContent-Type: {content_type}\r\nContent-Length: {len(body)}\r\n"
     if not keep_alive:
         head += "Connection: close\r\n"
@@ -337,7 +345,9 @@ class _Handler(socketserver.StreamRequestHandler):
                 if request is None or not node.handle(request, self.wfile):
                     return
             except HttpError as failure:
-                write_response(self.wfile, failure.status, dump_json({"error": failure.text}), JSON_TYPE, False)
+                error = _error(rpc.INVALID_REQUEST, f"Invalid Request: {failure.text}")
+                reply = {"jsonrpc": "2.0", "id": None, **error}
+                write_response(self.wfile, failure.status, dump_json(reply), JSON_TYPE, False)
                 return
             except OSError:  # the peer went away or stayed idle too long
                 return
