@@ -209,11 +209,13 @@ def test_transaction_text_that_is_not_base64_is_turned_away(node):
     assert reply["error"] == {"code": -32602, "message": "Invalid params: `transaction`: not base64 text"}
 
 
-def test_compact_u16_lengths_of_two_bytes_are_read(node, payer, prefix):
-    """A 200-byte instruction for a deployed-program call carries its length as C8 01."""
-    assert compact_u16(200) == b"\xc8\x01"
+@pytest.mark.parametrize(("length", "prefix_bytes"), [(200, b"\xc8\x01"), (16384, b"\x80\x80\x01")],
+                         ids=["two-bytes", "three-bytes"])
+def test_longer_compact_u16_lengths_are_read(node, payer, prefix, length, prefix_bytes):
+    """Instruction data for a deployed-program call whose length takes two and three bytes."""
+    assert compact_u16(length) == prefix_bytes
     program = deploy_program(node, payer, prefix, RISC_V_LOADER, b"\x7fPVM" * 4)
-    body = message([1, 0, 1], [key_of(payer), program], [instruction(1, [], bytes(200))], prefix)
+    body = message([1, 0, 1], [key_of(payer), program], [instruction(1, [], bytes(length))], prefix)
     transaction_bytes = signed([payer], body)
     send(node, transaction_bytes)
     assert status_of(node, transaction_bytes[1:65])["err"] is None

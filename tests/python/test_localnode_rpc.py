@@ -151,6 +151,44 @@ def test_account_pages_by_owner(node):
     assert rest["value"][0]["account"]["space"] == 3
 
 
+def test_chain_reads_follow_the_ledger(node):
+    prefix = node.info()["configHashPrefix"]
+    payer = SigningKey.generate()
+    airdrop = fund(node, bytes(payer.verify_key), 10_000_000)
+    height = result_of(node, "getBlockHeight", [{**V, "minContextSlot": None}])
+    count = result_of(node, "getTransactionCount", [V])["value"]
+    message_bytes = transfer(payer, bytes([4]) * 32, 1, prefix)
+    sent = send(node, signed([payer], message_bytes))["result"]
+
+    assert result_of(node, "getBlockHeight", [{**V, "minContextSlot": height + 1}]) == height + 1
+    assert result_of(node, "getTransactionCount", [V])["value"] == count + 1
+    assert result_of(node, "getBlocks", [{**V, "startSlot": height, "endSlot": height + 5}]) == [height, height + 1]
+    block = result_of(node, "getBlock", [{**V, "blockHeight": height + 1, "config": None}])
+    assert block["transactions"][0]["transaction"]["signatures"] == [sent]
+    assert result_of(node, "isBlockhashValid", [{**V, "blockhash": block["blockhash"]}])["value"] is True
+    assert result_of(node, "isBlockhashValid", [{**V, "blockhash": SOME_KEY}])["value"] is False
+    assert result_of(node, "getFeeForMessage", [{**V, "message": b58(message_bytes)}])["value"] == 5000
+    newest_first = result_of(node, "getSignaturesForAddress", [{**V, "address": b58(bytes(payer.verify_key))}])
+    assert [info["signature"] for info in newest_first] == [sent, airdrop]
+
+
+@pytest.mark.parametrize(("method", "params", "code", "message"), [
+    pytest.param("getBlock", [{**V, "blockHeight": 10**9, "config": None}], -32004,
+                 "Block not available for height 1000000000", id="block-ahead"),
+    pytest.param("getBlockHeight", [{**V, "minContextSlot": 10**9}], -32016,
+                 "Minimum context slot has not been reached", id="context-slot-ahead"),
+    pytest.param("getSubscription", [{**V, "subscriber": SOME_KEY, "nonce": "1"}], -32001, "Subscription not found",
+                 id="no-subscription"),
+    pytest.param("getWorkflowLineage", [{**V, "signature": SOME_SIGNATURE, "maxDepth": None, "includeEvents": None}],
+                 -32001, f"Transaction not found: {SOME_SIGNATURE}", id="no-lineage"),
+    pytest.param("getTokenAccountBalance", [{**V, "address": SOME_KEY}], -32602,
+                 "Invalid params: `address`: not a token account", id="no-token-account"),
+])
+def test_what_the_node_does_not_have_is_an_error(node, method, params, code, message):
+    error = node.rpc(method, params)["error"]
+    assert (error["code"], error["message"]) == (code, message)
+
+
 MALFORMED = [
     pytest.param(b"{not json", -32700, "Parse error", id="not-json"),
     pytest.param(b'{"jsonrpc":"2.0","id":1,"method":"getHealth","params":[NaN]}', -32700, "Parse error", id="nan"),
