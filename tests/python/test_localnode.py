@@ -71,6 +71,17 @@ def flip_signature_byte(payer, prefix, recipient):
     return bytes(transaction_bytes)
 
 
+def flip_second_of_two_signatures(payer, prefix, recipient):
+    """Every signature is checked, not only the fee payer's: keys [payer, a read-only co-signer, recipient,
+    system program]."""
+    cosigner = SigningKey.generate()
+    body = message([2, 1, 1], [key_of(payer), key_of(cosigner), recipient, SYSTEM],
+                   [instruction(3, [0, 2], transfer_data(1000))], prefix)
+    transaction_bytes = bytearray(signed([payer, cosigner], body))
+    transaction_bytes[1 + 64 + 10] ^= 0x80
+    return bytes(transaction_bytes)
+
+
 def signed_by_another_key(payer, prefix, recipient):
     message_bytes = transfer(payer, recipient, 1000, prefix)
     return transaction([SigningKey.generate().sign(message_bytes).signature], message_bytes)
@@ -87,6 +98,7 @@ def one_transfer(kelvin=1000, header=(1, 0, 1), keys=None, program_index=2, vali
 
 REFUSED = [
     pytest.param(flip_signature_byte, "SignatureFailure", id="one-flipped-signature-byte"),
+    pytest.param(flip_second_of_two_signatures, "SignatureFailure", id="second-signature-flipped"),
     pytest.param(signed_by_another_key, "SignatureFailure", id="signed-by-another-key"),
     pytest.param(one_transfer(prefix_offset=1), "InvalidConfigHashPrefix", id="wrong-config-hash-prefix"),
     pytest.param(one_transfer(valid_from=now_ms() - 600_000), "TimestampTooStale", id="valid-from-ten-minutes-ago"),

@@ -1,8 +1,8 @@
 """Runs the local node in a process of its own, for tests, the benchmark and `make demo`.
 
-    from localnode.launcher import LocalNode   # with tools/ on sys.path
-    with LocalNode() as node:          # python3 node.py --port 0, then waits (bounded) for "PORT <n>"
-        node.url                       # http://127.0.0.1:<n>
+    from localnode.launcher import LocalNode      # with tools/ on sys.path
+    with LocalNode() as node:     # python3 node.py --port 0, then waits (bounded) for "PORT <n>"
+        node.url                  # http://127.0.0.1:<n>
         node.rpc("getHealth", [{"version": 0}])
         node.add_knob(kind="rpcError", code=-32000, message="busy")
     # stopped by its process id: SIGTERM, then SIGKILL if it has not ended within STOP_TIMEOUT_S
