@@ -151,6 +151,21 @@ def test_account_pages_by_owner(node):
     assert rest["value"][0]["account"]["space"] == 3
 
 
+def test_all_accounts_without_data_or_in_base58(node):
+    node.seed_account(pubkey=b58(bytes([11]) * 32), kelvin=1, data="AAEC")
+    without = result_of(node, "getAllAccounts", [{**V, "config": {"includeData": False}}])["value"]
+    base58_entries = result_of(node, "getAllAccounts", [{**V, "config": {"encoding": "base58"}}])["value"]
+    assert {entry["account"]["data"] == [] for entry in without} == {True}
+    assert {"pubkey": b58(bytes([11]) * 32), "account": {"kelvin": 1, "owner": b58(bytes(32)), "data": [
+        b58(b"\x00\x01\x02"), "base58"], "executable": False, "rentEpoch": 2**64 - 1, "space": 3}} in base58_entries
+
+    node.seed_account(pubkey=b58(bytes([12]) * 32), kelvin=1, data="A" * 172)  # 129 bytes
+    assert node.rpc("getAllAccounts", [{**V, "config": {"encoding": "base58"}}])["error"] == {
+        "code": -32602, "message": "Invalid params: `config.encoding`: base58 takes account data of at most 128 "
+                                   "bytes; use base64"}
+    node.seed_account(pubkey=b58(bytes([12]) * 32), kelvin=0)
+
+
 def test_chain_reads_follow_the_ledger(node):
     prefix = node.info()["configHashPrefix"]
     payer = SigningKey.generate()

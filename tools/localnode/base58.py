@@ -1,16 +1,25 @@
-"""Base58 with the Bitcoin alphabet, as keys, signatures and hashes are written on the wire."""
+"""Base58 with the Bitcoin alphabet, as keys, signatures and hashes are written on the wire.
+
+Both directions work on groups of ten digits (58^10 < 2^64), so that a long text, such as an instruction's
+data, costs a tenth of the big-number steps that digit-by-digit conversion would."""
 
 ALPHABET = "123456789ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz"
 _VALUES = {character: value for value, character in enumerate(ALPHABET)}
+_GROUP = 10
+_GROUP_BASE = 58**_GROUP
 
 
 def encode(data: bytes) -> str:
     """The bytes as one big-endian number in base 58, one leading "1" per leading zero byte."""
     number = int.from_bytes(data, "big")
-    digits = []
+    digits = []  # least significant first
     while number:
-        number, digit = divmod(number, 58)
-        digits.append(ALPHABET[digit])
+        number, group = divmod(number, _GROUP_BASE)
+        for _ in range(_GROUP):
+            group, digit = divmod(group, 58)
+            digits.append(ALPHABET[digit])
+    while digits and digits[-1] == ALPHABET[0]:
+        digits.pop()  # the zero digits above the number's top digit
     zeros = len(data) - len(data.lstrip(b"\0"))
     return "1" * zeros + "".join(reversed(digits))
 
@@ -30,10 +39,14 @@ def decode_variable(text: str, max_length: int) -> bytes:
     if not isinstance(text, str) or len(text) > max_length:
         raise ValueError("text too long")
     number = 0
-    for character in text:
-        value = _VALUES.get(character)
-        if value is None:
-            raise ValueError(f"invalid character {character!r}")
-        number = number * 58 + value
+    for start in range(0, len(text), _GROUP):
+        group = text[start:start + _GROUP]
+        value = 0
+        for character in group:
+            digit = _VALUES.get(character)
+            if digit is None:
+                raise ValueError(f"invalid character {character!r}")
+            value = value * 58 + digit
+        number = number * 58**len(group) + value
     zeros = len(text) - len(text.lstrip("1"))
     return bytes(zeros) + number.to_bytes((number.bit_length() + 7) // 8, "big")

@@ -36,7 +36,10 @@ MAX_ADDRESSES = 100
 MAX_SIGNATURES = 256
 MAX_LIST_RESULTS = 1000
 MAX_VALIDATORS = 1000
+# Base58 costs time quadratic in its length: texts and account data read or written in it are bounded.
 MAX_MESSAGE_TEXT = 64 * 1024
+MAX_BASE58_TRANSACTION_TEXT = 64 * 1024
+MAX_BASE58_ACCOUNT_DATA = 128
 
 _ABSENT = object()
 
@@ -171,12 +174,16 @@ def _seconds(milliseconds):
     return milliseconds // 1000
 
 
-def _account_json(account, encoding="base64", data_slice=None):
-    data = bytes(account.data)
-    if data_slice is not None:
-        data = data[data_slice["offset"]:data_slice["offset"] + data_slice["length"]]
-    encoded = binascii.b2a_base64(data, newline=False).decode() if encoding == "base64" else base58.encode(data)
-    return {"kelvin": account.kelvin, "owner": base58.encode(account.owner), "data": [encoded, encoding],
+def _account_json(account, encoding="base64", data_slice=None, with_data=True):
+    """An account as the node writes it: its data as [text, encoding], or [] without data."""
+    data = []
+    if with_data:
+        raw = bytes(account.data)
+        if data_slice is not None:
+            raw = raw[data_slice["offset"]:data_slice["offset"] + data_slice["length"]]
+        data = [binascii.b2a_base64(raw, newline=False).decode() if encoding == "base64" else base58.encode(raw),
+                encoding]
+    return {"kelvin": account.kelvin, "owner": base58.encode(account.owner), "data": data,
             "executable": account.executable, "rentEpoch": RENT_EXEMPT_EPOCH, "space": len(account.data)}
 
 
@@ -258,13 +265,15 @@ class Methods:
     def _getAllAccounts(self, request, _):
         config = request["config"] or {}
         encoding = config.get("encoding") or "base64"
-        entries = []
-        for key in sorted(self.ledger.accounts):
-            account = _account_json(self.ledger.accounts[key], encoding)
-            if config.get("includeData") is False:
-                account["data"] = []
-            entries.append({"pubkey": base58.encode(key), "account": account})
-        return {"context": self._context(), "value": entries}
+        with_data = config.get("includeData") is not False
+        if encoding == "base58" and with_data and any(
+                len(account.data) > MAX_BASE58_ACCOUNT_DATA for account in self.ledger.accounts.values()):
+            raise invalid_params(f"`config.encoding`: base58 takes account data of at most "
+                                 f"{MAX_BASE58_ACCOUNT_DATA} bytes; use base64")
+        return {"context": self._context(),
+                "value": [{"pubkey": base58.encode(key),
+                           "account": _account_json(self.ledger.accounts[key], encoding, with_data=with_data)}
+                          for key in sorted(self.ledger.accounts)]}
 
     def _getMultipleAccounts(self, request, _):
         accounts = (self.ledger.account(key) for key in request["addresses"])
@@ -431,9 +440,10 @@ class Methods:
             if config["encoding"] == "base64":
                 data = binascii.a2b_base64(request["transaction"].encode("ascii"), strict_mode=True)
             else:
-                data = base58.decode_variable(request["transaction"], len(request["transaction"]))
+                data = base58.decode_variable(request["transaction"], MAX_BASE58_TRANSACTION_TEXT)
         except (ValueError, UnicodeEncodeError):
-            raise invalid_params(f"`transaction`: not {config['encoding']} text") from None
+            bound = f" of at most {MAX_BASE58_TRANSACTION_TEXT} characters" if config["encoding"] == "base58" else ""
+            raise invalid_params(f"`transaction`: not {config['encoding']} text{bound}") from None
         forced = knob["error"] if knob and knob["kind"] == "transactionError" else None
         try:
             return base58.encode(self.ledger.submit(data, not config["skipPreflight"], forced))

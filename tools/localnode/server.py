@@ -22,7 +22,7 @@ from control import KnobError, Knobs, RequestLog
 
 CONTROL_PATH = "/__control"
 LISTEN_BACKLOG = 128
-IDLE_TIMEOUT_S = 30
+IDLE_TIMEOUT_S = 120
 MAX_LINE_BYTES = 8192
 MAX_HEADERS = 100
 MAX_BODY_BYTES = 16 * 1024 * 1024
