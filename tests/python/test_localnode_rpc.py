@@ -396,6 +396,7 @@ def test_transaction_error_knob_records_that_error_and_changes_nothing(node):
     pytest.param({"kind": "pending", "method": "getBalance"},
                  "a pending knob applies only to getSignatureStatuses and getTransaction", id="pending-on-balance"),
     pytest.param({"kind": "close", "count": 0}, "`count` must be an integer from 1 to 2147483648", id="count-0"),
+    pytest.param({"kind": "http", "status": 199}, "`status` must be an integer from 200 to 599", id="interim-status"),
 ])
 def test_knob_that_makes_no_sense_is_refused(node, knob, error):
     status, reply = node.request("POST", "/__control/knobs", json.dumps(knob).encode())

@@ -6,8 +6,8 @@ the next `count` requests (default 1) whose wire method is `method` (any method 
 and is used up after them. Each request consumes at most one knob: the oldest one that applies to it.
 
     kind               own members                        effect on a request it applies to
-    http               status, body="", contentType       answered with that HTTP status and body; not run
-                       ="text/plain"
+    http               status (200-599), body="",         answered with that HTTP status and body; not run
+                       contentType="text/plain"
     rpcError           code, message, data (optional;     answered with that JSON-RPC error object; not run
                        included whenever given, null too)
     result             result                             answered with that "result"; not run
@@ -51,8 +51,7 @@ class KnobError(ValueError):
     pass
 
 
-def _integer(knob, key, low, high):
-    value = knob.get(key)
+def _integer(value, key, low, high):
     if type(value) is not int or not low <= value <= high:
         raise KnobError(f"`{key}` must be an integer from {low} to {high}")
     return value
@@ -78,22 +77,23 @@ def validate_knob(knob):
     allowed = KIND_METHODS.get(kind)
     if allowed and method is not None and method not in allowed:
         raise KnobError(f"a {kind} knob applies only to " + " and ".join(allowed))
-    checked = {"kind": kind, "method": method, "count": _integer({"count": knob.get("count", 1)}, "count", 1, 2**31)}
+    checked = {"kind": kind, "method": method, "count": _integer(knob.get("count", 1), "count", 1, 2**31)}
     if kind == "http":
-        checked["status"] = _integer(knob, "status", 100, 599)
+        # Not 1xx: those are interim replies, after which a client would wait for a final one that never comes.
+        checked["status"] = _integer(knob["status"], "status", 200, 599)
         checked["body"] = knob.get("body", "")
         checked["contentType"] = knob.get("contentType", "text/plain")
         if not isinstance(checked["body"], str) or not isinstance(checked["contentType"], str):
             raise KnobError("`body` and `contentType` must be strings")
     elif kind == "rpcError":
-        checked["code"] = _integer(knob, "code", -2**63, 2**63 - 1)
+        checked["code"] = _integer(knob["code"], "code", -2**63, 2**63 - 1)
         if not isinstance(knob["message"], str):
             raise KnobError("`message` must be a string")
         checked["message"] = knob["message"]
         if "data" in knob:
             checked["data"] = knob["data"]
     elif kind == "delay":
-        checked["ms"] = _integer(knob, "ms", 0, MAX_DELAY_MS)
+        checked["ms"] = _integer(knob["ms"], "ms", 0, MAX_DELAY_MS)
     elif kind in ("result", "transactionError"):
         key = "result" if kind == "result" else "error"
         checked[key] = knob[key]
