@@ -1,6 +1,7 @@
 # make test: install what is missing, build the kit, its C++ tests and the Python package in one build,
 #            install the package, then run the C++ tests and the Python tests.
-# make demo: the same install, then the quickstart.
+# make demo: the same install, then the quickstart against a local node (tools/localnode), which is stopped
+#            afterwards also when the quickstart fails.
 # make bench: the same install, then the benchmarks (not a test).
 PYTHON ?= python3
 # scikit-build-core's build folder (pyproject.toml); the C++ tests are built there too.
@@ -21,12 +22,13 @@ test: install
 	$(PYTHON) -m pytest tests/python -q
 
 demo: install
-	$(PYTHON) examples/quickstart.py
+	$(PYTHON) tools/localnode/launcher.py $(PYTHON) examples/quickstart.py
 
 bench: install
 	$(PYTHON) -c "import httpx" 2>/dev/null || $(PYTHON) -m pip install -q httpx
 	$(PYTHON) bench/run.py
 	$(PYTHON) bench/rpc_transport.py
+	$(PYTHON) bench/localnode.py
 
 clean:
 	rm -rf build

@@ -46,7 +46,7 @@ public:
         posix_spawn_file_actions_init(&actions);
         posix_spawn_file_actions_adddup2(&actions, pipe_ends[1], STDOUT_FILENO);
         posix_spawn_file_actions_addclose(&actions, pipe_ends[0]);
-        std::string python = VELMO_TEST_PYTHON;
+        std::string python = VELMO_PYTHON;
         std::string script = std::string(VELMO_RPC_TEST_DIR) + "/http_test_server.py";
         std::string tls = "--tls";
         std::vector<char*> argv = {python.data(), script.data()};
