@@ -25,6 +25,7 @@
 //   static constexpr bool kDenyUnknownFields = true;                       // an undeclared key is an error
 #include <array>
 #include <compare>
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <map>

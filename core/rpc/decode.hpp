@@ -9,8 +9,9 @@
 // Failures throw json::ReadError; its text carries no position, and the client reports it inside
 // "Failed to parse result: {}". The value is consumed: texts and lists move into the record.
 //
-// The entry points of the results declared here are compiled once (decode.cpp); a result type declared
-// elsewhere (the kit's records read straight from the wire) instantiates the same template where it is used.
+// The entry points of the results declared in the wire_* headers are compiled once (decode.cpp); any other result
+// type (the kit's validator health, epoch-change answer and signature list) instantiates the same template where
+// it is used.
 #include <utility>
 
 #include <nlohmann/json.hpp>

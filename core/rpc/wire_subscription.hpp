@@ -3,9 +3,9 @@
 //   shared::Subscription   the record shared with the chain, in the "getSubscription" result;
 //   types::Subscription    the kit's twin, read straight from the wire as the subscriptions of a workflow node
 //                          and returned by the client (written back by the same declarations).
-// Each family nests only its own records; the instruction and account twins differ in their names, and so in
-// their error texts ("struct Instruction" against "struct SubscriptionInstruction"). Keys are snake case; keys
-// and program ids stay base58 text and instruction data a list of byte values.
+// Each family nests only its own records, distinct types; the instruction and account twins differ in their
+// names, and so in their error texts ("struct Instruction" against "struct SubscriptionInstruction"). Keys are
+// snake case; keys and program ids stay base58 text and instruction data a list of byte values.
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -20,62 +20,84 @@
 
 namespace velmo::rpc {
 
-/// The texts of both subscription kinds, in index order.
-inline constexpr std::array<std::string_view, 2> SUBSCRIPTION_KIND_TEXTS = {"Persistent", "OneShot"};
+namespace detail {
+
+/// The subscription records of one family. The two families read and write the same JSON; they differ only in
+/// the names of their instruction and account records, which their error texts carry.
+template <class Names>
+struct SubscriptionFamily {
+    enum class Kind : std::uint8_t { Persistent, OneShot };
+    friend constexpr std::array<std::string_view, 2> json_enum_texts(Kind) { return {"Persistent", "OneShot"}; }
+
+    struct AccountMeta {
+        std::string pubkey;  // base58
+        bool is_signer = false;
+        bool is_writable = false;
+
+        static constexpr std::string_view kName = Names::ACCOUNT_META;
+        static constexpr auto fields() {
+            using S = AccountMeta;
+            return std::tuple{json::field("pubkey", &S::pubkey), json::field("is_signer", &S::is_signer),
+                              json::field("is_writable", &S::is_writable)};
+        }
+        friend bool operator==(const AccountMeta&, const AccountMeta&) = default;
+    };
+
+    struct Instruction {
+        std::string program_id;  // base58
+        std::vector<AccountMeta> accounts;
+        std::vector<std::uint8_t> data;
+
+        static constexpr std::string_view kName = Names::INSTRUCTION;
+        static constexpr auto fields() {
+            using S = Instruction;
+            return std::tuple{json::field("program_id", &S::program_id), json::field("accounts", &S::accounts),
+                              json::field("data", &S::data)};
+        }
+        friend bool operator==(const Instruction&, const Instruction&) = default;
+    };
+
+    struct Subscription {
+        Kind kind = Kind::Persistent;
+        std::string topic;
+        std::vector<Instruction> instructions;
+        std::string subscriber;  // base58
+        std::optional<std::string> event_account;
+        std::optional<std::pair<std::uint64_t, std::uint64_t>> timestamp_range;  // [start, end]
+
+        static constexpr std::string_view kName = "Subscription";
+        static constexpr auto fields() {
+            using S = Subscription;
+            return std::tuple{json::field("kind", &S::kind),
+                              json::field("topic", &S::topic),
+                              json::field("instructions", &S::instructions),
+                              json::field("subscriber", &S::subscriber),
+                              json::field("event_account", &S::event_account),
+                              json::field("timestamp_range", &S::timestamp_range)};
+        }
+        friend bool operator==(const Subscription&, const Subscription&) = default;
+    };
+};
+
+struct SharedSubscriptionNames {
+    static constexpr std::string_view ACCOUNT_META = "AccountMeta";
+    static constexpr std::string_view INSTRUCTION = "Instruction";
+};
+
+struct KitSubscriptionNames {
+    static constexpr std::string_view ACCOUNT_META = "SubscriptionAccountMeta";
+    static constexpr std::string_view INSTRUCTION = "SubscriptionInstruction";
+};
+
+}  // namespace detail
 
 namespace shared {
 
-enum class SubscriptionKind : std::uint8_t { Persistent, OneShot };
-constexpr std::array<std::string_view, 2> json_enum_texts(SubscriptionKind) { return SUBSCRIPTION_KIND_TEXTS; }
-
-struct AccountMeta {
-    std::string pubkey;  // base58
-    bool is_signer = false;
-    bool is_writable = false;
-
-    static constexpr std::string_view kName = "AccountMeta";
-    static constexpr auto fields() {
-        using S = AccountMeta;
-        return std::tuple{json::field("pubkey", &S::pubkey), json::field("is_signer", &S::is_signer),
-                          json::field("is_writable", &S::is_writable)};
-    }
-    friend bool operator==(const AccountMeta&, const AccountMeta&) = default;
-};
-
-struct Instruction {
-    std::string program_id;  // base58
-    std::vector<AccountMeta> accounts;
-    std::vector<std::uint8_t> data;
-
-    static constexpr std::string_view kName = "Instruction";
-    static constexpr auto fields() {
-        using S = Instruction;
-        return std::tuple{json::field("program_id", &S::program_id), json::field("accounts", &S::accounts),
-                          json::field("data", &S::data)};
-    }
-    friend bool operator==(const Instruction&, const Instruction&) = default;
-};
-
-struct Subscription {
-    SubscriptionKind kind = SubscriptionKind::Persistent;
-    std::string topic;
-    std::vector<Instruction> instructions;
-    std::string subscriber;  // base58
-    std::optional<std::string> event_account;
-    std::optional<std::pair<std::uint64_t, std::uint64_t>> timestamp_range;  // [start, end]
-
-    static constexpr std::string_view kName = "Subscription";
-    static constexpr auto fields() {
-        using S = Subscription;
-        return std::tuple{json::field("kind", &S::kind),
-                          json::field("topic", &S::topic),
-                          json::field("instructions", &S::instructions),
-                          json::field("subscriber", &S::subscriber),
-                          json::field("event_account", &S::event_account),
-                          json::field("timestamp_range", &S::timestamp_range)};
-    }
-    friend bool operator==(const Subscription&, const Subscription&) = default;
-};
+using SubscriptionFamily = detail::SubscriptionFamily<detail::SharedSubscriptionNames>;
+using SubscriptionKind = SubscriptionFamily::Kind;
+using AccountMeta = SubscriptionFamily::AccountMeta;
+using Instruction = SubscriptionFamily::Instruction;
+using Subscription = SubscriptionFamily::Subscription;
 
 }  // namespace shared
 
@@ -100,57 +122,11 @@ struct GetSubscriptionResponse {
 
 namespace types {
 
-enum class SubscriptionKind : std::uint8_t { Persistent, OneShot };
-constexpr std::array<std::string_view, 2> json_enum_texts(SubscriptionKind) { return SUBSCRIPTION_KIND_TEXTS; }
-
-struct SubscriptionAccountMeta {
-    std::string pubkey;  // base58
-    bool is_signer = false;
-    bool is_writable = false;
-
-    static constexpr std::string_view kName = "SubscriptionAccountMeta";
-    static constexpr auto fields() {
-        using S = SubscriptionAccountMeta;
-        return std::tuple{json::field("pubkey", &S::pubkey), json::field("is_signer", &S::is_signer),
-                          json::field("is_writable", &S::is_writable)};
-    }
-    friend bool operator==(const SubscriptionAccountMeta&, const SubscriptionAccountMeta&) = default;
-};
-
-struct SubscriptionInstruction {
-    std::string program_id;  // base58
-    std::vector<SubscriptionAccountMeta> accounts;
-    std::vector<std::uint8_t> data;
-
-    static constexpr std::string_view kName = "SubscriptionInstruction";
-    static constexpr auto fields() {
-        using S = SubscriptionInstruction;
-        return std::tuple{json::field("program_id", &S::program_id), json::field("accounts", &S::accounts),
-                          json::field("data", &S::data)};
-    }
-    friend bool operator==(const SubscriptionInstruction&, const SubscriptionInstruction&) = default;
-};
-
-struct Subscription {
-    SubscriptionKind kind = SubscriptionKind::Persistent;
-    std::string topic;
-    std::vector<SubscriptionInstruction> instructions;
-    std::string subscriber;  // base58
-    std::optional<std::string> event_account;
-    std::optional<std::pair<std::uint64_t, std::uint64_t>> timestamp_range;  // [start, end]
-
-    static constexpr std::string_view kName = "Subscription";
-    static constexpr auto fields() {
-        using S = Subscription;
-        return std::tuple{json::field("kind", &S::kind),
-                          json::field("topic", &S::topic),
-                          json::field("instructions", &S::instructions),
-                          json::field("subscriber", &S::subscriber),
-                          json::field("event_account", &S::event_account),
-                          json::field("timestamp_range", &S::timestamp_range)};
-    }
-    friend bool operator==(const Subscription&, const Subscription&) = default;
-};
+using SubscriptionFamily = detail::SubscriptionFamily<detail::KitSubscriptionNames>;
+using SubscriptionKind = SubscriptionFamily::Kind;
+using SubscriptionAccountMeta = SubscriptionFamily::AccountMeta;
+using SubscriptionInstruction = SubscriptionFamily::Instruction;
+using Subscription = SubscriptionFamily::Subscription;
 
 }  // namespace types
 
