@@ -14,6 +14,8 @@ inline constexpr std::string_view DUPLICATE_FIELD = "duplicate field `{}`";
 inline constexpr std::string_view UNKNOWN_VARIANT = "unknown variant `{}`, expected {}";
 inline constexpr std::string_view UNKNOWN_FIELD = "unknown field `{}`, expected {}";
 inline constexpr std::string_view POSITION_SUFFIX = " at line {} column {}";
+// The whole text, for a key of a number-keyed map that is no number text.
+inline constexpr std::string_view NUMBER_KEY = "invalid value: expected key to be a number in quotes";
 
 // Expected texts.
 inline constexpr std::string_view EXPECT_BOOLEAN = "a boolean";
@@ -21,6 +23,8 @@ inline constexpr std::string_view EXPECT_STRING = "a string";
 inline constexpr std::string_view EXPECT_SEQUENCE = "a sequence";
 inline constexpr std::string_view EXPECT_MAP = "a map";
 inline constexpr std::string_view EXPECT_F64 = "f64";
+inline constexpr std::string_view EXPECT_USIZE = "usize";
+inline constexpr std::string_view EXPECT_U128 = "u128";
 inline constexpr std::string_view EXPECT_UNIT = "unit";
 inline constexpr std::string_view EXPECT_STRING_OR_MAP = "string or map";
 inline constexpr std::string_view EXPECT_SINGLE_KEY_MAP = "map with a single key";

@@ -2,18 +2,16 @@
 // The one generic reader of JSON records and their member kinds. Entry points:
 //   from_json_value<T>(tree)   read T from a parsed value tree, consuming it (node replies, configuration)
 //   from_json_text<T>(text)    read T straight from JSON text; errors name line and column (files, requests)
-// T is any supported kind: a record (see record.hpp), bool, an integer of 8-64 bits, double, std::string,
+// T is any supported kind: a record (see record.hpp), bool, an integer of 8-64 bits, U128, double, std::string,
 // std::vector<T>, std::optional<T> (null reads as absent), std::array<T, N>, std::pair<A, B>,
-// std::map<std::string, T> (an object; a repeated key keeps its last value), an enumeration with texts (see
-// below), nlohmann::ordered_json (the raw value), or a type with a Codec.
+// std::map<std::string, T> (an object; a repeated key keeps its last value), std::map<std::uint64_t, T> (an
+// object whose keys are number texts), an enumeration with texts (TextEnum), nlohmann::ordered_json (the raw
+// value, kept whole), or a type with a Codec (record.hpp).
 //
-// Enumerations: declare the texts, in index order, next to the enum (found by argument-dependent lookup):
-//   constexpr std::array<std::string_view, 2> json_enum_texts(SubscriptionKind) { return {"Persistent", "OneShot"}; }
-// Other types: specialise json::Codec<T> with
-//   template <class Node> static T read(Node node);           // read through the node interface
-//   static nlohmann::ordered_json write(const T& value);
-//
-// Every failure throws ReadError with the text of the reading rules; the first failure ends the read.
+// Every failure throws ReadError with the text of the reading rules; the first failure ends the read, and
+// nothing read so far is returned. Reading is linear in the size of the value: undeclared keys are skipped
+// unlooked at, and no object is ever searched by key.
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -38,46 +36,35 @@
 
 namespace velmo::json {
 
-/// Extension point for types the reader and writer do not know; specialise with read and write.
-template <class T>
-struct Codec;
-
-template <class T>
-concept HasCodec = requires(const T& value) {
-    { Codec<T>::write(value) } -> std::same_as<nlohmann::ordered_json>;
-};
-
-template <class E>
-concept TextEnum = std::is_enum_v<E> && requires(E e) { json_enum_texts(e); };
-
 /// Lists reserve room for at most this many bytes of elements up front, whatever length the input claims;
 /// beyond it they grow as elements arrive, so a long array costs only what its elements really need.
 inline constexpr std::size_t MAX_LIST_RESERVE_BYTES = std::size_t{1} << 20;
 
+/// The value of enumeration E whose text is exactly `name` (bytes compared whole, case counts), or nothing.
+template <TextEnum E>
+constexpr std::optional<E> enum_from_text(std::string_view name) noexcept {
+    constexpr auto texts = json_enum_texts(E{});
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        if (texts[i] == name) return static_cast<E>(i);
+    }
+    return std::nullopt;
+}
+
+/// The error of a text that names no value of E: "unknown variant `{}`, expected {}" listing E's texts in
+/// index order ("`A` or `B`", "one of `A`, `B`, `C`").
+template <TextEnum E>
+ReadError unknown_variant_of(std::string_view name) {
+    return ReadError::unknown_variant(name, json_enum_texts(E{}));
+}
+
+/// The value of E named `name`; throws the unknown-variant ReadError for any other text.
+template <TextEnum E>
+E variant_from_name(std::string_view name) {
+    if (const auto value = enum_from_text<E>(name)) return *value;
+    throw unknown_variant_of<E>(name);
+}
+
 namespace detail {
-
-template <class T>
-struct is_vector : std::false_type {};
-template <class T, class A>
-struct is_vector<std::vector<T, A>> : std::true_type {};
-
-template <class T>
-struct is_std_array : std::false_type {};
-template <class T, std::size_t N>
-struct is_std_array<std::array<T, N>> : std::true_type {};
-
-template <class T>
-struct is_text_map : std::false_type {};
-template <class V, class C, class A>
-struct is_text_map<std::map<std::string, V, C, A>> : std::true_type {};
-
-template <class T>
-struct is_pair : std::false_type {};
-template <class A, class B>
-struct is_pair<std::pair<A, B>> : std::true_type {};
-
-template <class T>
-inline constexpr bool always_false = false;
 
 template <class T>
 constexpr std::string_view integer_name() {
@@ -127,32 +114,25 @@ T read_integer(Node node, std::string_view name) {
 template <class T, class Node>
 T read_value(Node node, std::string_view integer_name_override = {});
 
-template <TextEnum E, class Node>
-E enum_from_name(const Node& node, std::string_view name, auto fail) {
-    constexpr auto texts = json_enum_texts(E{});
-    for (std::size_t i = 0; i < texts.size(); ++i) {
-        if (texts[i] == name) return static_cast<E>(i);
-    }
-    fail(ReadError::unknown_variant(name, texts));
-    (void)node;
-    return E{};
-}
-
+// A string names the value; so does the one key of an object whose value is null (the tagged form of a unit).
 template <TextEnum E, class Node>
 E read_enum(Node node) {
     switch (node.kind()) {
         case ValueKind::String: {
             const std::string name = node.take_string();
-            return enum_from_name<E>(node, name, [&](ReadError e) { node.fail_value(std::move(e)); });
+            const auto value = enum_from_text<E>(name);
+            if (!value) node.fail_value(unknown_variant_of<E>(name));
+            return *value;
         }
         case ValueKind::Object: {
             if (node.size() != 1) {
                 node.fail_value(ReadError::invalid_value(messages::DESCRIBE_MAP, messages::EXPECT_SINGLE_KEY_MAP));
             }
-            const E value = enum_from_name<E>(node, node.key(0), [&](ReadError e) { node.fail_key(0, std::move(e)); });
+            const auto value = enum_from_text<E>(node.key(0));
+            if (!value) node.fail_key(0, unknown_variant_of<E>(node.key(0)));
             auto unit = node.member(0);
             if (unit.kind() != ValueKind::Null) fail_invalid_type(unit, messages::EXPECT_UNIT);
-            return value;
+            return *value;
         }
         default: fail_invalid_type(node, messages::EXPECT_STRING_OR_MAP);
     }
@@ -171,11 +151,46 @@ std::vector<T> read_list(Node node) {
 }
 
 template <class M, class Node>
-M read_map(Node node) {
+M read_text_map(Node node) {
     if (node.kind() != ValueKind::Object) fail_invalid_type(node, messages::EXPECT_MAP);
     M map;
     for (std::size_t i = 0; i < node.size(); ++i) {
         map.insert_or_assign(std::string(node.key(i)), read_value<typename M::mapped_type>(node.member(i)));
+    }
+    return map;
+}
+
+// The key text of a number-keyed map is read as the text of one JSON number: it must start like one and hold
+// nothing after it; the number then faces the rules of an unsigned 64-bit value ("-1" is an invalid value, "1.5"
+// an invalid type), and a malformed number gets the text reader's own error. Errors carry no position.
+inline std::uint64_t read_number_key(std::string_view key) {
+    const auto is_white_space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    const bool starts_as_number = !key.empty() && (key.front() == '-' || (key.front() >= '0' && key.front() <= '9'));
+    // The text reader allows white space after the value; a key allows nothing.
+    if (!starts_as_number || is_white_space(key.back())) throw ReadError(std::string(messages::NUMBER_KEY));
+    nlohmann::ordered_json number;
+    try {
+        number = parse_strict(key);
+    } catch (const ReadError& error) {
+        if (error.message() == messages::TRAILING_CHARACTERS) throw ReadError(std::string(messages::NUMBER_KEY));
+        throw ReadError(error.message());
+    }
+    return read_integer<std::uint64_t>(TreeNode(number), integer_name<std::uint64_t>());
+}
+
+template <class M, class Node>
+M read_number_map(Node node) {
+    if (node.kind() != ValueKind::Object) fail_invalid_type(node, messages::EXPECT_MAP);
+    M map;
+    for (std::size_t i = 0; i < node.size(); ++i) {
+        std::uint64_t key = 0;
+        try {
+            key = read_number_key(node.key(i));
+        } catch (ReadError& error) {
+            node.fail_key(i, std::move(error));
+        }
+        // A number named twice (only text keeps a repeated key; a tree holds it once) keeps the later value.
+        map.insert_or_assign(key, read_value<typename M::mapped_type>(node.member(i)));
     }
     return map;
 }
@@ -227,23 +242,21 @@ template <Record R, class Node>
 R read_keyed(Node node) {
     constexpr auto fields = R::fields();
     constexpr std::size_t count = field_count_v<R>;
-    constexpr auto keys = field_keys<R>();
     R record{};
     std::array<bool, count> seen{};
     for (std::size_t i = 0; i < node.size(); ++i) {
         const std::string_view key = node.key(i);
-        std::size_t index = 0;
-        while (index < count && keys[index] != key) ++index;
-        if (index == count) {
+        const std::optional<std::size_t> index = field_from_key<R>(key);
+        if (!index) {
             if constexpr (denies_unknown_fields<R>()) {
-                node.fail_key(i, ReadError::unknown_field(key, keys));
+                node.fail_key(i, ReadError::unknown_field(key, field_keys<R>()));
             }
             continue;  // an undeclared key is skipped, its value unlooked at
         }
-        if (seen[index]) node.fail_key(i, ReadError::duplicate_field(key));
-        visit_field_at(fields, index, [&](const auto& f) { read_member(record, f, node.member(i)); },
+        if (seen[*index]) node.fail_key(i, ReadError::duplicate_field(key));
+        visit_field_at(fields, *index, [&](const auto& f) { read_member(record, f, node.member(i)); },
                        std::make_index_sequence<count>{});
-        seen[index] = true;
+        seen[*index] = true;
     }
     std::apply(
         [&](const auto&... f) {
@@ -266,7 +279,7 @@ R read_positional(Node node) {
             auto read_one = [&](const auto& one) {
                 if (index < length) {
                     read_member(record, one, node.element(index));
-                } else if (one.presence != Presence::Defaulted) {
+                } else if (one.presence != Presence::Defaulted && !one.may_be_left_off) {
                     node.fail_end(ReadError::invalid_length(index, record_length_text<R>()));
                 }
                 ++index;
@@ -301,6 +314,8 @@ T read_value(Node node, std::string_view integer_name_override) {
         return node.boolean();
     } else if constexpr (std::is_integral_v<T>) {
         return read_integer<T>(node, integer_name_override.empty() ? integer_name<T>() : integer_name_override);
+    } else if constexpr (std::is_same_v<T, U128>) {
+        return U128{read_integer<std::uint64_t>(node, messages::EXPECT_U128)};
     } else if constexpr (std::is_same_v<T, double>) {
         const ValueKind kind = node.kind();
         if (kind != ValueKind::Unsigned && kind != ValueKind::Negative && kind != ValueKind::Float) {
@@ -319,7 +334,9 @@ T read_value(Node node, std::string_view integer_name_override) {
     } else if constexpr (is_pair<T>::value) {
         return read_pair<T>(node);
     } else if constexpr (is_text_map<T>::value) {
-        return read_map<T>(node);
+        return read_text_map<T>(node);
+    } else if constexpr (is_number_map<T>::value) {
+        return read_number_map<T>(node);
     } else if constexpr (Record<T>) {
         return read_record<T>(node);
     } else {
@@ -328,6 +345,13 @@ T read_value(Node node, std::string_view integer_name_override) {
 }
 
 }  // namespace detail
+
+/// Reads T from one value of a tree or a text through its node (source_node.hpp), by the same rules as
+/// from_json_value and from_json_text; for codecs that read their parts like any other member.
+template <class T, class Node>
+T read_node(Node node) {
+    return detail::read_value<T>(node);
+}
 
 /// Reads T from a parsed value tree, moving its texts and lists out of it. Errors carry no position.
 /// A record reads from an object (by key) or an array (by position); any other kind is an invalid type

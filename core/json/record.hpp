@@ -1,5 +1,7 @@
 #pragma once
-// How a JSON record declares its members, once, for both reading and writing.
+// How a JSON record declares its members, once, for both reading and writing, and the traits of the member
+// kinds that the reader (reader.hpp) and the writer (writer.hpp) share, so that a record that is only ever
+// written includes the writer alone.
 //
 //   struct GetBalanceResponse {
 //       std::uint16_t version = 0;
@@ -16,18 +18,26 @@
 // The declaration order is the order of the positional (array) form and of the written object. A member is
 // required, optional (its type is std::optional: an absent key or null leaves it empty) or defaulted (an
 // absent key, or a missing trailing element, keeps the value the member has in a default-made record).
+// An optional member marked .trailing() may also be left off the end of the positional form.
 //
 // Optional class-level settings:
 //   static constexpr json::UnsetMembers kUnset = json::UnsetMembers::Omit;   // writer leaves unset members out
 //   static constexpr bool kDenyUnknownFields = true;                       // an undeclared key is an error
 #include <array>
+#include <compare>
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <tuple>
 #include <type_traits>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json_fwd.hpp>
 
 #include "core/json/messages.hpp"
 
@@ -45,6 +55,64 @@ struct is_optional<std::optional<T>> : std::true_type {};
 template <class T>
 inline constexpr bool is_optional_v = is_optional<T>::value;
 
+/// Extension point for member types that the reader and writer do not know: specialise with
+///   static T read(Node node);                             // through the node interface (source_node.hpp)
+///   static nlohmann::ordered_json write(const T& value);
+/// `read` may be a template over the node type or take only the node it can read from.
+template <class T>
+struct Codec;
+
+template <class T>
+concept HasCodec = requires(const T& value) {
+    { Codec<T>::write(value) } -> std::same_as<nlohmann::ordered_json>;
+};
+
+/// An enumeration whose texts, in index order, are declared next to it and found by argument-dependent lookup:
+///   constexpr std::array<std::string_view, 2> json_enum_texts(SubscriptionKind) { return {"Persistent", "OneShot"}; }
+template <class E>
+concept TextEnum = std::is_enum_v<E> && requires(E e) { json_enum_texts(e); };
+
+/// An unsigned 128-bit member as a node declares it. The value tree holds every integer above 2^64 - 1 as a
+/// float, so whatever is read fits 64 bits and is kept whole here; reading errors name it "u128".
+struct U128 {
+    std::uint64_t value = 0;
+    friend auto operator<=>(const U128&, const U128&) = default;
+};
+
+namespace detail {
+
+template <class T>
+struct is_vector : std::false_type {};
+template <class T, class A>
+struct is_vector<std::vector<T, A>> : std::true_type {};
+
+template <class T>
+struct is_std_array : std::false_type {};
+template <class T, std::size_t N>
+struct is_std_array<std::array<T, N>> : std::true_type {};
+
+/// An object with text keys.
+template <class T>
+struct is_text_map : std::false_type {};
+template <class V, class C, class A>
+struct is_text_map<std::map<std::string, V, C, A>> : std::true_type {};
+
+/// An object whose keys are the texts of unsigned 64-bit numbers ({"10": 5}), held in number order.
+template <class T>
+struct is_number_map : std::false_type {};
+template <class V, class C, class A>
+struct is_number_map<std::map<std::uint64_t, V, C, A>> : std::true_type {};
+
+template <class T>
+struct is_pair : std::false_type {};
+template <class A, class B>
+struct is_pair<std::pair<A, B>> : std::true_type {};
+
+template <class T>
+inline constexpr bool always_false = false;
+
+}  // namespace detail
+
 /// One member of a record: its JSON key, where it lives, and its presence.
 template <class Record, class Member>
 struct Field {
@@ -56,11 +124,22 @@ struct Field {
     Presence presence;
     /// Expected text of an integer member when it differs from its width's ("usize" for a machine word).
     std::string_view integer_name = {};
+    /// Whether the positional form may end before this member, which then stays unset.
+    bool may_be_left_off = false;
 
     /// The same member, named "usize" in reading errors (an unsigned machine-word count).
     constexpr Field usize() const {
         Field copy = *this;
-        copy.integer_name = "usize";
+        copy.integer_name = messages::EXPECT_USIZE;
+        return copy;
+    }
+
+    /// The same optional member, which an array may leave off its end. Only the last members of a record can be
+    /// left off, since elements are taken in order.
+    constexpr Field trailing() const {
+        static_assert(is_optional_v<Member>, "only an optional member can be left off the positional form");
+        Field copy = *this;
+        copy.may_be_left_off = true;
         return copy;
     }
 };
@@ -111,6 +190,18 @@ template <Record R>
 constexpr auto field_keys() {
     return std::apply([](const auto&... f) { return std::array<std::string_view, sizeof...(f)>{f.key...}; },
                       R::fields());
+}
+
+/// The key matcher of the keyed form: the position, in declaration order, of the member whose key is exactly
+/// `key` (bytes compared whole, case counts, no alias), or nothing for a key the record does not declare.
+/// Never fails, allocates nothing.
+template <Record R>
+constexpr std::optional<std::size_t> field_from_key(std::string_view key) noexcept {
+    constexpr auto keys = field_keys<R>();
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        if (keys[i] == key) return i;
+    }
+    return std::nullopt;
 }
 
 /// "struct GetBalanceResponse": the expected text when a record meets another kind of value.

@@ -1,6 +1,7 @@
 #pragma once
 // The one generic writer: the same member declarations as the reader, keys in declaration order. Unset
 // optional members are written as null, or left out when the record sets kUnset to UnsetMembers::Omit.
+// It needs only the declarations (record.hpp): a record that is never read does not pull in the reader.
 #include <array>
 #include <cstdint>
 #include <map>
@@ -12,7 +13,6 @@
 
 #include <nlohmann/json.hpp>
 
-#include "core/json/reader.hpp"
 #include "core/json/record.hpp"
 
 namespace velmo::json {
@@ -62,16 +62,26 @@ nlohmann::ordered_json write_sequence(const Sequence& sequence) {
     return array;
 }
 
+// Keys are unique and sorted in a std::map, so each is appended without the object's linear key search.
 template <class Map>
 nlohmann::ordered_json write_map(const Map& map) {
     auto object = nlohmann::ordered_json::object();
-    for (const auto& [key, value] : map) object[key] = to_json_value(value);
+    auto& members = object.get_ref<nlohmann::ordered_json::object_t&>();
+    members.reserve(map.size());
+    for (const auto& [key, value] : map) {
+        if constexpr (is_number_map<Map>::value) {
+            members.emplace_back(std::to_string(key), to_json_value(value));
+        } else {
+            members.emplace_back(key, to_json_value(value));
+        }
+    }
     return object;
 }
 
 }  // namespace detail
 
-/// Writes any kind the reader reads (see reader.hpp); unsigned integers stay unsigned, signed ones signed.
+/// Writes any kind the reader reads (see reader.hpp); unsigned integers stay unsigned, signed ones signed, and
+/// the keys of a number-keyed map are written as their decimal texts.
 template <class T>
 nlohmann::ordered_json to_json_value(const T& value) {
     using nlohmann::ordered_json;
@@ -87,6 +97,8 @@ nlohmann::ordered_json to_json_value(const T& value) {
         return ordered_json(static_cast<std::uint64_t>(value));
     } else if constexpr (std::is_integral_v<T>) {
         return ordered_json(static_cast<std::int64_t>(value));
+    } else if constexpr (std::is_same_v<T, U128>) {
+        return ordered_json(value.value);
     } else if constexpr (std::is_same_v<T, double> || std::is_same_v<T, std::string>) {
         return ordered_json(value);
     } else if constexpr (TextEnum<T>) {
@@ -95,7 +107,7 @@ nlohmann::ordered_json to_json_value(const T& value) {
         return detail::write_sequence(value);
     } else if constexpr (detail::is_pair<T>::value) {
         return ordered_json::array({to_json_value(value.first), to_json_value(value.second)});
-    } else if constexpr (detail::is_text_map<T>::value) {
+    } else if constexpr (detail::is_text_map<T>::value || detail::is_number_map<T>::value) {
         return detail::write_map(value);
     } else if constexpr (Record<T>) {
         return detail::write_record(value);

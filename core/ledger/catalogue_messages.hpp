@@ -119,26 +119,4 @@ inline constexpr std::string_view PROGRAM_TABLE_TOO_LARGE = "program table paylo
 /// Broken invariant: a variant with data made by the unit constructor; the variant's name follows.
 inline constexpr std::string_view VARIANT_NEEDS_DATA = "error catalogue variant needs its data: ";
 
-/// The name lists of the unknown-variant errors, in declaration order.
-template <std::size_t N>
-constexpr std::array<std::string_view, N> catalogue_names(const std::array<CatalogueText, N>& texts) {
-    std::array<std::string_view, N> names{};
-    for (std::size_t i = 0; i < N; ++i) names[i] = texts[i].name;
-    return names;
-}
-inline constexpr auto INSTRUCTION_ERROR_NAMES = catalogue_names(INSTRUCTION_ERROR_TEXTS);
-inline constexpr auto TRANSACTION_ERROR_NAMES = catalogue_names(TRANSACTION_ERROR_TEXTS);
-
-// The expected texts and unexpected-value descriptions of the JSON forms (the reading rules' templates are
-// core/json's).
-inline constexpr std::string_view EXPECT_TUPLE_VARIANT = "tuple variant";
-inline constexpr std::string_view EXPECT_NEWTYPE_VARIANT = "newtype variant";
-inline constexpr std::string_view EXPECT_STRUCT_VARIANT = "struct variant";
-inline constexpr std::string_view EXPECT_INSTRUCTION_ERROR_TUPLE = "tuple variant TransactionError::InstructionError";
-inline constexpr std::string_view EXPECT_INSTRUCTION_ERROR_TUPLE_LENGTH =
-    "tuple variant TransactionError::InstructionError with 2 elements";
-inline constexpr std::size_t INSTRUCTION_ERROR_TUPLE_LENGTH = 2;
-inline constexpr std::string_view DESCRIBE_UNIT_VARIANT = "unit variant";
-inline constexpr std::string_view DESCRIBE_UNIT_VALUE = "unit value";
-
 }  // namespace velmo::ledger

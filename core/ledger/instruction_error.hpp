@@ -7,8 +7,6 @@
 #include <string_view>
 #include <variant>
 
-#include <nlohmann/json_fwd.hpp>
-
 namespace velmo::ledger {
 
 /// Declaration order is part of the contract (the JSON names and the texts follow it).
@@ -75,10 +73,6 @@ public:
     explicit InstructionError(InstructionErrorKind kind);
     static InstructionError custom(std::uint32_t code);
     static InstructionError borsh_io_error(std::string text);
-    /// Reads the JSON form: a string naming a variant without data, or an object with one key naming the
-    /// variant and holding its data (null, a u32 for `Custom`, a string for `BorshIoError`). Throws
-    /// json::ReadError with the reading rules' texts.
-    static InstructionError from_json_value(const nlohmann::ordered_json& value);
 
     InstructionErrorKind kind() const noexcept { return m_kind; }
     /// The program's error code of `Custom`; 0 for every other variant.

@@ -8,8 +8,6 @@
 #include <string>
 #include <string_view>
 
-#include <nlohmann/json_fwd.hpp>
-
 #include "core/ledger/instruction_error.hpp"
 
 namespace velmo::ledger {
@@ -58,12 +56,6 @@ public:
     static TransactionError instruction_error(std::uint8_t instruction_index, InstructionError error);
     static TransactionError duplicate_instruction(std::uint8_t instruction_index);
     static TransactionError insufficient_funds_for_rent(std::uint8_t account_index);
-    /// Reads the JSON form: a string naming a variant without data, or an object with one key naming the
-    /// variant and holding its data ([index, InstructionError], an index, {"account_index": index}). Throws
-    /// json::ReadError with the reading rules' texts; null is refused ("string or map").
-    static TransactionError from_json_value(const nlohmann::ordered_json& value);
-    /// As from_json_value, except that null reads as no error.
-    static std::optional<TransactionError> optional_from_json_value(const nlohmann::ordered_json& value);
 
     TransactionErrorKind kind() const noexcept { return m_kind; }
     /// The index that the variant carries: the instruction's for `InstructionError` and `DuplicateInstruction`,

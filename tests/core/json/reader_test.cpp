@@ -4,7 +4,6 @@
 
 #include <map>
 
-#include "core/json/rpc_response_context.hpp"
 #include "test_records.hpp"
 
 namespace velmo::json {
@@ -15,6 +14,7 @@ using testing::Accounts;
 using testing::BalanceResponse;
 using testing::Health;
 using testing::Kind;
+using testing::RpcResponseContext;
 using testing::StakeState;
 using testing::Subscription;
 using testing::WalletDefaults;

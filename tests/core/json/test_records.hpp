@@ -9,9 +9,20 @@
 #include <vector>
 
 #include "core/json/record.hpp"
-#include "core/json/rpc_response_context.hpp"
 
 namespace velmo::json::testing {
+
+struct RpcResponseContext {
+    std::uint64_t slot = 0;
+    std::optional<std::string> api_version;
+
+    static constexpr std::string_view kName = "RpcResponseContext";
+    static constexpr auto fields() {
+        using S = RpcResponseContext;
+        return std::tuple{field("slot", &S::slot), field("api_version", &S::api_version)};
+    }
+    friend bool operator==(const RpcResponseContext&, const RpcResponseContext&) = default;
+};
 
 struct BalanceResponse {
     std::uint16_t version = 0;

@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 
+#include "core/json/reader.hpp"
 #include "test_records.hpp"
 
 namespace velmo::json {

@@ -1,4 +1,5 @@
-// The JSON forms of the error catalogues that node replies carry, and every way a form can be refused.
+// The JSON forms of the error catalogues that node replies carry: read, written back, and every way a form can be
+// refused.
 #include <gtest/gtest.h>
 
 #include <optional>
@@ -8,65 +9,84 @@
 #include <nlohmann/json.hpp>
 
 #include "core/json/read_error.hpp"
+#include "core/json/reader.hpp"
+#include "core/json/writer.hpp"
 #include "core/ledger/instruction_error.hpp"
 #include "core/ledger/transaction_error.hpp"
+#include "core/rpc/ledger_error_codecs.hpp"
+#include "wire_test_support.hpp"
 
 namespace {
 
 using velmo::ledger::TransactionError;
+using velmo::rpc::testing::tree;
 
-nlohmann::ordered_json parse(std::string_view text) { return nlohmann::ordered_json::parse(text); }
+std::optional<TransactionError> read_error_value(std::string_view text) {
+    return velmo::json::from_json_value<std::optional<TransactionError>>(tree(text));
+}
 
+// `written` is the compact form the codec writes back: the string form for a variant without data.
 struct ReadCase {
     std::string_view name;
     std::string_view input;
     std::string_view debug;
     std::string_view display;
+    std::string_view written;
 };
 
 TEST(TransactionErrorJsonTest, Reads) {
     const ReadCase cases[] = {
-        {"unit-string", R"("AccountInUse")", "AccountInUse", "Account in use"},
-        {"unit-object-null", R"({"AccountInUse": null})", "AccountInUse", "Account in use"},
-        {"resanitization", R"("ResanitizationNeeded")", "ResanitizationNeeded", "ResanitizationNeeded"},
+        {"unit-string", R"("AccountInUse")", "AccountInUse", "Account in use", R"("AccountInUse")"},
+        {"unit-object-null", R"({"AccountInUse": null})", "AccountInUse", "Account in use", R"("AccountInUse")"},
+        {"resanitization", R"("ResanitizationNeeded")", "ResanitizationNeeded", "ResanitizationNeeded",
+         R"("ResanitizationNeeded")"},
         {"last-variant", R"("InvalidConfigHashPrefix")", "InvalidConfigHashPrefix",
          "Transaction has an invalid config hash prefix. The config hash may have changed or you may be connecting "
-         "to a different network. Fetch the current config hash using getRecentValidatorConfigHash and retry."},
+         "to a different network. Fetch the current config hash using getRecentValidatorConfigHash and retry.",
+         R"("InvalidConfigHashPrefix")"},
         {"instruction-generic", R"({"InstructionError": [0, "GenericError"]})", "InstructionError(0, GenericError)",
-         "Error processing Instruction 0: generic instruction error"},
+         "Error processing Instruction 0: generic instruction error", R"({"InstructionError":[0,"GenericError"]})"},
         {"instruction-generic-object", R"({"InstructionError": [0, {"GenericError": null}]})",
-         "InstructionError(0, GenericError)", "Error processing Instruction 0: generic instruction error"},
+         "InstructionError(0, GenericError)", "Error processing Instruction 0: generic instruction error",
+         R"({"InstructionError":[0,"GenericError"]})"},
         {"instruction-custom", R"({"InstructionError": [2, {"Custom": 6000}]})", "InstructionError(2, Custom(6000))",
-         "Error processing Instruction 2: custom program error: 0x1770"},
+         "Error processing Instruction 2: custom program error: 0x1770", R"({"InstructionError":[2,{"Custom":6000}]})"},
         {"instruction-custom-max", R"({"InstructionError": [255, {"Custom": 4294967295}]})",
-         "InstructionError(255, Custom(4294967295))", "Error processing Instruction 255: custom program error: 0xffffffff"},
+         "InstructionError(255, Custom(4294967295))",
+         "Error processing Instruction 255: custom program error: 0xffffffff",
+         R"({"InstructionError":[255,{"Custom":4294967295}]})"},
         {"instruction-borsh", R"({"InstructionError": [1, {"BorshIoError": "eof"}]})",
          "InstructionError(1, BorshIoError(\"eof\"))",
-         "Error processing Instruction 1: Failed to serialize or deserialize account data: eof"},
+         "Error processing Instruction 1: Failed to serialize or deserialize account data: eof",
+         R"({"InstructionError":[1,{"BorshIoError":"eof"}]})"},
         {"instruction-last-variant", R"({"InstructionError": [9, "BuiltinProgramsMustConsumeComputeUnits"]})",
          "InstructionError(9, BuiltinProgramsMustConsumeComputeUnits)",
-         "Error processing Instruction 9: Builtin programs must consume compute units"},
+         "Error processing Instruction 9: Builtin programs must consume compute units",
+         R"({"InstructionError":[9,"BuiltinProgramsMustConsumeComputeUnits"]})"},
         {"duplicate-instruction", R"({"DuplicateInstruction": 3})", "DuplicateInstruction(3)",
-         "Transaction contains a duplicate instruction (3) that is not allowed"},
+         "Transaction contains a duplicate instruction (3) that is not allowed", R"({"DuplicateInstruction":3})"},
         {"insufficient-funds-for-rent", R"({"InsufficientFundsForRent": {"account_index": 4}})",
          "InsufficientFundsForRent { account_index: 4 }",
-         "Transaction results in an account (4) with insufficient funds for rent"},
+         "Transaction results in an account (4) with insufficient funds for rent",
+         R"({"InsufficientFundsForRent":{"account_index":4}})"},
         {"insufficient-funds-other-keys-skipped",
          R"({"InsufficientFundsForRent": {"extra": [1, {"x": null}], "account_index": 255}})",
          "InsufficientFundsForRent { account_index: 255 }",
-         "Transaction results in an account (255) with insufficient funds for rent"},
-    };
+         "Transaction results in an account (255) with insufficient funds for rent",
+         R"({"InsufficientFundsForRent":{"account_index":255}})"},    };
     for (const ReadCase& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::optional<TransactionError> error = TransactionError::optional_from_json_value(parse(c.input));
+        const std::optional<TransactionError> error = read_error_value(c.input);
         ASSERT_TRUE(error.has_value());
         EXPECT_EQ(error->debug(), c.debug);
         EXPECT_EQ(error->to_string(), c.display);
+        EXPECT_EQ(velmo::json::to_json_value(*error).dump(), c.written);
+        EXPECT_EQ(velmo::json::from_json_value<TransactionError>(tree(c.written)), *error);
     }
 }
 
 TEST(TransactionErrorJsonTest, NullIsNoError) {
-    EXPECT_EQ(TransactionError::optional_from_json_value(parse("null")), std::nullopt);
+    EXPECT_EQ(read_error_value("null"), std::nullopt);
 }
 
 struct FailCase {
@@ -182,7 +202,7 @@ TEST(TransactionErrorJsonTest, Refuses) {
     for (const FailCase& c : cases) {
         SCOPED_TRACE(c.name);
         try {
-            (void)TransactionError::optional_from_json_value(parse(c.input));
+            (void)read_error_value(c.input);
             ADD_FAILURE() << "read did not fail";
         } catch (const velmo::json::ReadError& error) {
             EXPECT_EQ(error.text(), c.message);

@@ -1,7 +1,7 @@
 #pragma once
 // The response context that most node results carry under "context": the slot the node answered at and,
-// optionally, its API version (the key is written in snake case). Records in the context envelope declare
-// a defaulted "version" first when they have one, then "context", then their payload members.
+// optionally, its API version (the key is written in snake case). A result in this envelope declares its
+// defaulted "version" first when it has one, then "context", then its payload members.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -10,7 +10,7 @@
 
 #include "core/json/record.hpp"
 
-namespace velmo::json {
+namespace velmo::rpc {
 
 struct RpcResponseContext {
     std::uint64_t slot = 0;
@@ -19,9 +19,9 @@ struct RpcResponseContext {
     static constexpr std::string_view kName = "RpcResponseContext";
     static constexpr auto fields() {
         using S = RpcResponseContext;
-        return std::tuple{field("slot", &S::slot), field("api_version", &S::api_version)};
+        return std::tuple{json::field("slot", &S::slot), json::field("api_version", &S::api_version)};
     }
     friend bool operator==(const RpcResponseContext&, const RpcResponseContext&) = default;
 };
 
-}  // namespace velmo::json
+}  // namespace velmo::rpc
