@@ -4,12 +4,15 @@
 
 namespace velmo::rpc {
 
-HttpRpcClient::HttpRpcClient(std::string url) : m_url(std::move(url)), m_transport(m_url) {}
+HttpRpcClient::HttpRpcClient(std::string url) : m_url(std::move(url)), m_transport(std::make_unique<HttpTransport>(m_url)) {}
+
+HttpRpcClient::HttpRpcClient(std::string url, std::unique_ptr<Transport> transport)
+    : m_url(std::move(url)), m_transport(std::move(transport)) {}
 
 nlohmann::ordered_json HttpRpcClient::call_for_result(std::string_view method, const nlohmann::ordered_json& params) {
     const std::uint64_t id = m_next_id.take();
     const std::string body = write_request_body(id, method, params);
-    return read_reply_result(m_transport.post_json(body));
+    return read_reply_result(m_transport->post_json(body));
 }
 
 }  // namespace velmo::rpc

@@ -9,6 +9,7 @@
 //
 // The client is shared (std::shared_ptr) between its owner and the operations that run on it; all of its
 // state but the request-id counter is fixed at construction, and `call` is safe from any number of threads.
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -26,6 +27,9 @@ public:
     /// except for local hosts (see is_localhost). Throws Panic "Failed to build HTTP client: …" when libcurl
     /// cannot be set up.
     explicit HttpRpcClient(std::string url);
+    /// A client whose requests go to `transport` instead of HTTP (tests script the node's replies); `url` is
+    /// only kept.
+    HttpRpcClient(std::string url, std::unique_ptr<Transport> transport);
     HttpRpcClient(const HttpRpcClient&) = delete;
     HttpRpcClient& operator=(const HttpRpcClient&) = delete;
 
@@ -46,7 +50,7 @@ private:
     nlohmann::ordered_json call_for_result(std::string_view method, const nlohmann::ordered_json& params);
 
     std::string m_url;
-    HttpTransport m_transport;
+    std::unique_ptr<Transport> m_transport;
     RequestIdCounter m_next_id;
 };
 

@@ -22,19 +22,28 @@ namespace velmo::rpc {
 /// Idle handles kept for reuse; an exchange beyond them makes a handle of its own and closes it afterwards.
 inline constexpr std::size_t MAX_IDLE_HANDLES = 8;
 
-class HttpTransport {
+/// Where a client's request bodies go: HTTP to the node, or a script in tests that drive the client's
+/// operations without a server.
+class Transport {
+public:
+    virtual ~Transport() = default;
+    /// Delivers one request body and gives back what came of it. Whatever the peer does ends in the returned
+    /// HttpReply; only running out of memory throws.
+    virtual HttpReply post_json(const std::string& body) = 0;
+};
+
+class HttpTransport final : public Transport {
 public:
     /// Decides once for `url`, kept as given: only http and https URLs with a host are used (any other text
     /// fails every exchange before a connection), and server certificates are checked unless the URL names a
     /// local host. Throws Panic "Failed to build HTTP client: …" when libcurl cannot be set up.
     explicit HttpTransport(std::string url);
-    ~HttpTransport();
+    ~HttpTransport() override;
     HttpTransport(const HttpTransport&) = delete;
     HttpTransport& operator=(const HttpTransport&) = delete;
 
-    /// POSTs `body` with the one header Content-Type: application/json and reads the whole reply. Whatever the
-    /// peer does ends in the returned HttpReply; only running out of memory throws.
-    HttpReply post_json(const std::string& body);
+    /// POSTs `body` with the one header Content-Type: application/json and reads the whole reply.
+    HttpReply post_json(const std::string& body) override;
 
     /// Whether this transport checks server certificates (it does for every URL that is not local).
     bool verifies_certificates() const noexcept { return m_verify_certificates; }
