@@ -1,6 +1,9 @@
 """Shared by the test files: the forms in which VelmoException is raised, and arguments that call back into the
 module while a method holds its borrow."""
 
+import subprocess
+import sys
+
 import pytest
 
 from velmo_py_cdk import VelmoException
@@ -69,3 +72,12 @@ class ReentrantIndex:
     def __index__(self):
         self._callback()
         return 0
+
+
+def printed_by_subprocess(code, timeout=120):
+    """Runs `code` in a fresh interpreter and returns what it printed. A blocking kit call holds the interpreter
+    lock, so a call that may hang or crash is only ever waited on in another process, for at most `timeout`
+    seconds (subprocess.run kills it then and raises TimeoutExpired)."""
+    done = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, timeout=timeout)
+    assert done.returncode == 0, f"exit status {done.returncode}: {done.stderr}"
+    return done.stdout.strip()
