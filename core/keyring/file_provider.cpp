@@ -105,8 +105,12 @@ void FileKeyringProvider::make_base_dir() const {
     if (code) throw error::VelmoError::io(io::os_error_text(code.value()));
 }
 
-KeyringFile FileKeyringProvider::read_existing(std::string_view name) {
+void FileKeyringProvider::check_exists(std::string_view name) {
     if (!exists(name)) throw keyring_error(messages::KEYRING_NOT_FOUND, {name});
+}
+
+KeyringFile FileKeyringProvider::read_existing(std::string_view name) {
+    check_exists(name);
     return read_keyring_file(m_base_dir, name);
 }
 
@@ -250,7 +254,8 @@ KeypairIndex FileKeyringProvider::next_keypair_index(std::string_view name) {
 
 DerivedKeypairInfo FileKeyringProvider::derive_keypair(std::string_view name, KeypairIndex index,
                                                        std::string_view password) {
-    if (!exists(name)) throw keyring_error(messages::KEYRING_NOT_FOUND, {name});
+    check_exists(name);
+    // Held from the read to the rename: a change made meanwhile by another process would be lost.
     const KeyringFileLock lock(m_base_dir, name);
     KeyringFile file = read_keyring_file(m_base_dir, name);
     const PhraseWipe wipe(file);
@@ -270,7 +275,8 @@ DerivedKeypairInfo FileKeyringProvider::import_secret_key(std::string_view name,
                                                           std::optional<std::string_view> derivation_path,
                                                           std::string_view password) {
     check_secret_key_length(secret_key);
-    if (!exists(name)) throw keyring_error(messages::KEYRING_NOT_FOUND, {name});
+    check_exists(name);
+    // Held from the read to the rename: a change made meanwhile by another process would be lost.
     const KeyringFileLock lock(m_base_dir, name);
     KeyringFile file = read_keyring_file(m_base_dir, name);
     const PhraseWipe wipe(file);

@@ -39,6 +39,8 @@ public:
 
 private:
     void make_base_dir() const;
+    /// Runs `exists`: "Keyring not found: {}" when false.
+    void check_exists(std::string_view name);
     /// Runs `exists` and reads the file: "Keyring not found: {}" or the read failures.
     KeyringFile read_existing(std::string_view name);
     /// Writes the file of a new keyring (its pair 0 encrypted under `password`), never replacing one.

@@ -1,12 +1,10 @@
 """The configuration's face: the network URL functions (embedded defaults under the user's config.toml, read
 afresh on every call, failures raised as plain text) and PyConfig."""
 
-import os
-
 import pytest
 
 import velmo_py_cdk as v
-from helpers import printed_by_subprocess, raises_text
+from helpers import UNREADABLE_KINDS, place_unreadable, printed_by_subprocess, raises_text
 
 LOCALNET_URL = "http://127.0.0.1:4104"
 DEVNET_URL = "http://devnet.velmo.network:4100"
@@ -139,17 +137,11 @@ def test_deeply_nested_file_is_refused(config_file, text):
     assert outcome_in_subprocess() == [f"Failed to parse TOML config file: {path}"] * 2
 
 
-@pytest.mark.parametrize("kind", ["fifo", "device", "too-large"])
+@pytest.mark.parametrize("kind", UNREADABLE_KINDS)
 def test_only_a_regular_file_within_the_limit_is_read(config_file, kind):
     path = config_file("")
     path.unlink()
-    if kind == "fifo":
-        os.mkfifo(path)  # nobody writes to it: a plain read would wait for ever with the interpreter lock held
-    elif kind == "device":
-        path.symlink_to("/dev/zero")
-    else:
-        with open(path, "wb") as sparse:
-            sparse.truncate(16 * 2**20 + 1)
+    place_unreadable(path, kind, 16 * 2**20)
     assert outcome_in_subprocess() == [f"Failed to read config file: {path}"] * 2
 
 

@@ -2,15 +2,13 @@
 transfer instruction and the unit conversions. Answers come from RFC 8032, PyNaCl, the `mnemonic` package with
 the published SLIP-10 vectors, and the JSON reader's own wording for key-pair files."""
 
-import os
-
 import pytest
 from mnemonic import Mnemonic
 from nacl.exceptions import BadSignatureError
 from nacl.signing import SigningKey, VerifyKey
 
 import velmo_py_cdk as v
-from helpers import printed_by_subprocess, raises_coded, raises_text
+from helpers import UNREADABLE_KINDS, place_unreadable, printed_by_subprocess, raises_coded, raises_text
 from oracles import RFC8032, kit_secret, public_key
 
 @pytest.mark.parametrize(("secret", "public", "message", "signature"), RFC8032)
@@ -198,20 +196,10 @@ def test_keypair_file_refusals(tmp_path, content, message, code):
         v.keypair_from_file(str(path))
 
 
-@pytest.mark.parametrize(("kind", "detail"), [
-    pytest.param("fifo", "not a regular file", id="fifo"),
-    pytest.param("device", "not a regular file", id="device"),
-    pytest.param("too-large", "file is larger than 1048576 bytes", id="too-large"),
-])
-def test_keypair_file_that_is_no_regular_file_or_too_large(tmp_path, kind, detail):
+@pytest.mark.parametrize("kind", UNREADABLE_KINDS)
+def test_keypair_file_that_is_no_regular_file_or_too_large(tmp_path, kind):
     path = tmp_path / "id.json"
-    if kind == "fifo":
-        os.mkfifo(path)  # nobody writes to it: a plain read would wait for ever with the interpreter lock held
-    elif kind == "device":
-        path.symlink_to("/dev/zero")  # endless: a plain read would take all memory
-    else:
-        with open(path, "wb") as sparse:
-            sparse.truncate(2**20 + 1)
+    detail = place_unreadable(path, kind, 2**20)
     printed = printed_by_subprocess(
         "import velmo_py_cdk as v\n"
         "try:\n"

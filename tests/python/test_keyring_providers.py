@@ -15,7 +15,7 @@ import pytest
 from cryptography.hazmat.primitives.ciphers.aead import AESGCM
 
 import velmo_py_cdk as v
-from helpers import printed_by_subprocess, raises_text
+from helpers import UNREADABLE_KINDS, place_unreadable, printed_by_subprocess, raises_text
 from oracles import BIP39, ZERO_PHRASE, base58, kit_secret, public_key, verifies
 
 PASSWORD = "correct horse"
@@ -710,20 +710,10 @@ def test_processes_changing_one_keyring_lose_no_change(tmp_path):
                for child in range(processes) for n in range(imports))
 
 
-@pytest.mark.parametrize(("kind", "detail"), [
-    pytest.param("fifo", "not a regular file", id="fifo"),
-    pytest.param("device", "not a regular file", id="device"),
-    pytest.param("too-large", "file is larger than 268435456 bytes", id="too-large"),
-])
-def test_keyring_file_that_is_no_regular_file_or_too_large(tmp_path, kind, detail):
+@pytest.mark.parametrize("kind", UNREADABLE_KINDS)
+def test_keyring_file_that_is_no_regular_file_or_too_large(tmp_path, kind):
     path = tmp_path / "bad.keyring"
-    if kind == "fifo":
-        os.mkfifo(path)  # nobody writes to it: a plain read would wait for ever with the interpreter lock held
-    elif kind == "device":
-        path.symlink_to("/dev/zero")  # endless: a plain read would take all memory
-    else:
-        with open(path, "wb") as sparse:
-            sparse.truncate(256 * 2**20 + 1)
+    detail = place_unreadable(path, kind, 256 * 2**20)
     printed = printed_by_subprocess(
         "import velmo_py_cdk as v\n"
         f"provider = v.FileKeyringProvider({str(tmp_path)!r})\n"
