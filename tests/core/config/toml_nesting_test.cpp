@@ -33,27 +33,27 @@ TEST(TomlNesting, CountsLikeTheConvertedValue) {
         {"dotted-key-20000", dotted(20000) + " = 1\n", false},
         {"blanks-around-dots", repeat("a", 129, " . ") + " = 1\n", false},
         {"quoted-parts", repeat("\"a b\"", 128, ".") + " = 1\n", true},
-        {"header-128", "[" + dotted(128) + "]\n", true},
-        {"header-129", "[" + dotted(129) + "]\n", false},
-        {"header-20000", "[" + dotted(20000) + "]\nx = 1\n", false},
-        {"header-and-key", "[" + dotted(100) + "]\n" + dotted(28) + " = 1\n", true},
-        {"header-and-key-over", "[" + dotted(100) + "]\n" + dotted(29) + " = 1\n", false},
-        {"later-header-resets", "[" + dotted(100) + "]\n[b]\n" + dotted(120) + " = 1\n", true},
-        {"array-of-tables-adds-its-array", "[[" + dotted(128) + "]]\n", false},
-        {"array-of-tables-126", "[[" + dotted(126) + "]]\nx = 1\n", true},
-        {"arrays-127", "a = " + std::string(127, '[') + "1" + std::string(127, ']') + "\n", true},
-        {"arrays-128", "a = " + std::string(128, '[') + "1" + std::string(128, ']') + "\n", false},
-        {"closed-arrays-do-not-add-up", "a = [" + repeat("[[1]]", 500, ", ") + "]\n", true},
-        {"inline-tables", "a = " + repeat("{b = ", 127, "") + "1" + std::string(127, '}') + "\n", true},
-        {"inline-tables-over", "a = " + repeat("{b = ", 128, "") + "1" + std::string(128, '}') + "\n", false},
-        {"inline-dotted-key", "a = {" + dotted(128) + " = 1}\n", false},
+        {"header-128", std::string("[") + dotted(128) + "]\n", true},
+        {"header-129", std::string("[") + dotted(129) + "]\n", false},
+        {"header-20000", std::string("[") + dotted(20000) + "]\nx = 1\n", false},
+        {"header-and-key", std::string("[") + dotted(100) + "]\n" + dotted(28) + " = 1\n", true},
+        {"header-and-key-over", std::string("[") + dotted(100) + "]\n" + dotted(29) + " = 1\n", false},
+        {"later-header-resets", std::string("[") + dotted(100) + "]\n[b]\n" + dotted(120) + " = 1\n", true},
+        {"array-of-tables-adds-its-array", std::string("[[") + dotted(128) + "]]\n", false},
+        {"array-of-tables-126", std::string("[[") + dotted(126) + "]]\nx = 1\n", true},
+        {"arrays-127", std::string("a = ") + std::string(127, '[') + "1" + std::string(127, ']') + "\n", true},
+        {"arrays-128", std::string("a = ") + std::string(128, '[') + "1" + std::string(128, ']') + "\n", false},
+        {"closed-arrays-do-not-add-up", std::string("a = [") + repeat("[[1]]", 500, ", ") + "]\n", true},
+        {"inline-tables", std::string("a = ") + repeat("{b = ", 127, "") + "1" + std::string(127, '}') + "\n", true},
+        {"inline-tables-over", std::string("a = ") + repeat("{b = ", 128, "") + "1" + std::string(128, '}') + "\n", false},
+        {"inline-dotted-key", std::string("a = {") + dotted(128) + " = 1}\n", false},
         {"multi-line-array", "a = [\n  1, # [[[[\n  [2],\n]\nb = 2\n", true},
         {"brackets-in-strings", "a = \"" + std::string(500, '[') + "\"\nb = '" + std::string(500, '{') + "'\n", true},
         {"dots-in-quoted-keys", "\"a." + std::string(50, '.') + "\" = ['" + std::string(500, '.') + "']\n", true},
         {"multi-line-strings", "a = \"\"\"\n[" + dotted(200) + "]\n\"\"\"\nb = '''\n[[[[\n'''\n", true},
         {"quotes-closing-multi-line", "a = \"\"\"x\"\"\"\"\"\n[" + dotted(129) + "]\n", false},
         {"escaped-quote", "a = \"\\\"[[[[\"\n", true},
-        {"comment", "# [" + dotted(500) + "]\na = 1 # " + std::string(500, '[') + "\n", true},
+        {"comment", std::string("# [") + dotted(500) + "]\na = 1 # " + std::string(500, '[') + "\n", true},
         {"dates-and-floats", "a = 1979-05-27 07:32:00Z\nb = 1.5\nc = [1.5, 2.5, 3.5]\n", true},
         {"unclosed-string-then-deep", "a = \"x\n" + dotted(129) + " = 1\n", false},
     };
@@ -68,7 +68,7 @@ TEST(TomlNesting, CountsLikeTheConvertedValue) {
 }
 
 TEST(TomlNesting, RefusedBeforeReadingWithTheReadingError) {
-    for (const std::string& text : {dotted(20000) + " = 1\n", "[" + dotted(20000) + "]\n"}) {
+    for (const std::string& text : {dotted(20000) + " = 1\n", std::string("[") + dotted(20000) + "]\n"}) {
         try {
             (void)read_toml_document(text, "/x/config.toml");
             ADD_FAILURE() << "accepted";
