@@ -175,11 +175,13 @@ std::string temporary_file_prefix(std::string_view name) {
 }
 
 KeyringFileLock::KeyringFileLock(const std::filesystem::path& base_dir, std::string_view name) {
-    if (io::has_nul(base_dir)) throw keyring_error(messages::FAILED_TO_LOCK_FILE, io::NUL_IN_PATH);
+    // The lock file is made where the save makes its temporary file, and fails for the same reasons: with the
+    // same text.
+    if (io::has_nul(base_dir)) throw keyring_error(messages::FAILED_TO_CREATE_FILE, io::NUL_IN_PATH);
     const std::filesystem::path lock_path = base_dir / (std::string(LOCK_PREFIX) + name_tag(name));
     // Read-only is enough for flock; O_NOFOLLOW: a link planted under the lock's name is not followed.
     m_fd = ::open(lock_path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, S_IRUSR | S_IWUSR);
-    if (m_fd < 0) throw keyring_error(messages::FAILED_TO_LOCK_FILE, io::os_error_text(errno));
+    if (m_fd < 0) throw keyring_error(messages::FAILED_TO_CREATE_FILE, io::os_error_text(errno));
     while (::flock(m_fd, LOCK_EX) != 0) {
         if (errno == EINTR) continue;
         const int failure = errno;

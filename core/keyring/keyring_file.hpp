@@ -92,7 +92,8 @@ std::string temporary_file_prefix(std::string_view name);
 class KeyringFileLock {
 public:
     /// Blocks until the lock is held. The base directory must exist. Throws VelmoError Keyring
-    /// "Failed to lock keyring file: {}" with the operating system's error text.
+    /// "Failed to create keyring file: {}" when the lock file cannot be made (as a save would), or
+    /// "Failed to lock keyring file: {}" when the system refuses the lock, with the operating system's error text.
     KeyringFileLock(const std::filesystem::path& base_dir, std::string_view name);
     KeyringFileLock(const KeyringFileLock&) = delete;
     KeyringFileLock& operator=(const KeyringFileLock&) = delete;

@@ -697,10 +697,16 @@ def test_processes_changing_one_keyring_lose_no_change(tmp_path):
     children = [subprocess.Popen([sys.executable, "-c", CHILD_IMPORTS, str(tmp_path), str(child), str(imports)],
                                  stdout=subprocess.PIPE, text=True) for child in range(processes)]
     acknowledged = []
-    for child in children:
-        out, _ = child.communicate(timeout=300)
-        assert child.returncode == 0
-        acknowledged += [int(line) for line in out.split()]
+    try:
+        for child in children:
+            out, _ = child.communicate(timeout=300)
+            assert child.returncode == 0
+            acknowledged += [int(line) for line in out.split()]
+    finally:
+        for child in children:
+            if child.poll() is None:
+                child.kill()
+                child.wait()
     assert len(acknowledged) == processes * imports
     infos = v.FileKeyringProvider(str(tmp_path)).list_keypairs("shared")
     assert sorted(acknowledged) == list(range(1, processes * imports + 1))
