@@ -23,8 +23,11 @@ test: install
 demo: install
 	$(PYTHON) examples/quickstart.py
 
+# Every script in bench/ but the harness they share.
 bench: install
-	$(PYTHON) bench/run.py
+	for script in bench/*.py; do \
+		[ $$script = bench/harness.py ] || $(PYTHON) $$script || exit 1; \
+	done
 
 clean:
 	rm -rf build
