@@ -5,8 +5,8 @@
 
 #include "core/config/config_error.hpp"
 #include "core/config/messages.hpp"
-#include "core/json/fill.hpp"
 #include "core/json/strict_parser.hpp"
+#include "core/text/fill.hpp"
 
 namespace velmo::config {
 
@@ -43,7 +43,7 @@ ConfigValue read_toml_document(std::string_view text, const std::string& path_te
     } catch (const toml::parse_error& error) {
         std::ostringstream cause;
         cause << error;
-        throw ConfigError::with_cause(json::fill(messages::PARSE_TOML_FAILED, {path_text}), cause.str());
+        throw ConfigError::with_cause(text::fill(messages::PARSE_TOML_FAILED, {path_text}), cause.str());
     }
     return ConfigValue::from_toml_value(table);
 }
@@ -54,7 +54,7 @@ ConfigValue read_json_document(std::string_view text, const std::string& path_te
     try {
         return ConfigValue::from_json_value(json::parse_strict(text));
     } catch (const json::ReadError& error) {
-        throw ConfigError::with_cause(json::fill(messages::PARSE_JSON_FAILED, {path_text}), error.text());
+        throw ConfigError::with_cause(text::fill(messages::PARSE_JSON_FAILED, {path_text}), error.text());
     }
 }
 

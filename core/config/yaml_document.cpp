@@ -13,8 +13,8 @@
 #include "core/config/config_error.hpp"
 #include "core/config/document_readers.hpp"
 #include "core/config/messages.hpp"
-#include "core/json/fill.hpp"
 #include "core/json/messages.hpp"
+#include "core/text/fill.hpp"
 
 namespace velmo::config {
 
@@ -206,7 +206,7 @@ public:
                 for (const auto& entry : node) {
                     std::string key = key_text(entry.first);
                     if (!seen.insert(key).second) {
-                        throw YamlReadError{json::fill(messages::YAML_DUPLICATE_KEY, {key})};
+                        throw YamlReadError{text::fill(messages::YAML_DUPLICATE_KEY, {key})};
                     }
                     out[key] = convert(entry.second, depth + 1);
                 }
@@ -239,7 +239,7 @@ private:
 }  // namespace
 
 ConfigValue read_yaml_document(std::string_view text, const std::string& path_text) {
-    const std::string message = json::fill(messages::PARSE_YAML_FAILED, {path_text});
+    const std::string message = text::fill(messages::PARSE_YAML_FAILED, {path_text});
     std::vector<YAML::Node> documents;
     try {
         documents = YAML::LoadAll(std::string(text));

@@ -3,11 +3,11 @@
 // through `fill`, in order.
 #include <string_view>
 
-#include "core/json/fill.hpp"
+#include "core/text/fill.hpp"
 
 namespace velmo::keyring::messages {
 
-using json::fill;
+using text::fill;
 
 // Keyring
 inline constexpr std::string_view ACTIVE_KEYPAIR_MUST_EXIST = "Active keypair must exist";
@@ -37,6 +37,11 @@ inline constexpr std::string_view FAILED_TO_PARSE_FILE = "Failed to parse keyrin
 inline constexpr std::string_view FAILED_TO_SERIALIZE = "Failed to serialize keyring: {}";
 inline constexpr std::string_view FAILED_TO_CREATE_FILE = "Failed to create keyring file: {}";
 inline constexpr std::string_view FAILED_TO_WRITE_FILE = "Failed to write keyring file: {}";
+
+// Keypair files
+inline constexpr std::string_view KEYPAIR_FILE_UNREADABLE = "Failed to read keypair file '{}': {}";
+inline constexpr std::string_view KEYPAIR_FILE_UNPARSABLE = "Failed to parse keypair file '{}': {}";
+inline constexpr std::string_view KEYPAIR_FILE_LENGTH = "Invalid keypair length in file '{}': must be 64 bytes, got {}";
 
 // Providers
 inline constexpr std::string_view INVALID_KEYRING_NAME = "Invalid keyring name: {}";

@@ -29,6 +29,13 @@ inline constexpr PyType_Slot END_OF_SLOTS{0, nullptr};
 inline constexpr PyGetSetDef END_OF_PROPERTIES{nullptr, nullptr, nullptr, nullptr, nullptr};
 inline constexpr const char* CANNOT_DELETE_ATTRIBUTE = "can't delete attribute";
 
+/// A class attribute: its name and what makes its value once the class itself exists (see class_attribute).
+struct ClassAttribute {
+    const char* name;
+    Ref (*make)(PyTypeObject* cls);
+};
+inline constexpr ClassAttribute END_OF_ATTRIBUTES{nullptr, nullptr};
+
 /// The constructor of a class: its tp_new and its parameters (for the class's text signature).
 struct Constructor {
     newfunc slot = nullptr;
@@ -41,7 +48,8 @@ struct ClassSpec {
     Constructor constructor{};                    // none: the class cannot be instantiated from Python
     PyMethodDef* methods = nullptr;               // closed by END_OF_METHODS
     PyGetSetDef* properties = nullptr;            // closed by END_OF_PROPERTIES
-    const PyType_Slot* slots = nullptr;           // repr, str, len ...; closed by END_OF_SLOTS
+    const PyType_Slot* slots = nullptr;           // repr, str, len, int ...; closed by END_OF_SLOTS
+    const ClassAttribute* attributes = nullptr;   // set once the class is made; closed by END_OF_ATTRIBUTES
 };
 
 namespace detail {
@@ -57,7 +65,7 @@ PyObject* new_trampoline(PyTypeObject*, PyObject* args, PyObject* kwargs) {
                                      sizeof...(Specs));
         std::array<PyObject*, sizeof...(Specs) + 1> slots{};
         shape.bind(args, kwargs, slots.data());
-        return invoke<Fn, 0>(shape, slots.data());
+        return invoke<ArgumentsOf<Fn>, 0, RowPolicy<>>(shape, slots.data(), calling<Fn>());
     });
 }
 
@@ -147,10 +155,23 @@ template <auto Fn>
 PyType_Slot str_slot() {
     return {Py_tp_str, reinterpret_cast<void*>(&detail::unary_trampoline<Fn>)};
 }
+/// int() of a class; Fn takes `const T&` and returns an integer.
+template <auto Fn>
+PyType_Slot int_slot() {
+    return {Py_nb_int, reinterpret_cast<void*>(&detail::unary_trampoline<Fn>)};
+}
 /// len() of a class; Fn takes `const T&` and returns the length.
 template <auto Fn>
 PyType_Slot length_slot() {
     return {Py_sq_length, reinterpret_cast<void*>(&detail::length_trampoline<Fn>)};
+}
+
+/// The class attribute `Name` of class T: an instance of T itself holding the payload that Fn makes (no
+/// arguments), as the members of an enumeration-like class are.
+template <PythonClass T, FixedString Name, auto Fn>
+ClassAttribute class_attribute() {
+    static_assert(std::is_same_v<typename detail::Signature<decltype(Fn)>::Result, T>, "Fn makes a payload of T");
+    return {Name.text, [](PyTypeObject* cls) { return new_instance_of<T>(cls, Fn()); }};
 }
 
 /// Makes the class of payload T. Call it once, from T::python_type(), and keep the result.

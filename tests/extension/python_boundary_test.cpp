@@ -87,16 +87,16 @@ TEST(JsonValueToPy, MatchesPythonJson) {
     }
 }
 
-nlohmann::ordered_json nested_arrays(int depth) {
+nlohmann::ordered_json nested_arrays(std::size_t depth) {
     nlohmann::ordered_json value = nlohmann::ordered_json::array();
-    for (int level = 1; level < depth; ++level) value = nlohmann::ordered_json::array({std::move(value)});
+    for (std::size_t level = 1; level < depth; ++level) value = nlohmann::ordered_json::array({std::move(value)});
     return value;
 }
 
 TEST(JsonValueToPy, BoundsNesting) {
-    pyapi::Ref deepest = json_value_to_py(nested_arrays(MAX_JSON_DEPTH));
+    pyapi::Ref deepest = json_value_to_py(nested_arrays(json::MAX_NESTING_DEPTH));
     EXPECT_TRUE(PyList_Check(deepest.get()));
-    EXPECT_EQ(error_of([] { return json_value_to_py(nested_arrays(MAX_JSON_DEPTH + 1)); }),
+    EXPECT_EQ(error_of([] { return json_value_to_py(nested_arrays(json::MAX_NESTING_DEPTH + 1)); }),
               "VelmoException: JSON nesting is deeper than 128 levels");
 }
 
