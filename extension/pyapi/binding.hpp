@@ -255,13 +255,36 @@ auto calling(Leading&... leading) {
     };
 }
 
+/// "f()", "Class.f()", or "Class()" for a constructor (an empty name): how argument errors name the callable.
+template <class Owner, FixedString Name>
+std::string display_name() {
+    if constexpr (std::is_void_v<Owner>) {
+        return std::string(Name.view()) + "()";
+    } else if constexpr (Name.view().empty()) {
+        return std::string(Owner::PYTHON_NAME) + "()";
+    } else {
+        return std::string(Owner::PYTHON_NAME) + "." + std::string(Name.view()) + "()";
+    }
+}
+
+/// The shape of the row `Name` of `Owner` (void for a module function), made on first use and kept for the
+/// process. A name is bound once per class, so the two name the row.
+template <class Owner, FixedString Name, FixedString... Specs>
+const CallShape& call_shape() {
+    static const CallShape shape(display_name<Owner, Name>(), PARAMETERS<Specs...>.data(), sizeof...(Specs));
+    return shape;
+}
+
+/// The borrowed argument of each parameter, null where omitted (one more slot, so that none is empty).
+template <std::size_t Count>
+using Slots = std::array<PyObject*, Count + 1>;
+
 template <FixedString Name, auto Fn, class Policy, FixedString... Specs>
 PyObject* function_trampoline(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
     return call_guarded(
         [&] {
-            static const CallShape shape(std::string(Name.view()) + "()", PARAMETERS<Specs...>.data(),
-                                         sizeof...(Specs));
-            std::array<PyObject*, sizeof...(Specs) + 1> slots{};
+            const CallShape& shape = call_shape<void, Name, Specs...>();
+            Slots<sizeof...(Specs)> slots{};
             shape.bind(args, nargs, kwnames, slots.data());
             return invoke<ArgumentsOf<Fn>, 0, Policy>(shape, slots.data(), calling<Fn>());
         },
@@ -271,12 +294,10 @@ PyObject* function_trampoline(PyObject*, PyObject* const* args, Py_ssize_t nargs
 template <FixedString Name, auto Fn, class Policy, FixedString... Specs>
 PyObject* method_trampoline(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
     using SelfParameter = std::tuple_element_t<0, ArgumentsOf<Fn>>;
-    using T = SelfPayload<SelfParameter>;
     return call_guarded(
         [&] {
-            static const CallShape shape(std::string(T::PYTHON_NAME) + "." + std::string(Name.view()) + "()",
-                                         PARAMETERS<Specs...>.data(), sizeof...(Specs));
-            std::array<PyObject*, sizeof...(Specs) + 1> slots{};
+            const CallShape& shape = call_shape<SelfPayload<SelfParameter>, Name, Specs...>();
+            Slots<sizeof...(Specs)> slots{};
             shape.bind(args, nargs, kwnames, slots.data());
             auto held_self = Holder<SelfParameter>::make(self);
             auto&& payload = Holder<SelfParameter>::pass(held_self);
@@ -289,9 +310,8 @@ template <class T, FixedString Name, auto Fn, class Policy, FixedString... Specs
 PyObject* static_trampoline(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
     return call_guarded(
         [&] {
-            static const CallShape shape(std::string(T::PYTHON_NAME) + "." + std::string(Name.view()) + "()",
-                                         PARAMETERS<Specs...>.data(), sizeof...(Specs));
-            std::array<PyObject*, sizeof...(Specs) + 1> slots{};
+            const CallShape& shape = call_shape<T, Name, Specs...>();
+            Slots<sizeof...(Specs)> slots{};
             shape.bind(args, nargs, kwnames, slots.data());
             return invoke<ArgumentsOf<Fn>, 0, Policy>(shape, slots.data(), calling<Fn>());
         },
@@ -302,9 +322,8 @@ template <class T, FixedString Name, auto Fn, class Policy, FixedString... Specs
 PyObject* service_trampoline(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
     return call_guarded(
         [&] {
-            static const CallShape shape(std::string(T::PYTHON_NAME) + "." + std::string(Name.view()) + "()",
-                                         PARAMETERS<Specs...>.data(), sizeof...(Specs));
-            std::array<PyObject*, sizeof...(Specs) + 1> slots{};
+            const CallShape& shape = call_shape<T, Name, Specs...>();
+            Slots<sizeof...(Specs)> slots{};
             shape.bind(args, nargs, kwnames, slots.data());
             const Shared<T> held_self(self);
             return invoke<ArgumentsOf<Fn>, 0, Policy>(shape, slots.data(), [&](auto&&... arguments) {
@@ -316,8 +335,8 @@ PyObject* service_trampoline(PyObject* self, PyObject* const* args, Py_ssize_t n
         Policy::library_errors);
 }
 
-/// The documentation of one row, made once and kept for the process (CPython keeps the pointer). A name is bound
-/// once per class (Owner; void for module functions), so the two name the row.
+/// The documentation of one row, made once and kept for the process (CPython keeps the pointer); named as
+/// call_shape names it.
 template <class Owner, FixedString Name, bool WithSelf, FixedString... Specs>
 const char* row_documentation(const char* doc) {
     static const std::string text = documentation(

@@ -1,7 +1,7 @@
 #pragma once
 // Heap types from PyType_FromSpec. A class is its payload type (instance.hpp), a method table (binding.hpp),
-// a property table and a few slots; `create_type` writes the teardown, the constructor binding and the
-// documentation with the constructor's text signature:
+// a property table, a few slots and class attributes; `create_type` writes the teardown, the constructor binding
+// and the documentation with the constructor's text signature:
 //
 //     PyTypeObject* PublicKeyObject::python_type() {
 //         static PyMethodDef methods[] = {..., pyapi::END_OF_METHODS};
@@ -14,6 +14,13 @@
 //         });
 //         return type;
 //     }
+//
+// An enumeration-like class gives its members as class attributes that are instances of itself, and int() as
+// a slot:
+//
+//     static const PyType_Slot slots[] = {pyapi::int_slot<&loader_index>(), pyapi::END_OF_SLOTS};
+//     static const pyapi::ClassAttribute attributes[] = {
+//         pyapi::class_attribute<LoaderTypeObject, "RiscV", &risc_v>(), pyapi::END_OF_ATTRIBUTES};
 //
 // Classes define no equality, ordering or hashing (identity), are not subclassable, and a class without a
 // constructor cannot be instantiated from Python. The qualified name is "velmo_py_cdk.<PYTHON_NAME>".
@@ -61,9 +68,8 @@ template <PythonClass T, auto Fn, FixedString... Specs>
 PyObject* new_trampoline(PyTypeObject*, PyObject* args, PyObject* kwargs) {
     // Classes are not subclassable, so the type being called is T's own class.
     return call_guarded([&] {
-        static const CallShape shape(std::string(T::PYTHON_NAME) + "()", PARAMETERS<Specs...>.data(),
-                                     sizeof...(Specs));
-        std::array<PyObject*, sizeof...(Specs) + 1> slots{};
+        const CallShape& shape = call_shape<T, "", Specs...>();
+        Slots<sizeof...(Specs)> slots{};
         shape.bind(args, kwargs, slots.data());
         return invoke<ArgumentsOf<Fn>, 0, RowPolicy<>>(shape, slots.data(), calling<Fn>());
     });
