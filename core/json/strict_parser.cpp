@@ -233,7 +233,10 @@ private:
     }
 
     void add(ValueKind kind, std::uint64_t payload, std::size_t b, std::size_t e) {
-        if (!m_open.empty() && m_value.nodes[m_open.back()].kind == ValueKind::Array) ++m_value.nodes[m_open.back()].count;
+        if (!m_open.empty()) {
+            LocatedNode& parent = m_value.nodes[m_open.back()];
+            if (parent.kind == ValueKind::Array) ++parent.count;
+        }
         push(kind, payload, b, e);
     }
 

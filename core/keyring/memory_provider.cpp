@@ -22,7 +22,9 @@ error::VelmoError keyring_error(std::string_view pattern, std::initializer_list<
 
 /// Constant time in the content; only the length may show.
 void check_password(const crypto::SecretString& stored, std::string_view given) {
-    if (!crypto::constant_time_equal(crypto::as_bytes(stored.view()), crypto::as_bytes(given))) throw error::VelmoError::password(std::string(messages::INVALID_PASSWORD));
+    if (!crypto::constant_time_equal(crypto::as_bytes(stored.view()), crypto::as_bytes(given))) {
+        throw error::VelmoError::password(std::string(messages::INVALID_PASSWORD));
+    }
 }
 
 std::vector<DerivedKeypairInfo> infos_of(const Keyring& keyring) {

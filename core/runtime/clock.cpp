@@ -34,7 +34,8 @@ public:
         thread_local std::mt19937_64 generator{std::random_device{}()};
         // The distribution's upper end is open: the next double above `high` closes it, and a draw that rounds
         // onto that end (some generators can) is taken as `high`.
-        std::uniform_real_distribution<double> factor(low, std::nextafter(high, std::numeric_limits<double>::infinity()));
+        const double above_high = std::nextafter(high, std::numeric_limits<double>::infinity());
+        std::uniform_real_distribution<double> factor(low, above_high);
         return std::min(factor(generator), high);
     }
 };

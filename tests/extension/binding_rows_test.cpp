@@ -36,7 +36,9 @@ struct Inner {
     std::optional<std::string> note;
 
     static constexpr std::string_view kName = "Inner";
-    static constexpr auto fields() { return std::tuple{json::field("slot", &Inner::slot), json::field("note", &Inner::note)}; }
+    static constexpr auto fields() {
+        return std::tuple{json::field("slot", &Inner::slot), json::field("note", &Inner::note)};
+    }
 };
 
 struct Sample {
@@ -175,12 +177,9 @@ TEST_F(ServiceRows, TheCallHoldsItsOwnReferenceToTheService) {
 }
 
 TEST_F(ServiceRows, RecordsBecomeDictsInWrittenOrder) {
-    EXPECT_EQ(call("sample", "'s',"),
-              repr_of(python_json_loads(R"({"name": "s", "inner": {"slot": 7, "note": null}, "values": [-1, 2]})").get()));
-    EXPECT_EQ(call("samples", "3,"),
-              repr_of(python_json_loads(R"([{"name": "first", "inner": {"slot": 7, "note": null}, "values": [-1, 2]},
-                                            null, null])")
-                          .get()));
+    const std::string first = R"({"name": "first", "inner": {"slot": 7, "note": null}, "values": [-1, 2]})";
+    EXPECT_EQ(call("sample", "'first',"), repr_of(python_json_loads(first).get()));
+    EXPECT_EQ(call("samples", "3,"), repr_of(python_json_loads("[" + first + ", null, null]").get()));
     EXPECT_EQ(call("samples", "0,"), "[]");
 }
 
