@@ -4,6 +4,8 @@
 //     class Wallet            # its deprecated twin: the same content, a smaller surface
 //     create_keyring_with_mnemonic, recover_keyring_from_mnemonic,
 //     create_wallet_with_mnemonic, recover_wallet_from_mnemonic
+#include <utility>
+
 #include "core/keyring/keyring.hpp"
 #include "extension/pyapi/convert.hpp"
 
