@@ -24,11 +24,12 @@ test: install
 demo: install
 	$(PYTHON) tools/localnode/launcher.py $(PYTHON) examples/quickstart.py
 
+# Every script in bench/ but the harness they share.
 bench: install
 	$(PYTHON) -c "import httpx" 2>/dev/null || $(PYTHON) -m pip install -q httpx
-	$(PYTHON) bench/run.py
-	$(PYTHON) bench/rpc_transport.py
-	$(PYTHON) bench/localnode.py
+	for script in bench/*.py; do \
+		[ $$script = bench/harness.py ] || $(PYTHON) $$script || exit 1; \
+	done
 
 clean:
 	rm -rf build

@@ -19,7 +19,8 @@
 
 #include "core/config/config_error.hpp"
 #include "core/config/manager.hpp"
-#include "core/json/describe.hpp"
+#include "core/config/schema.hpp"
+#include "core/text/debug_quoted.hpp"
 #include "extension/messages.hpp"
 #include "extension/pyapi/class_builder.hpp"
 #include "extension/velmo_exception.hpp"
@@ -94,7 +95,7 @@ T read_item(PyObject* dict, const char* key, T fallback) {
 
 ConfigObject from_dict(pyapi::DictObject data) {
     ConfigObject config;
-    config.rpc_url = read_item<std::string>(data.dict, "rpc_url", messages::LOCAL_NODE_URL);
+    config.rpc_url = read_item<std::string>(data.dict, "rpc_url", std::string(config::LOCALNET_RPC_URL));
     config.network = read_item<std::string>(data.dict, "network", messages::LOCALNET);
     config.default_wallet = read_item<std::optional<std::string>>(data.dict, "default_wallet", std::nullopt);
     config.default_balance_unit = read_item<std::string>(data.dict, "default_balance_unit",
@@ -104,7 +105,7 @@ ConfigObject from_dict(pyapi::DictObject data) {
 }
 
 std::string representation(const ConfigObject& self) {
-    const std::string wallet = self.default_wallet ? "Some(" + json::debug_quoted(*self.default_wallet) + ")" : "None";
+    const std::string wallet = self.default_wallet ? "Some(" + text::debug_quoted(*self.default_wallet) + ")" : "None";
     return "Config(network='" + self.network + "', rpc_url='" + self.rpc_url + "', wallet=" + wallet + ", unit='" +
            self.default_balance_unit + "')";
 }

@@ -21,11 +21,13 @@
 #include <string>
 #include <vector>
 
-#include "core/io/text_file.hpp"
-#include "core/json/fill.hpp"
-#include "core/json/reader.hpp"
+#include "core/error/error_codes.hpp"
+#include "core/error/velmo_error.hpp"
+#include "core/keyring/keypair_file.hpp"
 #include "core/keyring/mnemonic.hpp"
+#include "core/ledger/kelvin.hpp"
 #include "core/ledger/keypair.hpp"
+#include "core/text/fill.hpp"
 #include "core/transaction/instruction.hpp"
 #include "extension/instruction.hpp"
 #include "extension/key_pair_bytes.hpp"
@@ -40,10 +42,7 @@ namespace velmo::extension {
 namespace {
 
 constexpr std::uint64_t DEFAULT_NUM_ACCOUNTS = 3;
-constexpr std::uint64_t KELVIN_PER_VMO = 1'000'000'000;
-constexpr double KELVIN_PER_VMO_FLOAT = 1'000'000'000.0;
-// A key-pair file is about 250 bytes; anything past a mebibyte was named by mistake.
-constexpr std::uint64_t KEYPAIR_FILE_MAX_BYTES = std::uint64_t{1} << 20;
+constexpr auto KELVIN_PER_VMO_FLOAT = static_cast<double>(ledger::KELVIN_PER_VMO);
 
 using SeedSpan = std::span<const std::uint8_t, ledger::KEYPAIR_SECRET_KEY_BYTES>;
 
@@ -51,14 +50,14 @@ pyapi::Ref keypair_bytes(const ledger::Keypair& keypair) { return pyapi::bytes_t
 
 std::uint64_t get_default_num_accounts() { return DEFAULT_NUM_ACCOUNTS; }
 
-std::uint64_t get_kelvin_per_vmo() { return KELVIN_PER_VMO; }
+std::uint64_t get_kelvin_per_vmo() { return ledger::KELVIN_PER_VMO; }
 
 pyapi::Ref generate_keypair() { return keypair_bytes(ledger::Keypair::generate()); }
 
 pyapi::Ref keypair_from_seed(const crypto::SecretBytes& seed) {
     if (seed.size() != ledger::KEYPAIR_SECRET_KEY_BYTES) {
-        throw new_err_with_code(json::fill(messages::SEED_LENGTH, {std::to_string(seed.size())}),
-                                messages::CODE_SEED_LENGTH);
+        throw new_err_with_code(text::fill(messages::SEED_LENGTH, {std::to_string(seed.size())}),
+                                error::codes::INVALID_BYTES);
     }
     return keypair_bytes(ledger::Keypair::from_seed(SeedSpan(seed.data(), seed.size())));
 }
@@ -69,36 +68,24 @@ pyapi::Ref keypair_from_mnemonic(const crypto::SecretString& mnemonic_phrase,
     return keypair_bytes(keyring::keypair_from_mnemonic(mnemonic_phrase.view(), words));
 }
 
-pyapi::Ref generate_mnemonic() {
-    std::string phrase = keyring::generate_mnemonic();
-    const WipeOnExit wipe(phrase);
-    return pyapi::to_python(phrase);
+pyapi::Ref generate_mnemonic() { return pyapi::to_python(keyring::generate_mnemonic().view()); }
+
+/// The argument-check code of a keypair file's failure, by the failure's variant.
+std::uint32_t keypair_file_code(error::ErrorKind kind) {
+    switch (kind) {
+        case error::ErrorKind::Io: return error::codes::INVALID_MNEMONIC;  // unreadable
+        case error::ErrorKind::Json: return error::codes::INVALID_EMPTY;   // not an array of bytes
+        default: return error::codes::INVALID_BASE58;                      // not 64 bytes
+    }
 }
 
 /// The file's text must be a JSON array of exactly 64 numbers 0-255; they are returned unchecked.
 pyapi::Ref keypair_from_file(const std::string& file_path) {
-    std::string text;
     try {
-        text = io::read_utf8_file(file_path, KEYPAIR_FILE_MAX_BYTES);
-    } catch (const io::FileReadError& error) {
-        throw new_err_with_code(json::fill(messages::KEYPAIR_FILE_UNREADABLE, {file_path, error.what()}),
-                                messages::CODE_UNPARSABLE_TEXT);
+        return pyapi::bytes_to_python(keyring::read_keypair_file(file_path).view());
+    } catch (const error::VelmoError& failure) {
+        throw new_err_with_code(failure.detail(), keypair_file_code(failure.kind()));
     }
-    const WipeOnExit wipe_text(text);
-    std::vector<std::uint8_t> bytes;
-    try {
-        bytes = json::from_json_text<std::vector<std::uint8_t>>(text);
-    } catch (const json::ReadError& error) {
-        throw new_err_with_code(json::fill(messages::KEYPAIR_FILE_UNPARSABLE, {file_path, error.text()}),
-                                messages::CODE_MALFORMED_FILE);
-    }
-    const WipeOnExit wipe_bytes(bytes);
-    if (bytes.size() != ledger::KEYPAIR_BYTES) {
-        throw new_err_with_code(
-            json::fill(messages::KEYPAIR_FILE_LENGTH, {file_path, std::to_string(bytes.size())}),
-            messages::CODE_VALUE_LENGTH);
-    }
-    return pyapi::to_python(bytes);
 }
 
 PublicKeyObject public_key_from_keypair(const crypto::SecretBytes& keypair) {
@@ -155,7 +142,7 @@ void register_account_defaults(PyObject* module) {
 
 void register_constants(PyObject* module) {
     pyapi::check(PyModule_AddObjectRef(module, "FILE_STORAGE_AVAILABLE", Py_True));
-    pyapi::check(PyModule_AddObjectRef(module, "KELVIN_PER_VMO", pyapi::to_python(KELVIN_PER_VMO).get()));
+    pyapi::check(PyModule_AddObjectRef(module, "KELVIN_PER_VMO", pyapi::to_python(ledger::KELVIN_PER_VMO).get()));
 }
 
 void register_key_functions(PyObject* module) {

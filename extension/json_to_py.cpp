@@ -1,14 +1,19 @@
 #include "extension/json_to_py.hpp"
 
+#include "core/json/strict_parser.hpp"
+#include "core/text/fill.hpp"
 #include "extension/messages.hpp"
-#include "extension/pyapi/convert.hpp"
 #include "extension/velmo_exception.hpp"
 
 namespace velmo::extension {
 
 namespace {
 
-pyapi::Ref convert(const nlohmann::ordered_json& value, int depth) {
+[[noreturn]] void refuse_depth() {
+    throw plain_error(text::fill(messages::JSON_TOO_DEEP, {std::to_string(json::MAX_NESTING_DEPTH)}));
+}
+
+pyapi::Ref convert(const nlohmann::ordered_json& value, std::size_t depth) {
     using Kind = nlohmann::ordered_json::value_t;
     switch (value.type()) {
         case Kind::null:
@@ -25,9 +30,9 @@ pyapi::Ref convert(const nlohmann::ordered_json& value, int depth) {
         case Kind::string:
             return pyapi::to_python(value.get_ref<const std::string&>());
         case Kind::binary:
-            return pyapi::to_python(value.get_binary());
+            return pyapi::bytes_to_python(value.get_binary());
         case Kind::array: {
-            if (depth >= MAX_JSON_DEPTH) throw plain_error(messages::JSON_TOO_DEEP);
+            if (depth >= json::MAX_NESTING_DEPTH) refuse_depth();
             pyapi::Ref list = pyapi::check(PyList_New(0));
             for (const auto& element : value) {
                 pyapi::Ref item = convert(element, depth + 1);
@@ -36,7 +41,7 @@ pyapi::Ref convert(const nlohmann::ordered_json& value, int depth) {
             return list;
         }
         case Kind::object: {
-            if (depth >= MAX_JSON_DEPTH) throw plain_error(messages::JSON_TOO_DEEP);
+            if (depth >= json::MAX_NESTING_DEPTH) refuse_depth();
             pyapi::Ref dict = pyapi::check(PyDict_New());
             for (const auto& [key, member] : value.items()) {
                 pyapi::Ref item = convert(member, depth + 1);
@@ -56,6 +61,12 @@ void set_item(PyObject* dict, const char* key, pyapi::Ref value) {
 }  // namespace
 
 pyapi::Ref json_value_to_py(const nlohmann::ordered_json& value) { return convert(value, 0); }
+
+pyapi::Ref record_to_py_dict(const nlohmann::ordered_json& value) {
+    pyapi::Ref object = json_value_to_py(value);
+    if (!PyDict_Check(object.get())) throw plain_error(messages::EXPECTED_DICT_FROM_RECORD);
+    return object;
+}
 
 pyapi::Ref derived_keypair_info_to_py(const keyring::DerivedKeypairInfo& info) {
     pyapi::Ref dict = pyapi::check(PyDict_New());

@@ -4,8 +4,9 @@
 #include <string>
 
 #include "core/crypto/secure_buffer.hpp"
-#include "core/json/fill.hpp"
+#include "core/error/error_codes.hpp"
 #include "core/ledger/keypair.hpp"
+#include "core/text/fill.hpp"
 #include "extension/messages.hpp"
 #include "extension/velmo_exception.hpp"
 
@@ -15,8 +16,8 @@ namespace velmo::extension {
 /// length) with code 1002.
 inline ledger::Keypair keypair_from_secret_half(const crypto::SecretBytes& keypair, const char* wrong_length) {
     if (keypair.size() != ledger::KEYPAIR_BYTES) {
-        throw new_err_with_code(json::fill(wrong_length, {std::to_string(keypair.size())}),
-                                messages::CODE_VALUE_LENGTH);
+        throw new_err_with_code(text::fill(wrong_length, {std::to_string(keypair.size())}),
+                                error::codes::INVALID_BASE58);
     }
     return ledger::Keypair::from_seed(keypair.view().first<ledger::KEYPAIR_SECRET_KEY_BYTES>());
 }

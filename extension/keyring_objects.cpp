@@ -21,8 +21,9 @@
 #include <vector>
 
 #include "core/crypto/secure_buffer.hpp"
-#include "core/json/fill.hpp"
+#include "core/error/error_codes.hpp"
 #include "core/keyring/mnemonic.hpp"
+#include "core/text/fill.hpp"
 #include "extension/derived_keypair.hpp"
 #include "extension/json_to_py.hpp"
 #include "extension/key_pair_bytes.hpp"
@@ -101,7 +102,7 @@ SignatureObject sign_message(const Object& self, const pyapi::BytesObject& messa
 
 /// A kit failure of a keyring operation, raised with its whole text and the not-found code.
 [[noreturn]] void raise_index_not_found(const error::VelmoError& failure) {
-    throw new_err_with_code(failure.text(), messages::CODE_INDEX_NOT_FOUND);
+    throw new_err_with_code(failure.text(), error::codes::NETWORK_TIMEOUT);
 }
 
 // Keyring only.
@@ -118,8 +119,8 @@ std::vector<KeypairIndex> list_keypairs(const KeyringObject& self) { return sort
 
 bool verify(const KeyringObject& self, const std::vector<std::uint8_t>& message, const std::vector<std::uint8_t>& sig) {
     if (sig.size() != ledger::SIGNATURE_BYTES) {
-        throw new_err_with_code(json::fill(messages::KEYRING_SIGNATURE_LENGTH, {std::to_string(sig.size())}),
-                                messages::CODE_SIGNATURE_LENGTH);
+        throw new_err_with_code(text::fill(messages::KEYRING_SIGNATURE_LENGTH, {std::to_string(sig.size())}),
+                                error::codes::NETWORK_SIGNATURE_LENGTH);
     }
     const ledger::Signature signature(std::span<const std::uint8_t, ledger::SIGNATURE_BYTES>(sig.data(), sig.size()));
     return self.keyring.verify_signature(message, signature);
@@ -170,8 +171,8 @@ constexpr KeypairIndex ONLY_ACCOUNT = 0;
 
 void check_only_account(KeypairIndex account_index) {
     if (account_index != ONLY_ACCOUNT) {
-        throw new_err_with_code(json::fill(messages::ACCOUNT_INDEX_NOT_FOUND, {std::to_string(account_index)}),
-                                messages::CODE_INDEX_NOT_FOUND);
+        throw new_err_with_code(text::fill(messages::ACCOUNT_INDEX_NOT_FOUND, {std::to_string(account_index)}),
+                                error::codes::NETWORK_TIMEOUT);
     }
 }
 

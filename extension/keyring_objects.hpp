@@ -4,8 +4,10 @@
 //     class Wallet            # its deprecated twin: the same content, a smaller surface
 //     create_keyring_with_mnemonic, recover_keyring_from_mnemonic,
 //     create_wallet_with_mnemonic, recover_wallet_from_mnemonic
+#include <utility>
+
 #include "core/keyring/keyring.hpp"
-#include "extension/pyapi/instance.hpp"
+#include "extension/pyapi/convert.hpp"
 
 namespace velmo::extension {
 
@@ -25,3 +27,14 @@ struct WalletObject {
 void register_mnemonic_keyring_functions(PyObject* module);
 
 }  // namespace velmo::extension
+
+namespace velmo::pyapi {
+
+/// A keyring the kit hands back becomes a new Keyring object holding it (the deprecated Wallet classes ask for
+/// their own class with result_as<WalletObject>).
+template <>
+struct ToPython<keyring::Keyring> {
+    static Ref convert(keyring::Keyring keyring) { return new_instance(extension::KeyringObject{std::move(keyring)}); }
+};
+
+}  // namespace velmo::pyapi

@@ -17,20 +17,18 @@
 //         next_keypair_index(name) -> int
 //     class InMemoryWalletProvider, FileWalletProvider:   # create and load hand out Wallets
 //         create, load, list, exists, get_public_key
-// Every method is a blocking call: the arguments are copied out of Python, the call keeps its own reference to
-// the kit provider, and the one kit operation runs to completion before the method returns. Kit failures are
-// raised as "[{category}:{code}] {message}". The dicts are {"index", "pubkey", "pubkeyString", "derivationPath"}.
+// Every method is a blocking call, one row naming the kit store's operation (pyapi::service_method): the
+// arguments are copied out of Python, the call keeps its own reference to the kit provider, and the one kit
+// operation runs to completion before the method returns. Kit failures are raised as
+// "[{category}:{code}] {message}". The dicts are {"index", "pubkey", "pubkeyString", "derivationPath"}.
 #include "extension/keyring_providers.hpp"
 
-#include <optional>
+#include <memory>
 #include <string>
-#include <utility>
-#include <vector>
 
 #include "extension/json_to_py.hpp"
 #include "extension/keyring_objects.hpp"
 #include "extension/ledger_values.hpp"
-#include "extension/pyapi/blocking.hpp"
 #include "extension/pyapi/class_builder.hpp"
 #include "extension/secret_arguments.hpp"
 
@@ -38,7 +36,7 @@ namespace velmo::extension {
 
 namespace {
 
-using keyring::KeypairIndex;
+using Store = keyring::KeyringProvider;
 
 constexpr const char* IN_MEMORY_DOC =
     "In-memory keyring provider for testing and ephemeral use.\n"
@@ -163,116 +161,6 @@ constexpr const char* NEXT_KEYPAIR_INDEX_DOC =
     "Returns:\n"
     "    The next available keypair index.";
 
-/// Runs one operation of the object's kit provider as a blocking call. The call takes its own reference to the
-/// provider, so the store outlives the call even if the Python object goes meanwhile.
-template <class Object, class Operation>
-decltype(auto) run(const Object& self, Operation&& operation) {
-    auto provider = self.provider;
-    return pyapi::execute_async([&] { return operation(*provider); });
-}
-
-std::vector<pyapi::Ref> info_dicts(const std::vector<keyring::DerivedKeypairInfo>& infos) {
-    std::vector<pyapi::Ref> dicts;
-    dicts.reserve(infos.size());
-    for (const auto& info : infos) dicts.push_back(derived_keypair_info_to_py(info));
-    return dicts;
-}
-
-// The methods every provider class has; `Handed` is the class of the keyring objects it hands out.
-
-template <class Object, class Handed>
-Handed create(const Object& self, const std::string& name, const crypto::SecretString& password) {
-    return {run(self, [&](auto& provider) { return provider.create(name, password.view()); })};
-}
-
-template <class Object, class Handed>
-Handed load(const Object& self, const std::string& name, const crypto::SecretString& password) {
-    return {run(self, [&](auto& provider) { return provider.load(name, password.view()); })};
-}
-
-template <class Object>
-std::vector<std::string> list(const Object& self) {
-    return run(self, [](auto& provider) { return provider.list(); });
-}
-
-template <class Object>
-bool exists(const Object& self, const std::string& name) {
-    return run(self, [&](auto& provider) { return provider.exists(name); });
-}
-
-template <class Object>
-PublicKeyObject get_public_key(const Object& self, const std::string& name) {
-    return {run(self, [&](auto& provider) { return provider.get_public_key(name); })};
-}
-
-// The methods of the keyring provider classes only.
-
-template <class Object>
-std::pair<KeyringObject, pyapi::Ref> create_with_mnemonic(const Object& self, const std::string& name,
-                                                          std::uint32_t strength_bits,
-                                                          const crypto::SecretString& password) {
-    auto [created, phrase] = run(self, [&](auto& provider) {
-        return provider.create_with_mnemonic(name, strength_bits, password.view());
-    });
-    const WipeOnExit wipe(phrase);
-    return {KeyringObject{std::move(created)}, pyapi::to_python(phrase)};
-}
-
-template <class Object>
-KeyringObject recover_from_mnemonic(const Object& self, const std::string& name, const crypto::SecretString& mnemonic,
-                                    const crypto::SecretString& password) {
-    return {run(self, [&](auto& provider) {
-        return provider.recover_from_mnemonic(name, mnemonic.view(), password.view());
-    })};
-}
-
-template <class Object>
-std::vector<std::pair<std::string, pyapi::Ref>> list_public_keys(const Object& self) {
-    auto named_infos = run(self, [](auto& provider) { return provider.list_public_keys(); });
-    std::vector<std::pair<std::string, pyapi::Ref>> result;
-    result.reserve(named_infos.size());
-    for (auto& [name, info] : named_infos) result.emplace_back(std::move(name), derived_keypair_info_to_py(info));
-    return result;
-}
-
-template <class Object>
-std::vector<pyapi::Ref> list_keypairs(const Object& self, const std::string& name) {
-    return info_dicts(run(self, [&](auto& provider) { return provider.list_keypairs(name); }));
-}
-
-template <class Object>
-pyapi::Ref derive_keypair(const Object& self, const std::string& name, KeypairIndex keypair_index,
-                          const crypto::SecretString& password) {
-    return derived_keypair_info_to_py(
-        run(self, [&](auto& provider) { return provider.derive_keypair(name, keypair_index, password.view()); }));
-}
-
-template <class Object>
-pyapi::Ref import_secret_key(const Object& self, const std::string& name, const crypto::SecretBytes& secret_key,
-                             const std::optional<std::string>& derivation_path, const crypto::SecretString& password) {
-    const std::optional<std::string_view> path =
-        derivation_path ? std::optional<std::string_view>(*derivation_path) : std::nullopt;
-    return derived_keypair_info_to_py(run(self, [&](auto& provider) {
-        return provider.import_secret_key(name, secret_key.view(), path, password.view());
-    }));
-}
-
-template <class Object>
-pyapi::Ref get_keypair_info(const Object& self, const std::string& name, KeypairIndex keypair_index) {
-    return derived_keypair_info_to_py(
-        run(self, [&](auto& provider) { return provider.get_keypair_info(name, keypair_index); }));
-}
-
-template <class Object>
-std::vector<pyapi::Ref> get_keypairs_info(const Object& self, const std::string& name) {
-    return info_dicts(run(self, [&](auto& provider) { return provider.get_keypairs_info(name); }));
-}
-
-template <class Object>
-KeypairIndex next_keypair_index(const Object& self, const std::string& name) {
-    return run(self, [&](auto& provider) { return provider.next_keypair_index(name); });
-}
-
 // The constructors: a new, empty store of its own, or a file store over the path exactly as given.
 template <class Object>
 Object make_in_memory() {
@@ -283,27 +171,31 @@ Object make_file(const std::string& base_dir) {
     return {std::make_shared<keyring::FileKeyringProvider>(base_dir)};
 }
 
+// Every method is one kit operation of the store; the wallet classes hand out their own class of keyring object.
+
 template <class Object>
 PyMethodDef* keyring_provider_methods() {
     using O = Object;
     static PyMethodDef methods[] = {
-        pyapi::method<"create", &create<O, KeyringObject>, "name", "password">(CREATE_DOC),
-        pyapi::method<"create_with_mnemonic", &create_with_mnemonic<O>, "name", "strength_bits", "password">(
-            CREATE_WITH_MNEMONIC_DOC),
-        pyapi::method<"recover_from_mnemonic", &recover_from_mnemonic<O>, "name", "mnemonic", "password">(
-            RECOVER_FROM_MNEMONIC_DOC),
-        pyapi::method<"load", &load<O, KeyringObject>, "name", "password">(LOAD_DOC),
-        pyapi::method<"list", &list<O>>(LIST_DOC),
-        pyapi::method<"exists", &exists<O>, "name">(EXISTS_DOC),
-        pyapi::method<"get_public_key", &get_public_key<O>, "name">(GET_PUBLIC_KEY_DOC),
-        pyapi::method<"list_public_keys", &list_public_keys<O>>(LIST_PUBLIC_KEYS_DOC),
-        pyapi::method<"list_keypairs", &list_keypairs<O>, "name">(LIST_KEYPAIRS_DOC),
-        pyapi::method<"derive_keypair", &derive_keypair<O>, "name", "keypair_index", "password">(DERIVE_KEYPAIR_DOC),
-        pyapi::method<"import_secret_key", &import_secret_key<O>, "name", "secret_key", "derivation_path",
-                      "password">(IMPORT_SECRET_KEY_DOC),
-        pyapi::method<"get_keypair_info", &get_keypair_info<O>, "name", "keypair_index">(GET_KEYPAIR_INFO_DOC),
-        pyapi::method<"get_keypairs_info", &get_keypairs_info<O>, "name">(GET_KEYPAIRS_INFO_DOC),
-        pyapi::method<"next_keypair_index", &next_keypair_index<O>, "name">(NEXT_KEYPAIR_INDEX_DOC),
+        pyapi::service_method<O, "create", &Store::create, "name", "password">(CREATE_DOC),
+        pyapi::service_method<O, "create_with_mnemonic", &Store::create_with_mnemonic, "name", "strength_bits",
+                              "password">(CREATE_WITH_MNEMONIC_DOC),
+        pyapi::service_method<O, "recover_from_mnemonic", &Store::recover_from_mnemonic, "name", "mnemonic",
+                              "password">(RECOVER_FROM_MNEMONIC_DOC),
+        pyapi::service_method<O, "load", &Store::load, "name", "password">(LOAD_DOC),
+        pyapi::service_method<O, "list", &Store::list>(LIST_DOC),
+        pyapi::service_method<O, "exists", &Store::exists, "name">(EXISTS_DOC),
+        pyapi::service_method<O, "get_public_key", &Store::get_public_key, "name">(GET_PUBLIC_KEY_DOC),
+        pyapi::service_method<O, "list_public_keys", &Store::list_public_keys>(LIST_PUBLIC_KEYS_DOC),
+        pyapi::service_method<O, "list_keypairs", &Store::list_keypairs, "name">(LIST_KEYPAIRS_DOC),
+        pyapi::service_method<O, "derive_keypair", &Store::derive_keypair, "name", "keypair_index", "password">(
+            DERIVE_KEYPAIR_DOC),
+        pyapi::service_method<O, "import_secret_key", &Store::import_secret_key, "name", "secret_key",
+                              "derivation_path", "password">(IMPORT_SECRET_KEY_DOC),
+        pyapi::service_method<O, "get_keypair_info", &Store::get_keypair_info, "name", "keypair_index">(
+            GET_KEYPAIR_INFO_DOC),
+        pyapi::service_method<O, "get_keypairs_info", &Store::get_keypairs_info, "name">(GET_KEYPAIRS_INFO_DOC),
+        pyapi::service_method<O, "next_keypair_index", &Store::next_keypair_index, "name">(NEXT_KEYPAIR_INDEX_DOC),
         pyapi::END_OF_METHODS,
     };
     return methods;
@@ -312,12 +204,13 @@ PyMethodDef* keyring_provider_methods() {
 template <class Object>
 PyMethodDef* wallet_provider_methods() {
     using O = Object;
+    constexpr auto as_wallet = pyapi::result_as<WalletObject>;
     static PyMethodDef methods[] = {
-        pyapi::method<"create", &create<O, WalletObject>, "name", "password">("Create a new wallet"),
-        pyapi::method<"load", &load<O, WalletObject>, "name", "password">("Load an existing wallet"),
-        pyapi::method<"list", &list<O>>("List all wallet names"),
-        pyapi::method<"exists", &exists<O>, "name">("Check if a wallet exists"),
-        pyapi::method<"get_public_key", &get_public_key<O>, "name">("Get public key for a wallet"),
+        pyapi::service_method<O, "create", &Store::create, "name", "password">("Create a new wallet", as_wallet),
+        pyapi::service_method<O, "load", &Store::load, "name", "password">("Load an existing wallet", as_wallet),
+        pyapi::service_method<O, "list", &Store::list>("List all wallet names"),
+        pyapi::service_method<O, "exists", &Store::exists, "name">("Check if a wallet exists"),
+        pyapi::service_method<O, "get_public_key", &Store::get_public_key, "name">("Get public key for a wallet"),
         pyapi::END_OF_METHODS,
     };
     return methods;

@@ -12,30 +12,31 @@
 
 namespace velmo::extension {
 
-// Each holds one shared handle to its kit provider; a running call holds a reference of its own.
+// Each holds one shared handle to its kit provider (pyapi::ServiceClass); a running call holds a reference of its
+// own.
 
 struct InMemoryKeyringProviderObject {
     static constexpr const char* PYTHON_NAME = "InMemoryKeyringProvider";
     static PyTypeObject* python_type();
-    std::shared_ptr<keyring::InMemoryKeyringProvider> provider;
+    std::shared_ptr<keyring::InMemoryKeyringProvider> service;
 };
 
 struct FileKeyringProviderObject {
     static constexpr const char* PYTHON_NAME = "FileKeyringProvider";
     static PyTypeObject* python_type();
-    std::shared_ptr<keyring::FileKeyringProvider> provider;
+    std::shared_ptr<keyring::FileKeyringProvider> service;
 };
 
 struct InMemoryWalletProviderObject {
     static constexpr const char* PYTHON_NAME = "InMemoryWalletProvider";
     static PyTypeObject* python_type();
-    std::shared_ptr<keyring::InMemoryKeyringProvider> provider;
+    std::shared_ptr<keyring::InMemoryKeyringProvider> service;
 };
 
 struct FileWalletProviderObject {
     static constexpr const char* PYTHON_NAME = "FileWalletProvider";
     static PyTypeObject* python_type();
-    std::shared_ptr<keyring::FileKeyringProvider> provider;
+    std::shared_ptr<keyring::FileKeyringProvider> service;
 };
 
 }  // namespace velmo::extension

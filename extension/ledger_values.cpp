@@ -16,8 +16,9 @@
 #include <string_view>
 #include <vector>
 
-#include "core/json/fill.hpp"
+#include "core/error/error_codes.hpp"
 #include "core/ledger/parse_error.hpp"
+#include "core/text/fill.hpp"
 #include "extension/messages.hpp"
 #include "extension/pyapi/class_builder.hpp"
 #include "extension/velmo_exception.hpp"
@@ -61,8 +62,8 @@ template <class Object>
 Object from_bytes(std::vector<std::uint8_t> bytes) {
     constexpr std::size_t size = std::tuple_size_v<typename ValueOf<Object>::Array>;
     if (bytes.size() != size) {
-        throw new_err_with_code(json::fill(ValueTexts<Object>::WRONG_LENGTH, {std::to_string(bytes.size())}),
-                                messages::CODE_VALUE_LENGTH);
+        throw new_err_with_code(text::fill(ValueTexts<Object>::WRONG_LENGTH, {std::to_string(bytes.size())}),
+                                error::codes::INVALID_BASE58);
     }
     return {ValueOf<Object>(std::span<const std::uint8_t, size>(bytes.data(), size))};
 }
@@ -72,17 +73,17 @@ Object from_string(std::string_view text) {
     try {
         return {ValueOf<Object>::from_str(text)};
     } catch (const typename ValueTexts<Object>::ParseError& error) {
-        throw new_err_with_code(error.what(), messages::CODE_UNPARSABLE_TEXT);
+        throw new_err_with_code(error.what(), error::codes::INVALID_MNEMONIC);
     }
 }
 
 // An empty text gets a message of its own, and the all-zero key's text (the system program's id) is refused
 // although the constructor accepts those bytes: callers check for that refusal.
 PublicKeyObject public_key_from_string(std::string_view text) {
-    if (text.empty()) throw new_err_with_code(messages::PUBKEY_EMPTY_TEXT, messages::CODE_UNPARSABLE_TEXT);
+    if (text.empty()) throw new_err_with_code(messages::PUBKEY_EMPTY_TEXT, error::codes::INVALID_MNEMONIC);
     PublicKeyObject key = from_string<PublicKeyObject>(text);
     if (key.value == ledger::Pubkey{}) {
-        throw new_err_with_code(messages::PUBKEY_ZERO_AFTER_DECODING, messages::CODE_VALUE_LENGTH);
+        throw new_err_with_code(messages::PUBKEY_ZERO_AFTER_DECODING, error::codes::INVALID_BASE58);
     }
     return key;
 }

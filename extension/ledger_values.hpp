@@ -6,7 +6,7 @@
 #include "core/ledger/hash.hpp"
 #include "core/ledger/pubkey.hpp"
 #include "core/ledger/signature.hpp"
-#include "extension/pyapi/instance.hpp"
+#include "extension/pyapi/convert.hpp"
 
 namespace velmo::extension {
 
@@ -29,3 +29,13 @@ struct SignatureObject {
 };
 
 }  // namespace velmo::extension
+
+namespace velmo::pyapi {
+
+/// A public key the kit hands back becomes a new PyPublicKey.
+template <>
+struct ToPython<ledger::Pubkey> {
+    static Ref convert(const ledger::Pubkey& key) { return new_instance(extension::PublicKeyObject{key}); }
+};
+
+}  // namespace velmo::pyapi

@@ -1,32 +1,14 @@
 #pragma once
 // Arguments that carry secrets (key bytes, passwords, mnemonic phrases) are converted straight into the
 // kit's self-wiping buffers, so the extension's own copy is wiped when the call ends. (The caller's Python
-// object is the caller's: it stays as it was.)
+// object is the caller's: it stays as it was.) Secret results leave the same way.
 #include <cstdint>
 #include <vector>
 
-#include <sodium/utils.h>
-
+#include "core/crypto/bytes.hpp"
+#include "core/crypto/secret_memory.hpp"
 #include "core/crypto/secure_buffer.hpp"
 #include "extension/pyapi/convert.hpp"
-
-namespace velmo::extension {
-
-/// Wipes a plain buffer (a std::string or byte vector the kit handed back) that holds a secret when the scope
-/// ends, on every exit.
-template <class Buffer>
-class WipeOnExit {
-public:
-    explicit WipeOnExit(Buffer& buffer) noexcept : m_buffer(buffer) {}
-    WipeOnExit(const WipeOnExit&) = delete;
-    WipeOnExit& operator=(const WipeOnExit&) = delete;
-    ~WipeOnExit() { sodium_memzero(m_buffer.data(), m_buffer.size()); }
-
-private:
-    Buffer& m_buffer;
-};
-
-}  // namespace velmo::extension
 
 namespace velmo::pyapi {
 
@@ -37,9 +19,18 @@ struct FromPython<crypto::SecretBytes> {
     static crypto::SecretBytes convert(PyObject* object) {
         std::vector<std::uint8_t> bytes = FromPython<std::vector<std::uint8_t>>::convert(object);
         crypto::SecretBytes secret(bytes);
-        sodium_memzero(bytes.data(), bytes.size());
+        crypto::wipe(bytes.data(), bytes.size());
         return secret;
     }
+};
+
+/// A byte view parameter of a kit operation (a secret key to import, say): the bytes are held in a self-wiping
+/// buffer for the call, since any of them may be secret.
+template <>
+struct FromPython<crypto::ByteView> {
+    using Owner = crypto::SecretBytes;
+    static Owner convert(PyObject* object) { return FromPython<crypto::SecretBytes>::convert(object); }
+    static crypto::ByteView view(const Owner& owner) noexcept { return owner.view(); }
 };
 
 /// A str, as std::string takes it.
@@ -48,6 +39,12 @@ struct FromPython<crypto::SecretString> {
     static crypto::SecretString convert(PyObject* object) {
         return crypto::SecretString(FromPython<std::string_view>::convert(object));
     }
+};
+
+/// A secret text the kit hands back (a new mnemonic phrase) becomes a str; the C++ copy wipes itself.
+template <>
+struct ToPython<crypto::SecretString> {
+    static Ref convert(const crypto::SecretString& text) { return to_python(text.view()); }
 };
 
 }  // namespace velmo::pyapi

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "core/crypto/secure_buffer.hpp"
-#include "core/json/describe.hpp"
 #include "core/secret/encryption.hpp"
+#include "core/text/debug_quoted.hpp"
 #include "extension/ledger_values.hpp"
 #include "extension/pyapi/class_builder.hpp"
 #include "extension/secret_arguments.hpp"
@@ -41,7 +41,7 @@ std::string public_key(const SecretSharingPubkeyObject& self) { return self.reco
 std::uint64_t epoch(const SecretSharingPubkeyObject& self) { return self.record.epoch; }
 
 std::string representation(const SecretSharingPubkeyObject& self) {
-    return "SecretSharingPubkey(public_key=" + json::debug_quoted(self.record.public_key) +
+    return "SecretSharingPubkey(public_key=" + text::debug_quoted(self.record.public_key) +
            ", epoch=" + std::to_string(self.record.epoch) + ")";
 }
 

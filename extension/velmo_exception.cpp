@@ -89,6 +89,16 @@ pyapi::PythonError new_err_with_code(const std::string& message, std::uint32_t c
 
 pyapi::PythonError plain_error(const std::string& text) { return set_exception_text(text); }
 
+void raise_display_text(const std::exception& error) noexcept {
+    const auto* kit_error = dynamic_cast<const error::VelmoError*>(&error);
+    if (kit_error == nullptr) return pyapi::raise_library_error(error);
+    try {
+        throw plain_error(kit_error->text());
+    } catch (...) {
+        pyapi::set_error_from_current_exception();
+    }
+}
+
 void register_exception(PyObject* module) {
     pyapi::check(PyModule_AddObjectRef(module, messages::EXCEPTION_ATTRIBUTE, velmo_exception_type()));
 }

@@ -7,7 +7,8 @@
 //   create_exception_from_code "[{category}:{code}] {message}" or "... ({details})"; no attributes
 //   new_err_with_code          the message alone; attributes code, message, category = "Unknown"
 //   plain_error                the given text alone; no attributes
-// A VelmoError that escapes a bound function unhandled takes convert_result (see raise_library_error).
+// A VelmoError that escapes a bound function unhandled takes convert_result (see raise_library_error), unless
+// the row names the error path raise_display_text.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -31,6 +32,10 @@ std::string bracketed_text(std::uint16_t code, const std::string& message);
 /// made, throws velmo::Panic; a failure to set an attribute is ignored.
 [[nodiscard]] pyapi::PythonError new_err_with_code(const std::string& message, std::uint32_t code);
 [[nodiscard]] pyapi::PythonError plain_error(const std::string& text);
+
+/// The error path of the rows that raise a kit error with its own display text ("RPC error: boom"), no code and
+/// no attributes: `pyapi::error_path<&raise_display_text>`. Anything else goes as raise_library_error takes it.
+void raise_display_text(const std::exception& error) noexcept;
 
 /// Registration step: adds the exception type to the module as "VelmoException".
 void register_exception(PyObject* module);

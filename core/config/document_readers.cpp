@@ -5,9 +5,9 @@
 
 #include "core/config/config_error.hpp"
 #include "core/config/messages.hpp"
-#include "core/json/fill.hpp"
 #include "core/json/messages.hpp"
 #include "core/json/strict_parser.hpp"
+#include "core/text/fill.hpp"
 
 namespace velmo::config {
 
@@ -39,7 +39,7 @@ bool nesting_within_limit(const ConfigValue& value, std::size_t depth) {
 
 ConfigValue read_toml_document(std::string_view text, const std::string& path_text) {
     if (!toml_nesting_within_limit(text)) {
-        throw ConfigError::with_cause(json::fill(messages::PARSE_TOML_FAILED, {path_text}),
+        throw ConfigError::with_cause(text::fill(messages::PARSE_TOML_FAILED, {path_text}),
                                       std::string(json::messages::RECURSION_LIMIT));
     }
     toml::table table;
@@ -48,7 +48,7 @@ ConfigValue read_toml_document(std::string_view text, const std::string& path_te
     } catch (const toml::parse_error& error) {
         std::ostringstream cause;
         cause << error;
-        throw ConfigError::with_cause(json::fill(messages::PARSE_TOML_FAILED, {path_text}), cause.str());
+        throw ConfigError::with_cause(text::fill(messages::PARSE_TOML_FAILED, {path_text}), cause.str());
     }
     return ConfigValue::from_toml_value(table);
 }
@@ -60,7 +60,7 @@ ConfigValue read_json_document(std::string_view text, const std::string& path_te
         // Straight from the text: the reader keeps every key in order, and the map drops repeats in one pass.
         return json::from_json_text<ConfigValue>(text);
     } catch (const json::ReadError& error) {
-        throw ConfigError::with_cause(json::fill(messages::PARSE_JSON_FAILED, {path_text}), error.text());
+        throw ConfigError::with_cause(text::fill(messages::PARSE_JSON_FAILED, {path_text}), error.text());
     }
 }
 

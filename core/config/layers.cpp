@@ -4,9 +4,9 @@
 #include "core/config/document_readers.hpp"
 #include "core/config/messages.hpp"
 #include "core/io/text_file.hpp"
-#include "core/json/fill.hpp"
 #include "core/json/messages.hpp"
 #include "core/panic.hpp"
+#include "core/text/fill.hpp"
 
 namespace velmo::config {
 
@@ -28,7 +28,7 @@ std::string read_text_file(const std::filesystem::path& path, const std::string&
     try {
         return io::read_utf8_file(path, CONFIG_FILE_MAX_BYTES);
     } catch (const io::FileReadError& failure) {
-        throw ConfigError::with_cause(json::fill(messages::READ_FILE_FAILED, {path_text}), failure.what());
+        throw ConfigError::with_cause(text::fill(messages::READ_FILE_FAILED, {path_text}), failure.what());
     }
 }
 
@@ -171,7 +171,7 @@ ConfigLayer FileLayer::build() && {
     const auto file_status = std::filesystem::status(m_path, status_error);
     if (status_error || !std::filesystem::exists(file_status)) {
         if (m_required) {
-            throw ConfigError(json::fill(messages::REQUIRED_FILE_MISSING, {path_text}));
+            throw ConfigError(text::fill(messages::REQUIRED_FILE_MISSING, {path_text}));
         }
         return ConfigLayer{std::move(source), {}, m_priority};
     }
@@ -179,7 +179,7 @@ ConfigLayer FileLayer::build() && {
     const std::string text = read_text_file(m_path, path_text);
     const std::optional<FileFormat> format = m_format ? m_format : file_format_from_extension(m_path);
     if (!format) {
-        throw ConfigError(json::fill(messages::UNKNOWN_FORMAT, {path_text}));
+        throw ConfigError(text::fill(messages::UNKNOWN_FORMAT, {path_text}));
     }
     const FormatTexts texts = texts_of(*format);
     ConfigValue root = read_document(*format, text, path_text);
@@ -187,7 +187,7 @@ ConfigLayer FileLayer::build() && {
         throw ConfigError(std::string(texts.root_not_map));
     }
     if (!nesting_within_limit(root)) {
-        throw ConfigError::with_cause(json::fill(texts.parse_failed, {path_text}),
+        throw ConfigError::with_cause(text::fill(texts.parse_failed, {path_text}),
                                       std::string(json::messages::RECURSION_LIMIT));
     }
     return ConfigLayer{std::move(source), std::move(root.as_map()), m_priority};

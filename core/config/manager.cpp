@@ -11,8 +11,8 @@
 
 #include "core/config/config_error.hpp"
 #include "core/config/messages.hpp"
-#include "core/json/fill.hpp"
 #include "core/json/read_error.hpp"
+#include "core/text/fill.hpp"
 
 namespace velmo::config {
 
@@ -96,7 +96,7 @@ ConfigLayer ConfigManager::create_default_layer() {
     } catch (const toml::parse_error& error) {
         std::ostringstream detail;
         detail << error;
-        throw ConfigError(json::fill(messages::EMBEDDED_DEFAULTS_PARSE_FAILED, {detail.str()}));
+        throw ConfigError(text::fill(messages::EMBEDDED_DEFAULTS_PARSE_FAILED, {detail.str()}));
     }
     ConfigValue root = ConfigValue::from_toml_value(table);
     if (!root.is_map()) {
@@ -115,7 +115,7 @@ VelmoCdkConfigurationSchema ConfigManager::load() const {
     try {
         return read_configuration_schema(std::move(json));
     } catch (const json::ReadError& error) {
-        throw ConfigError(json::fill(messages::SCHEMA_READ_FAILED, {error.text()}), ConfigError(error.text()));
+        throw ConfigError(text::fill(messages::SCHEMA_READ_FAILED, {error.text()}), ConfigError(error.text()));
     }
 }
 
@@ -157,7 +157,7 @@ std::string ConfigUtils::get_rpc_url(const VelmoCdkConfigurationSchema& schema,
     const std::string name(network ? *network : to_text(schema.cdk->network));
     const auto found = schema.cdk->rpc_urls.find(name);
     if (found == schema.cdk->rpc_urls.end()) {
-        throw ConfigError(json::fill(messages::NO_RPC_URL, {name}));
+        throw ConfigError(text::fill(messages::NO_RPC_URL, {name}));
     }
     return found->second;
 }

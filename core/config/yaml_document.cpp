@@ -13,8 +13,8 @@
 #include "core/config/config_error.hpp"
 #include "core/config/document_readers.hpp"
 #include "core/config/messages.hpp"
-#include "core/json/fill.hpp"
 #include "core/json/messages.hpp"
+#include "core/text/fill.hpp"
 
 namespace velmo::config {
 
@@ -207,7 +207,7 @@ public:
                 for (const auto& entry : node) {
                     std::string key = key_text(entry.first);
                     if (!seen.insert(key).second) {
-                        throw YamlReadError{json::fill(messages::YAML_DUPLICATE_KEY, {key})};
+                        throw YamlReadError{text::fill(messages::YAML_DUPLICATE_KEY, {key})};
                     }
                     // Appended: the keys are known to be new, and the object's own insertion would search them all.
                     members.emplace_back(std::move(key), convert(entry.second, depth + 1));
@@ -241,7 +241,7 @@ private:
 }  // namespace
 
 ConfigValue read_yaml_document(std::string_view text, const std::string& path_text) {
-    const std::string message = json::fill(messages::PARSE_YAML_FAILED, {path_text});
+    const std::string message = text::fill(messages::PARSE_YAML_FAILED, {path_text});
     std::vector<YAML::Node> documents;
     try {
         documents = YAML::LoadAll(std::string(text));

@@ -3,11 +3,15 @@
 #include <algorithm>
 #include <bit>
 
+#include "core/crypto/little_endian.hpp"
+
 namespace velmo::crypto {
 namespace {
 
 using Words = std::array<std::uint32_t, 8>;
 using BlockWords = std::array<std::uint32_t, 16>;
+
+constexpr std::size_t WORD_BYTES = 4;
 
 constexpr Words IV = {0x6A09E667, 0xBB67AE85, 0x3C6EF372, 0xA54FF53A, 0x510E527F, 0x9B05688C, 0x1F83D9AB, 0x5BE0CD19};
 constexpr std::array<std::size_t, 16> MSG_PERMUTATION = {2, 6, 3, 10, 7, 0, 4, 13, 1, 11, 12, 5, 9, 14, 15, 8};
@@ -65,8 +69,7 @@ BlockWords block_words(const Byte* bytes, std::size_t len) {
     std::copy(bytes, bytes + len, padded.begin());
     BlockWords words{};
     for (std::size_t i = 0; i < words.size(); ++i) {
-        words[i] = static_cast<std::uint32_t>(padded[4 * i]) | static_cast<std::uint32_t>(padded[4 * i + 1]) << 8 |
-                   static_cast<std::uint32_t>(padded[4 * i + 2]) << 16 | static_cast<std::uint32_t>(padded[4 * i + 3]) << 24;
+        words[i] = static_cast<std::uint32_t>(load_little_endian(&padded[WORD_BYTES * i], WORD_BYTES));
     }
     return words;
 }
@@ -91,7 +94,7 @@ struct Output {
         const Words words = compress(cv, block, 0, block_len, flags | ROOT);
         Blake3Digest digest{};
         for (std::size_t i = 0; i < words.size(); ++i) {
-            for (std::size_t b = 0; b < 4; ++b) digest[4 * i + b] = static_cast<Byte>(words[i] >> (8 * b));
+            store_little_endian(words[i], WORD_BYTES, digest.begin() + static_cast<std::ptrdiff_t>(WORD_BYTES * i));
         }
         return digest;
     }

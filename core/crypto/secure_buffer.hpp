@@ -1,15 +1,14 @@
 #pragma once
 // Self-wiping holders for secret material: seeds, secret keys, plaintexts, mnemonic copies.
-// Wiping goes through sodium_memzero so that the compiler cannot drop it.
+// Wiping goes through crypto::wipe so that the compiler cannot drop it.
 #include <array>
 #include <cstddef>
 #include <string>
 #include <utility>
 #include <vector>
 
-#include <sodium/utils.h>
-
 #include "core/crypto/bytes.hpp"
+#include "core/crypto/secret_memory.hpp"
 
 namespace velmo::crypto {
 
@@ -33,7 +32,7 @@ public:
     const Byte& operator[](std::size_t i) const noexcept { return m_bytes[i]; }
     ByteView view() const noexcept { return {m_bytes.data(), N}; }
     std::span<Byte, N> span() noexcept { return std::span<Byte, N>(m_bytes); }
-    void wipe() noexcept { sodium_memzero(m_bytes.data(), N); }
+    void wipe() noexcept { crypto::wipe(m_bytes.data(), N); }
 
 private:
     std::array<Byte, N> m_bytes;
@@ -78,7 +77,7 @@ public:
     const Byte* data() const noexcept { return m_bytes.data(); }
     ByteView view() const noexcept { return {m_bytes.data(), m_bytes.size()}; }
     void wipe() noexcept {
-        if (!m_bytes.empty()) sodium_memzero(m_bytes.data(), m_bytes.size());
+        crypto::wipe(m_bytes.data(), m_bytes.size());
     }
 
 private:
@@ -142,7 +141,7 @@ public:
 private:
     static void wipe_storage(std::string& text) noexcept {
         text.resize(text.capacity());
-        sodium_memzero(text.data(), text.size());
+        crypto::wipe(text.data(), text.size());
         text.clear();
     }
 

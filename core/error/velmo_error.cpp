@@ -1,7 +1,7 @@
 #include "core/error/velmo_error.hpp"
 
 #include "core/error/messages.hpp"
-#include "core/json/describe.hpp"
+#include "core/text/debug_quoted.hpp"
 
 namespace velmo::error {
 
@@ -27,7 +27,7 @@ std::string RpcErrorDetails::debug() const {
     out += ", code: ";
     out += std::to_string(code);
     out += ", message: ";
-    out += json::debug_quoted(message);
+    out += text::debug_quoted(message);
     out += " }";
     return out;
 }
@@ -53,7 +53,7 @@ std::string VelmoError::debug() const {
     } else if (!m_payload_debug.empty()) {
         out += m_payload_debug;
     } else {
-        out += json::debug_quoted(m_detail);
+        out += text::debug_quoted(m_detail);
     }
     out += ')';
     return out;

@@ -2,20 +2,14 @@
 
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 
-#include "core/json/fill.hpp"
 #include "core/json/messages.hpp"
+#include "core/text/debug_quoted.hpp"
+#include "core/text/fill.hpp"
 
 namespace velmo::json {
 
 namespace {
-
-void append_unicode_escape(std::string& out, unsigned code_point) {
-    char buffer[16];
-    std::snprintf(buffer, sizeof buffer, "\\u{%x}", code_point);
-    out += buffer;
-}
 
 // Longest shortest-form double in scientific form ("-2.2250738585072014e-308"); 32 leaves room.
 constexpr std::size_t FLOAT_BUFFER_BYTES = 32;
@@ -40,36 +34,6 @@ ValueKind kind_of(const nlohmann::ordered_json& value) noexcept {
     }
     // Binary and discarded values never come from JSON text; they read as null would.
     return ValueKind::Null;
-}
-
-std::string debug_quoted(std::string_view text) {
-    std::string out;
-    out.reserve(text.size() + 2);
-    out += '"';
-    for (std::size_t i = 0; i < text.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(text[i]);
-        switch (byte) {
-            case '"': out += "\\\""; break;
-            case '\\': out += "\\\\"; break;
-            case '\n': out += "\\n"; break;
-            case '\r': out += "\\r"; break;
-            case '\t': out += "\\t"; break;
-            case '\0': out += "\\0"; break;
-            default:
-                if (byte < 0x20 || byte == 0x7f) {
-                    append_unicode_escape(out, byte);
-                } else if (byte == 0xc2 && i + 1 < text.size() && static_cast<unsigned char>(text[i + 1]) >= 0x80 &&
-                           static_cast<unsigned char>(text[i + 1]) <= 0x9f) {
-                    // The C1 control characters are escaped too; other non-ASCII text is shown as it is.
-                    append_unicode_escape(out, static_cast<unsigned char>(text[i + 1]));
-                    ++i;
-                } else {
-                    out += static_cast<char>(byte);
-                }
-        }
-    }
-    out += '"';
-    return out;
 }
 
 std::string format_float(double value) {
@@ -118,17 +82,17 @@ std::string format_float(double value) {
     return out;
 }
 
-std::string describe_boolean(bool value) { return fill(messages::DESCRIBE_BOOLEAN, {value ? "true" : "false"}); }
+std::string describe_boolean(bool value) { return text::fill(messages::DESCRIBE_BOOLEAN, {value ? "true" : "false"}); }
 
 std::string describe_unsigned(std::uint64_t value) {
-    return fill(messages::DESCRIBE_INTEGER, {std::to_string(value)});
+    return text::fill(messages::DESCRIBE_INTEGER, {std::to_string(value)});
 }
 
-std::string describe_negative(std::int64_t value) { return fill(messages::DESCRIBE_INTEGER, {std::to_string(value)}); }
+std::string describe_negative(std::int64_t value) { return text::fill(messages::DESCRIBE_INTEGER, {std::to_string(value)}); }
 
-std::string describe_float(double value) { return fill(messages::DESCRIBE_FLOAT, {format_float(value)}); }
+std::string describe_float(double value) { return text::fill(messages::DESCRIBE_FLOAT, {format_float(value)}); }
 
-std::string describe_string(std::string_view text) { return fill(messages::DESCRIBE_STRING, {debug_quoted(text)}); }
+std::string describe_string(std::string_view text) { return text::fill(messages::DESCRIBE_STRING, {text::debug_quoted(text)}); }
 
 std::string describe(const nlohmann::ordered_json& value) {
     switch (kind_of(value)) {

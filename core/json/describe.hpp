@@ -1,6 +1,6 @@
 #pragma once
 // How a reading error describes the value that did not fit ("integer `-1`", "floating point `1.0`",
-// "string \"5\"", "null", "sequence", "map"), and the quoting those texts share.
+// "string \"5\"", "null", "sequence", "map").
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -15,9 +15,6 @@ enum class ValueKind : std::uint8_t { Null, Boolean, Unsigned, Negative, Float, 
 /// The kind of a tree value by its value, not by how it was stored: a signed integer of 0 or more counts
 /// as unsigned, whoever built the tree.
 ValueKind kind_of(const nlohmann::ordered_json& value) noexcept;
-
-/// The text in double quotes with quotes, backslashes and control characters escaped (\n, \t, \u{1}).
-std::string debug_quoted(std::string_view text);
 
 /// The shortest decimal digits that read back as the same double, written without an exponent and always with
 /// a decimal point ("1.0", "1.5", "0.00000015", "18446744073709552000.0"); "NaN", "inf" and "-inf" otherwise.

@@ -67,5 +67,6 @@ inline constexpr std::string_view LONE_SURROGATE = "lone leading surrogate in he
 inline constexpr std::string_view TRAILING_COMMA = "trailing comma";
 inline constexpr std::string_view TRAILING_CHARACTERS = "trailing characters";
 inline constexpr std::string_view RECURSION_LIMIT = "recursion limit exceeded";
+inline constexpr std::string_view TEXT_TOO_LONG = "text too long";
 
 }  // namespace velmo::json::messages

@@ -1,11 +1,13 @@
 #include "core/json/read_error.hpp"
 
-#include "core/json/fill.hpp"
 #include "core/json/messages.hpp"
+#include "core/text/fill.hpp"
 
 namespace velmo::json {
 
 namespace {
+
+using text::fill;
 
 std::string render(const std::string& message, const std::optional<TextPosition>& position) {
     if (!position) {

@@ -2,8 +2,10 @@
 // The two sources a record is read from, behind one small interface that the generic reader uses:
 //   TreeNode: a value of the parsed tree (node replies, configuration). Errors carry no position; an
 //             object holds each key once.
-//   TextNode: a value parsed straight from text (request texts, files). Errors name the line and column; an
-//             object keeps repeated keys, so a repeated declared key is reported.
+//   TextNode: a value of a text parsed with positions (request texts, files, replies read straight from text).
+//             Errors name the line and column; an object keeps repeated keys, so a repeated declared key is
+//             reported.
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -61,53 +63,81 @@ private:
 
 class TextNode {
 public:
-    TextNode(LocatedValue& value, std::string_view text) noexcept : m_value(&value), m_text(text) {}
+    TextNode(LocatedValue& value, std::string_view text) noexcept : TextNode(value, text, 0) {}
 
-    ValueKind kind() const noexcept { return m_value->kind; }
-    bool boolean() const noexcept { return m_value->boolean; }
-    std::uint64_t unsigned_number() const noexcept { return m_value->unsigned_number; }
-    std::int64_t negative_number() const noexcept { return m_value->negative_number; }
+    ValueKind kind() const noexcept { return node().kind; }
+    bool boolean() const noexcept { return node().payload != 0; }
+    std::uint64_t unsigned_number() const noexcept { return node().payload; }
+    std::int64_t negative_number() const noexcept { return std::bit_cast<std::int64_t>(node().payload); }
     double float_number() const noexcept {
-        switch (m_value->kind) {
-            case ValueKind::Unsigned: return static_cast<double>(m_value->unsigned_number);
-            case ValueKind::Negative: return static_cast<double>(m_value->negative_number);
-            default: return m_value->float_number;
+        switch (node().kind) {
+            case ValueKind::Unsigned: return static_cast<double>(unsigned_number());
+            case ValueKind::Negative: return static_cast<double>(negative_number());
+            default: return std::bit_cast<double>(node().payload);
         }
     }
-    std::string take_string() { return std::move(m_value->text); }
-    nlohmann::ordered_json take_tree() { return m_value->take_tree(); }
+    std::string take_string() { return m_value->take_string(m_index); }
+    nlohmann::ordered_json take_tree() { return m_value->take_tree(m_index); }
 
-    std::size_t size() const noexcept {
-        return m_value->kind == ValueKind::Object ? m_value->members.size() : m_value->elements.size();
+    /// Elements of an array, members of an object (a member is its key's node, then its value's).
+    std::size_t size() const noexcept { return node().count; }
+    TextNode element(std::size_t i) { return TextNode(*m_value, m_text, child(i)); }
+    std::string_view key(std::size_t i) const { return m_value->string_at(child(2 * i)); }
+    TextNode member(std::size_t i) { return TextNode(*m_value, m_text, child(2 * i + 1)); }
+
+    std::string describe() const {
+        switch (node().kind) {
+            case ValueKind::Null: return std::string(messages::DESCRIBE_NULL);
+            case ValueKind::Boolean: return describe_boolean(boolean());
+            case ValueKind::Unsigned: return describe_unsigned(unsigned_number());
+            case ValueKind::Negative: return describe_negative(negative_number());
+            case ValueKind::Float: return describe_float(float_number());
+            case ValueKind::String: return describe_string(m_value->string_at(m_index));
+            case ValueKind::Array: return std::string(messages::DESCRIBE_SEQUENCE);
+            case ValueKind::Object: return std::string(messages::DESCRIBE_MAP);
+        }
+        return std::string(messages::DESCRIBE_NULL);
     }
-    TextNode element(std::size_t i) { return TextNode(m_value->elements[i], m_text); }
-    std::string_view key(std::size_t i) const { return m_value->members[i].key; }
-    TextNode member(std::size_t i) { return TextNode(m_value->members[i].value, m_text); }
-
-    std::string describe() const { return m_value->describe(); }
 
     // Where each error stands: after a scalar, which the reader has taken in whole; before the opening bracket
     // of a container of the wrong kind, which it has not entered; after the closing bracket for what is found
     // missing at the end; after a repeated key; on the first element too many, which the text reader calls
     // trailing characters.
     [[noreturn]] void fail_value(ReadError error) const {
-        const bool container = m_value->kind == ValueKind::Array || m_value->kind == ValueKind::Object;
-        throw std::move(error).at(position_after(m_text, container ? m_value->begin : m_value->end));
+        const bool container = kind() == ValueKind::Array || kind() == ValueKind::Object;
+        throw std::move(error).at(position_after(m_text, container ? node().begin : node().end));
     }
-    [[noreturn]] void fail_end(ReadError error) const {
-        throw std::move(error).at(position_after(m_text, m_value->end));
-    }
+    [[noreturn]] void fail_end(ReadError error) const { throw std::move(error).at(position_after(m_text, node().end)); }
     [[noreturn]] void fail_key(std::size_t i, ReadError error) const {
-        throw std::move(error).at(position_after(m_text, m_value->members[i].key_end));
+        throw std::move(error).at(position_after(m_text, m_value->nodes[child(2 * i)].end));
     }
     [[noreturn]] void fail_extra_elements(std::size_t expected) const {
         throw ReadError(std::string(messages::TRAILING_CHARACTERS),
-                        position_after(m_text, m_value->elements[expected].begin + 1));
+                        position_after(m_text, m_value->nodes[child(expected)].begin + 1));
     }
 
 private:
+    TextNode(LocatedValue& value, std::string_view text, std::size_t index) noexcept
+        : m_value(&value), m_text(text), m_index(index) {}
+
+    const LocatedNode& node() const noexcept { return m_value->nodes[m_index]; }
+
+    /// The node of the container's child at `slot` (elements, or keys and values in turn). The readers walk the
+    /// children in order, so the walk goes on from the last child asked for: each step skips one whole value.
+    std::size_t child(std::size_t slot) const noexcept {
+        if (m_cursor_node == 0 || slot < m_cursor_slot) {
+            m_cursor_slot = 0;
+            m_cursor_node = m_index + 1;
+        }
+        for (; m_cursor_slot < slot; ++m_cursor_slot) m_cursor_node = m_value->next(m_cursor_node);
+        return m_cursor_node;
+    }
+
     LocatedValue* m_value;
     std::string_view m_text;
+    std::size_t m_index;
+    mutable std::size_t m_cursor_slot = 0;
+    mutable std::size_t m_cursor_node = 0;  // 0: no child visited yet (the container itself is node m_index)
 };
 
 }  // namespace velmo::json

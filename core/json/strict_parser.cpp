@@ -1,8 +1,14 @@
 #include "core/json/strict_parser.hpp"
 
+#include <array>
+#include <bit>
 #include <charconv>
+#include <functional>
 #include <limits>
+#include <optional>
 #include <system_error>
+#include <unordered_map>
+#include <utility>
 
 #include "core/json/messages.hpp"
 
@@ -16,6 +22,9 @@ constexpr std::uint64_t NEGATIVE_MAGNITUDE_LIMIT = std::uint64_t{1} << 63;  // |
 constexpr int HEX_ESCAPE_DIGITS = 4;
 // An exponent this large already decides overflow or underflow; stop accumulating to avoid overflowing.
 constexpr long EXPONENT_SATURATION = 100000;
+// Objects look a key up by a scan of the keys held so far until they hold this many; from then on through a
+// hash index, so that an object of n members costs O(n) and not O(n^2) (n = 100,000 keys take hours otherwise).
+constexpr std::size_t KEY_INDEX_FROM_MEMBERS = 16;
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
@@ -65,6 +74,13 @@ std::size_t utf8_sequence_length(std::string_view text, std::size_t i) {
     return length;
 }
 
+/// The bytes a string holds as they are: printable ASCII but the quote and the backslash.
+constexpr std::array<bool, 256> PLAIN_STRING_BYTES = [] {
+    std::array<bool, 256> plain{};
+    for (std::size_t byte = 0x20; byte < 0x80; ++byte) plain[byte] = byte != '"' && byte != '\\';
+    return plain;
+}();
+
 bool is_white_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 std::size_t skip_white_space_from(std::string_view text, std::size_t index) {
@@ -72,81 +88,177 @@ std::size_t skip_white_space_from(std::string_view text, std::size_t index) {
     return index;
 }
 
-/// Builds the value tree straight from the parser.
-struct TreeBuilder {
-    using Value = Json;
-    static Value null_value(std::size_t, std::size_t) { return Value(); }
-    static Value boolean(bool b, std::size_t, std::size_t) { return Value(b); }
-    static Value unsigned_number(std::uint64_t n, std::size_t, std::size_t) { return Value(n); }
-    static Value negative_number(std::int64_t n, std::size_t, std::size_t) { return Value(n); }
-    static Value float_number(double d, std::size_t, std::size_t) { return Value(d); }
-    static Value string(std::string&& s, std::size_t, std::size_t) { return Value(std::move(s)); }
-    static Value array(std::size_t) { return Value::array(); }
-    static Value object(std::size_t) { return Value::object(); }
-    static void append(Value& array, Value&& element) { array.push_back(std::move(element)); }
-    static void insert(Value& object, std::string&& key, std::size_t, Value&& value) {
-        // operator[] keeps a repeated key where it first stood and takes the later value.
-        object[std::move(key)] = std::move(value);
-    }
-    static void close(Value&, std::size_t) {}
+/// A string as the parser read it: the text between its quotes when it holds no escape, else the resolved text.
+struct StringToken {
+    std::string_view raw;
+    std::string unescaped;
+    bool escaped = false;
+
+    std::string_view view() const noexcept { return escaped ? std::string_view(unescaped) : raw; }
+    std::string take() { return escaped ? std::move(unescaped) : std::string(raw); }
 };
 
-/// Builds the located tree for records read straight from text.
-struct LocatedBuilder {
-    using Value = LocatedValue;
-    static Value scalar(ValueKind kind, std::size_t begin, std::size_t end) {
-        Value v;
-        v.kind = kind;
-        v.begin = begin;
-        v.end = end;
-        return v;
+/// Appends the members of one object in order. A repeated key keeps its first position and takes the later
+/// value, in time linear in the members (see KEY_INDEX_FROM_MEMBERS).
+class MemberInserter {
+public:
+    // The members as the vector they are: looking up by key is this class's work, not ordered_map's scan.
+    explicit MemberInserter(Json& object) : m_members(&object.get_ref<Json::object_t&>()) {}
+
+    /// The stored value; it stays where it is until the next insertion.
+    Json& insert(std::string&& key, Json&& value) {
+        if (const std::optional<std::size_t> found = find(key)) {
+            Json& stored = (*m_members)[*found].second;
+            stored = std::move(value);
+            return stored;
+        }
+        m_members->emplace_back(std::move(key), std::move(value));
+        const std::size_t position = m_members->size() - 1;
+        if (!m_index.empty()) {
+            m_index.emplace(hash_of((*m_members)[position].first), position);
+        } else if (m_members->size() == KEY_INDEX_FROM_MEMBERS) {
+            for (std::size_t i = 0; i < m_members->size(); ++i) m_index.emplace(hash_of((*m_members)[i].first), i);
+        }
+        return (*m_members)[position].second;
     }
-    static Value null_value(std::size_t b, std::size_t e) { return scalar(ValueKind::Null, b, e); }
-    static Value boolean(bool flag, std::size_t b, std::size_t e) {
-        Value v = scalar(ValueKind::Boolean, b, e);
-        v.boolean = flag;
-        return v;
+
+private:
+    static std::size_t hash_of(std::string_view key) noexcept { return std::hash<std::string_view>{}(key); }
+
+    std::optional<std::size_t> find(std::string_view key) const {
+        if (m_index.empty()) {
+            for (std::size_t i = 0; i < m_members->size(); ++i) {
+                if ((*m_members)[i].first == key) return i;
+            }
+            return std::nullopt;
+        }
+        const auto [first, last] = m_index.equal_range(hash_of(key));
+        for (auto it = first; it != last; ++it) {
+            if ((*m_members)[it->second].first == key) return it->second;
+        }
+        return std::nullopt;
     }
-    static Value unsigned_number(std::uint64_t n, std::size_t b, std::size_t e) {
-        Value v = scalar(ValueKind::Unsigned, b, e);
-        v.unsigned_number = n;
-        return v;
-    }
-    static Value negative_number(std::int64_t n, std::size_t b, std::size_t e) {
-        Value v = scalar(ValueKind::Negative, b, e);
-        v.negative_number = n;
-        return v;
-    }
-    static Value float_number(double d, std::size_t b, std::size_t e) {
-        Value v = scalar(ValueKind::Float, b, e);
-        v.float_number = d;
-        return v;
-    }
-    static Value string(std::string&& s, std::size_t b, std::size_t e) {
-        Value v = scalar(ValueKind::String, b, e);
-        v.text = std::move(s);
-        return v;
-    }
-    static Value array(std::size_t b) { return scalar(ValueKind::Array, b, b); }
-    static Value object(std::size_t b) { return scalar(ValueKind::Object, b, b); }
-    static void append(Value& array, Value&& element) { array.elements.push_back(std::move(element)); }
-    static void insert(Value& object, std::string&& key, std::size_t key_end, Value&& value) {
-        object.members.push_back(LocatedMember{std::move(key), key_end, std::move(value)});
-    }
-    static void close(Value& container, std::size_t end) { container.end = end; }
+
+    Json::object_t::Container* m_members;
+    // Positions by the hash of their key (equal hashes of different keys share a bucket). Positions, not views
+    // of the keys: a short key's text moves with its member when the members grow.
+    std::unordered_multimap<std::size_t, std::size_t> m_index;
 };
 
-template <class Builder>
+/// Builds the value tree from the parser's events. Containers are placed in their parent when they open, so
+/// each is filled where it stays; only the innermost open container grows, which keeps the outer ones in place.
+class TreeBuilder {
+public:
+    TreeBuilder() { m_open.reserve(MAX_NESTING_DEPTH); }
+
+    Json take_root() { return std::move(m_root); }
+
+    void null_value(std::size_t, std::size_t) { add(Json()); }
+    void boolean(bool flag, std::size_t, std::size_t) { add(Json(flag)); }
+    void unsigned_number(std::uint64_t n, std::size_t, std::size_t) { add(Json(n)); }
+    void negative_number(std::int64_t n, std::size_t, std::size_t) { add(Json(n)); }
+    void float_number(double d, std::size_t, std::size_t) { add(Json(d)); }
+    void string(StringToken&& token, std::size_t, std::size_t) { add(Json(token.take())); }
+    void begin_array(std::size_t) { m_open.push_back(Open{&add(Json::array()), std::nullopt, {}}); }
+    void begin_object(std::size_t) {
+        Json& object = add(Json::object());
+        m_open.push_back(Open{&object, MemberInserter(object), {}});
+    }
+    void key(StringToken&& token, std::size_t, std::size_t) { m_open.back().key = token.take(); }
+    void end_container(std::size_t) { m_open.pop_back(); }
+
+private:
+    struct Open {
+        Json* container;
+        std::optional<MemberInserter> members;  // objects only
+        std::string key;                        // the key whose value comes next
+    };
+
+    Json& add(Json&& value) {
+        if (m_open.empty()) {
+            m_root = std::move(value);
+            return m_root;
+        }
+        Open& parent = m_open.back();
+        if (parent.members) return parent.members->insert(std::move(parent.key), std::move(value));
+        auto& elements = parent.container->get_ref<Json::array_t&>();
+        elements.push_back(std::move(value));
+        return elements.back();
+    }
+
+    Json m_root;
+    std::vector<Open> m_open;
+};
+
+/// Builds the located nodes from the parser's events.
+class LocatedBuilder {
+public:
+    explicit LocatedBuilder(LocatedValue& value) : m_value(value) { m_open.reserve(MAX_NESTING_DEPTH); }
+
+    void null_value(std::size_t b, std::size_t e) { add(ValueKind::Null, 0, b, e); }
+    void boolean(bool flag, std::size_t b, std::size_t e) { add(ValueKind::Boolean, flag ? 1 : 0, b, e); }
+    void unsigned_number(std::uint64_t n, std::size_t b, std::size_t e) { add(ValueKind::Unsigned, n, b, e); }
+    void negative_number(std::int64_t n, std::size_t b, std::size_t e) {
+        add(ValueKind::Negative, std::bit_cast<std::uint64_t>(n), b, e);
+    }
+    void float_number(double d, std::size_t b, std::size_t e) {
+        add(ValueKind::Float, std::bit_cast<std::uint64_t>(d), b, e);
+    }
+    void string(StringToken&& token, std::size_t b, std::size_t e) { add(ValueKind::String, keep(token), b, e); }
+    void begin_array(std::size_t b) { open(ValueKind::Array, b); }
+    void begin_object(std::size_t b) { open(ValueKind::Object, b); }
+    // A key counts as a member of its object; its value then counts nothing more.
+    void key(StringToken&& token, std::size_t b, std::size_t key_end) {
+        ++m_value.nodes[m_open.back()].count;
+        push(ValueKind::String, keep(token), b, key_end);
+    }
+    void end_container(std::size_t e) {
+        LocatedNode& container = m_value.nodes[m_open.back()];
+        container.end = static_cast<std::uint32_t>(e);
+        container.payload = m_value.nodes.size() - m_open.back();
+        m_open.pop_back();
+    }
+
+private:
+    std::uint64_t keep(StringToken& token) {
+        if (!token.escaped) return 0;
+        m_value.unescaped.push_back(std::move(token.unescaped));
+        return m_value.unescaped.size();
+    }
+
+    void push(ValueKind kind, std::uint64_t payload, std::size_t b, std::size_t e) {
+        // Offsets fit: parse_located_value refuses longer texts before it starts.
+        m_value.nodes.push_back(
+            LocatedNode{payload, static_cast<std::uint32_t>(b), static_cast<std::uint32_t>(e), 0, kind});
+    }
+
+    void add(ValueKind kind, std::uint64_t payload, std::size_t b, std::size_t e) {
+        if (!m_open.empty()) {
+            LocatedNode& parent = m_value.nodes[m_open.back()];
+            if (parent.kind == ValueKind::Array) ++parent.count;
+        }
+        push(kind, payload, b, e);
+    }
+
+    void open(ValueKind kind, std::size_t b) {
+        add(kind, 0, b, b);
+        m_open.push_back(m_value.nodes.size() - 1);
+    }
+
+    LocatedValue& m_value;
+    std::vector<std::size_t> m_open;  // the nodes of the open containers, innermost last
+};
+
+/// The strict recursive reader; `Handler` receives the values in text order (TreeBuilder, LocatedBuilder).
+template <class Handler>
 class Parser {
 public:
-    using Value = typename Builder::Value;
+    Parser(std::string_view text, Handler& handler) : m_text(text), m_handler(handler) {}
 
-    explicit Parser(std::string_view text) : m_text(text) {}
-
-    /// The value at the start of the text, after white space; what follows it is left unread.
-    Value parse_first_value() {
+    /// Reads the value at the start of the text, after white space; what follows it is left unread.
+    void parse_first_value() {
         skip_white_space();
-        return parse_value(0);
+        parse_value(0);
     }
 
     /// Just after the last byte read.
@@ -167,19 +279,19 @@ private:
     }
     [[noreturn]] void fail_at_end_of_text(std::string_view message) const { fail_after(m_text.size(), message); }
 
-    Value parse_value(std::size_t depth) {
+    void parse_value(std::size_t depth) {
         if (at_end()) fail_at_end_of_text(messages::EOF_VALUE);
         const std::size_t begin = m_index;
         switch (peek()) {
             case '{': return parse_object(depth + 1);
             case '[': return parse_array(depth + 1);
             case '"': {
-                std::string text = parse_string();
-                return Builder::string(std::move(text), begin, m_index);
+                StringToken token = parse_string();
+                return m_handler.string(std::move(token), begin, m_index);
             }
-            case 't': parse_literal("true"); return Builder::boolean(true, begin, m_index);
-            case 'f': parse_literal("false"); return Builder::boolean(false, begin, m_index);
-            case 'n': parse_literal("null"); return Builder::null_value(begin, m_index);
+            case 't': parse_literal("true"); return m_handler.boolean(true, begin, m_index);
+            case 'f': parse_literal("false"); return m_handler.boolean(false, begin, m_index);
+            case 'n': parse_literal("null"); return m_handler.null_value(begin, m_index);
             default:
                 if (peek() == '-' || is_digit(peek())) return parse_number();
                 fail_at_byte(messages::EXPECTED_VALUE);
@@ -199,7 +311,7 @@ private:
         if (!is_digit(peek())) fail_at_byte(messages::INVALID_NUMBER);
     }
 
-    Value parse_number() {
+    void parse_number() {
         const std::size_t begin = m_index;
         const bool negative = peek() == '-';
         if (negative) ++m_index;
@@ -250,12 +362,12 @@ private:
         }
         const std::size_t end = m_index;
         if (!is_float) {
-            if (!negative) return Builder::unsigned_number(magnitude, begin, end);
+            if (!negative) return m_handler.unsigned_number(magnitude, begin, end);
             // "-0" is no negative integer; like every integer outside both ranges it is held as a float.
             if (magnitude != 0 && magnitude <= NEGATIVE_MAGNITUDE_LIMIT) {
                 const auto value = magnitude == NEGATIVE_MAGNITUDE_LIMIT ? std::numeric_limits<std::int64_t>::min()
                                                                          : -static_cast<std::int64_t>(magnitude);
-                return Builder::negative_number(value, begin, end);
+                return m_handler.negative_number(value, begin, end);
             }
         }
         double value = 0.0;
@@ -266,7 +378,7 @@ private:
             if (magnitude_exponent > 0) fail_after(end, messages::NUMBER_OUT_OF_RANGE);
             value = negative ? -0.0 : 0.0;  // too small for a double: it reads as zero
         }
-        return Builder::float_number(value, begin, end);
+        m_handler.float_number(value, begin, end);
     }
 
     std::uint32_t parse_hex_escape() {
@@ -281,40 +393,56 @@ private:
         return cp;
     }
 
-    std::string parse_string() {
+    // Most strings hold no escape: they are checked in place and handed on as the text between their quotes.
+    // The first escape starts a resolved copy, which takes every later piece.
+    StringToken parse_string() {
         ++m_index;  // opening quote
-        std::string out;
+        const std::size_t start = m_index;
+        StringToken token;
         for (;;) {
+            const std::size_t run = m_index;
+            while (!at_end() && PLAIN_STRING_BYTES[static_cast<unsigned char>(peek())]) ++m_index;
+            if (token.escaped) token.unescaped.append(m_text.substr(run, m_index - run));
             if (at_end()) fail_at_end_of_text(messages::EOF_STRING);
             const char c = peek();
             if (c == '"') {
+                if (!token.escaped) token.raw = m_text.substr(start, m_index - start);
                 ++m_index;
-                return out;
+                return token;
             }
             if (c == '\\') {
-                ++m_index;
-                if (at_end()) fail_at_end_of_text(messages::EOF_STRING);
-                const char escape = peek();
-                ++m_index;
-                switch (escape) {
-                    case '"': out += '"'; break;
-                    case '\\': out += '\\'; break;
-                    case '/': out += '/'; break;
-                    case 'b': out += '\b'; break;
-                    case 'f': out += '\f'; break;
-                    case 'n': out += '\n'; break;
-                    case 'r': out += '\r'; break;
-                    case 't': out += '\t'; break;
-                    case 'u': append_utf8(out, parse_unicode_escape()); break;
-                    default: fail_after(m_index, messages::INVALID_ESCAPE);
+                if (!token.escaped) {
+                    token.escaped = true;
+                    token.unescaped.assign(m_text.substr(start, m_index - start));
                 }
+                ++m_index;
+                parse_escape(token.unescaped);
                 continue;
             }
             if (static_cast<unsigned char>(c) < 0x20) fail_at_byte(messages::CONTROL_CHARACTER);
             const std::size_t length = utf8_sequence_length(m_text, m_index);
             if (length == 0) fail_at_byte(messages::INVALID_UNICODE);
-            out.append(m_text.substr(m_index, length));
+            if (token.escaped) token.unescaped.append(m_text.substr(m_index, length));
             m_index += length;
+        }
+    }
+
+    // After the backslash.
+    void parse_escape(std::string& out) {
+        if (at_end()) fail_at_end_of_text(messages::EOF_STRING);
+        const char escape = peek();
+        ++m_index;
+        switch (escape) {
+            case '"': out += '"'; break;
+            case '\\': out += '\\'; break;
+            case '/': out += '/'; break;
+            case 'b': out += '\b'; break;
+            case 'f': out += '\f'; break;
+            case 'n': out += '\n'; break;
+            case 'r': out += '\r'; break;
+            case 't': out += '\t'; break;
+            case 'u': append_utf8(out, parse_unicode_escape()); break;
+            default: fail_after(m_index, messages::INVALID_ESCAPE);
         }
     }
 
@@ -336,40 +464,41 @@ private:
         if (depth > MAX_NESTING_DEPTH) fail_at_byte(messages::RECURSION_LIMIT);
     }
 
-    Value parse_array(std::size_t depth) {
-        return parse_container(Builder::array(m_index), ']', messages::EOF_LIST, messages::EXPECTED_LIST_COMMA_OR_END,
-                               depth, [&](Value& array) { Builder::append(array, parse_value(depth)); });
+    void parse_array(std::size_t depth) {
+        check_depth(depth);
+        m_handler.begin_array(m_index);
+        parse_items(']', messages::EOF_LIST, messages::EXPECTED_LIST_COMMA_OR_END, [&] { parse_value(depth); });
     }
 
-    Value parse_object(std::size_t depth) {
-        return parse_container(Builder::object(m_index), '}', messages::EOF_OBJECT,
-                               messages::EXPECTED_OBJECT_COMMA_OR_END, depth, [&](Value& object) {
-                                   if (peek() != '"') fail_at_byte(messages::KEY_MUST_BE_STRING);
-                                   std::string key = parse_string();
-                                   const std::size_t key_end = m_index;
-                                   skip_white_space();
-                                   if (at_end()) fail_at_end_of_text(messages::EOF_OBJECT);
-                                   if (peek() != ':') fail_at_byte(messages::EXPECTED_COLON);
-                                   ++m_index;
-                                   skip_white_space();
-                                   Value value = parse_value(depth);
-                                   Builder::insert(object, std::move(key), key_end, std::move(value));
-                               });
+    void parse_object(std::size_t depth) {
+        check_depth(depth);
+        m_handler.begin_object(m_index);
+        parse_items('}', messages::EOF_OBJECT, messages::EXPECTED_OBJECT_COMMA_OR_END, [&] {
+            if (peek() != '"') fail_at_byte(messages::KEY_MUST_BE_STRING);
+            const std::size_t key_begin = m_index;
+            StringToken key = parse_string();
+            m_handler.key(std::move(key), key_begin, m_index);
+            skip_white_space();
+            if (at_end()) fail_at_end_of_text(messages::EOF_OBJECT);
+            if (peek() != ':') fail_at_byte(messages::EXPECTED_COLON);
+            ++m_index;
+            skip_white_space();
+            parse_value(depth);
+        });
     }
 
     // The walk that arrays and objects share: the opening bracket at the current byte, items separated by commas
     // (no comma before the closing bracket), the closing bracket. `parse_item` reads one element or member; it
     // starts on a byte that is not white space and not the end of the text.
     template <class ParseItem>
-    Value parse_container(Value container, char close, std::string_view eof_inside,
-                         std::string_view expected_comma_or_close, std::size_t depth, ParseItem parse_item) {
-        check_depth(depth);
+    void parse_items(char close, std::string_view eof_inside, std::string_view expected_comma_or_close,
+                     ParseItem parse_item) {
         ++m_index;
         skip_white_space();
         if (at_end()) fail_at_end_of_text(eof_inside);
         if (peek() != close) {
             for (;;) {
-                parse_item(container);
+                parse_item();
                 skip_white_space();
                 if (at_end()) fail_at_end_of_text(eof_inside);
                 if (peek() == close) break;
@@ -381,13 +510,15 @@ private:
             }
         }
         ++m_index;
-        Builder::close(container, m_index);
-        return container;
+        m_handler.end_container(m_index);
     }
 
     std::string_view m_text;
     std::size_t m_index = 0;
+    Handler& m_handler;
 };
+
+bool is_container(ValueKind kind) noexcept { return kind == ValueKind::Array || kind == ValueKind::Object; }
 
 }  // namespace
 
@@ -399,48 +530,72 @@ void expect_only_white_space_after(std::string_view text, std::size_t end) {
 }
 
 Json parse_strict(std::string_view text) {
-    Parser<TreeBuilder> parser(text);
-    Json value = parser.parse_first_value();
+    TreeBuilder builder;
+    Parser<TreeBuilder> parser(text, builder);
+    parser.parse_first_value();
     expect_only_white_space_after(text, parser.offset());
+    return builder.take_root();
+}
+
+LocatedValue parse_located_value(std::string_view text) {
+    if (text.size() > MAX_LOCATED_TEXT_BYTES) {
+        throw ReadError(std::string(messages::TEXT_TOO_LONG), position_after(text, MAX_LOCATED_TEXT_BYTES + 1));
+    }
+    LocatedValue value;
+    value.text = text;
+    LocatedBuilder builder(value);
+    Parser<LocatedBuilder> parser(text, builder);
+    parser.parse_first_value();
+    value.end = value.nodes.front().end;
     return value;
 }
 
-LocatedValue parse_located_value(std::string_view text) { return Parser<LocatedBuilder>(text).parse_first_value(); }
+std::size_t LocatedValue::next(std::size_t node) const noexcept {
+    const LocatedNode& located = nodes[node];
+    return node + (is_container(located.kind) ? located.payload : 1);
+}
 
-Json LocatedValue::take_tree() {
-    switch (kind) {
+std::string_view LocatedValue::string_at(std::size_t node) const {
+    const LocatedNode& located = nodes[node];
+    if (located.payload != 0) return unescaped[located.payload - 1];
+    return text.substr(located.begin + 1, located.end - located.begin - 2);
+}
+
+std::string LocatedValue::take_string(std::size_t node) {
+    const LocatedNode& located = nodes[node];
+    if (located.payload != 0) return std::move(unescaped[located.payload - 1]);
+    return std::string(string_at(node));
+}
+
+Json LocatedValue::take_tree(std::size_t node) {
+    const LocatedNode& located = nodes[node];
+    switch (located.kind) {
         case ValueKind::Null: return Json();
-        case ValueKind::Boolean: return Json(boolean);
-        case ValueKind::Unsigned: return Json(unsigned_number);
-        case ValueKind::Negative: return Json(negative_number);
-        case ValueKind::Float: return Json(float_number);
-        case ValueKind::String: return Json(std::move(text));
+        case ValueKind::Boolean: return Json(located.payload != 0);
+        case ValueKind::Unsigned: return Json(located.payload);
+        case ValueKind::Negative: return Json(std::bit_cast<std::int64_t>(located.payload));
+        case ValueKind::Float: return Json(std::bit_cast<double>(located.payload));
+        case ValueKind::String: return Json(take_string(node));
         case ValueKind::Array: {
             Json array = Json::array();
-            for (auto& element : elements) array.push_back(element.take_tree());
+            auto& elements = array.get_ref<Json::array_t&>();
+            elements.reserve(located.count);
+            for (std::size_t i = 0, child = node + 1; i < located.count; ++i, child = next(child)) {
+                elements.push_back(take_tree(child));
+            }
             return array;
         }
         case ValueKind::Object: {
             Json object = Json::object();
-            for (auto& member : members) object[std::move(member.key)] = member.value.take_tree();
+            MemberInserter members(object);
+            for (std::size_t i = 0, key = node + 1; i < located.count; ++i, key = next(key + 1)) {
+                std::string name = take_string(key);
+                members.insert(std::move(name), take_tree(key + 1));
+            }
             return object;
         }
     }
     return Json();
-}
-
-std::string LocatedValue::describe() const {
-    switch (kind) {
-        case ValueKind::Null: return std::string(messages::DESCRIBE_NULL);
-        case ValueKind::Boolean: return describe_boolean(boolean);
-        case ValueKind::Unsigned: return describe_unsigned(unsigned_number);
-        case ValueKind::Negative: return describe_negative(negative_number);
-        case ValueKind::Float: return describe_float(float_number);
-        case ValueKind::String: return describe_string(text);
-        case ValueKind::Array: return std::string(messages::DESCRIBE_SEQUENCE);
-        case ValueKind::Object: return std::string(messages::DESCRIBE_MAP);
-    }
-    return std::string(messages::DESCRIBE_NULL);
 }
 
 }  // namespace velmo::json

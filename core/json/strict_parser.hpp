@@ -1,9 +1,10 @@
 #pragma once
 // The strict JSON text reader for files, request texts and node replies. Syntax errors carry the line and
 // column ("expected `:` at line 2 column 9"); nothing but white space may follow the value; nesting deeper than
-// MAX_NESTING_DEPTH arrays and objects is refused.
+// MAX_NESTING_DEPTH arrays and objects is refused. Both results take time and memory linear in the text.
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,36 +24,45 @@ inline constexpr std::size_t MAX_NESTING_DEPTH = 128;
 /// Throws ReadError (with position) on malformed text.
 nlohmann::ordered_json parse_strict(std::string_view text);
 
-struct LocatedMember;
+/// Texts read with positions (parse_located_value) hold their offsets in 32 bits: at most this many bytes.
+inline constexpr std::size_t MAX_LOCATED_TEXT_BYTES = UINT32_MAX;
 
-/// A parsed value that remembers where it stood in the text and keeps every key of an object, repeats
-/// included, so that records read straight from text can report positions and repeated fields.
-/// Offsets are byte offsets into the text: `begin` of the first byte, `end` one past the last.
-struct LocatedValue {
+/// One value of a located text. Values stand in text order, a container before its contents and each member
+/// of an object as two nodes, its key (a String whose `end` is one past the closing quote) then its value.
+/// No value owns memory of its own, so a number or a key costs these 24 bytes.
+struct LocatedNode {
+    /// Boolean: 0 or 1. Unsigned, Negative: the integer's bits. Float: the double's bits. String: 0 when the
+    /// text stands between its quotes as it is, else 1 + the index of its unescaped copy. Array, Object: how
+    /// many nodes the whole value takes, itself included.
+    std::uint64_t payload = 0;
+    std::uint32_t begin = 0;  // byte offset of the value's first byte
+    std::uint32_t end = 0;    // one past its last byte
+    std::uint32_t count = 0;  // Array: its elements; Object: its members
     ValueKind kind = ValueKind::Null;
-    bool boolean = false;
-    std::uint64_t unsigned_number = 0;
-    std::int64_t negative_number = 0;
-    double float_number = 0.0;
-    std::string text;
-    std::vector<LocatedValue> elements;
-    std::vector<LocatedMember> members;
-    std::size_t begin = 0;
-    std::size_t end = 0;
-
-    /// The value as a tree (a repeated key keeps its first position and last value); consumes texts.
-    nlohmann::ordered_json take_tree();
-    std::string describe() const;
 };
 
-struct LocatedMember {
-    std::string key;
-    std::size_t key_end = 0;  // one past the key's closing quote
-    LocatedValue value;
+/// A JSON text parsed for records read straight from it: every value with its place in the text, and every key
+/// of an object, repeats included, so that readers can report positions and repeated fields. The text must
+/// outlive it. Node 0 is the value itself.
+struct LocatedValue {
+    std::string_view text;
+    std::deque<LocatedNode> nodes;        // blocks, never moved as they grow
+    std::vector<std::string> unescaped;   // the strings that hold escapes, resolved
+    std::size_t end = 0;                  // one past the last byte of the value
+
+    /// The node after the whole value at `node`.
+    std::size_t next(std::size_t node) const noexcept;
+    /// The text of the String at `node`; `take_string` moves an unescaped copy out rather than copying it.
+    std::string_view string_at(std::size_t node) const;
+    std::string take_string(std::size_t node);
+    /// The value at `node` as a tree (a repeated key keeps its first position and last value); consumes texts.
+    nlohmann::ordered_json take_tree(std::size_t node);
 };
 
 /// Parses the JSON value at the start of `text` (after white space) keeping positions and repeated keys, with the
 /// syntax rules of parse_strict; the text after the value is not looked at (see expect_only_white_space_after).
+/// A text longer than MAX_LOCATED_TEXT_BYTES is refused with ReadError "text too long" at its first byte
+/// beyond.
 LocatedValue parse_located_value(std::string_view text);
 
 /// Throws ReadError "trailing characters" (with the position of the first such byte) unless nothing but white

@@ -140,14 +140,13 @@ Keyring FileKeyringProvider::create(std::string_view name, std::string_view pass
     return keyring;
 }
 
-std::pair<Keyring, std::string> FileKeyringProvider::create_with_mnemonic(std::string_view name,
-                                                                           std::uint32_t strength,
-                                                                           std::string_view password) {
+std::pair<Keyring, crypto::SecretString> FileKeyringProvider::create_with_mnemonic(std::string_view name,
+                                                                                    std::uint32_t strength,
+                                                                                    std::string_view password) {
     if (exists(name)) throw keyring_error(messages::KEYRING_ALREADY_EXISTS, {name});
     make_base_dir();
-    std::string phrase = generate_mnemonic_with_strength(strength);
-    Keyring keyring(std::string(name), keyring::derive_keypair(phrase, std::nullopt, 0), phrase,
-                    kit_derivation_path(0));
+    crypto::SecretString phrase = generate_mnemonic_with_strength(strength);
+    Keyring keyring = keyring_from_mnemonic(name, phrase.view());
     store_new(keyring, password);
     return {std::move(keyring), std::move(phrase)};
 }
@@ -157,8 +156,7 @@ Keyring FileKeyringProvider::recover_from_mnemonic(std::string_view name, std::s
     if (exists(name)) throw keyring_error(messages::KEYRING_ALREADY_EXISTS, {name});
     if (!is_valid_mnemonic(mnemonic)) throw keyring_error(messages::INVALID_BIP39_PHRASE);
     make_base_dir();
-    Keyring keyring(std::string(name), keyring::derive_keypair(mnemonic, std::nullopt, 0), std::string(mnemonic),
-                    kit_derivation_path(0));
+    Keyring keyring = keyring_from_mnemonic(name, mnemonic);
     store_new(keyring, password);
     return keyring;
 }

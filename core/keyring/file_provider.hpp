@@ -19,8 +19,8 @@ public:
     const std::filesystem::path& base_dir() const noexcept { return m_base_dir; }
 
     Keyring create(std::string_view name, std::string_view password) override;
-    std::pair<Keyring, std::string> create_with_mnemonic(std::string_view name, std::uint32_t strength,
-                                                         std::string_view password) override;
+    std::pair<Keyring, crypto::SecretString> create_with_mnemonic(std::string_view name, std::uint32_t strength,
+                                                                  std::string_view password) override;
     Keyring recover_from_mnemonic(std::string_view name, std::string_view mnemonic,
                                   std::string_view password) override;
     Keyring load(std::string_view name, std::string_view password) override;

@@ -2,8 +2,7 @@
 
 #include <mutex>
 
-#include <sodium/utils.h>
-
+#include "core/crypto/secret_memory.hpp"
 #include "core/error/velmo_error.hpp"
 #include "core/keyring/derivation.hpp"
 #include "core/keyring/messages.hpp"
@@ -23,9 +22,9 @@ error::VelmoError keyring_error(std::string_view pattern, std::initializer_list<
 
 /// Constant time in the content; only the length may show.
 void check_password(const crypto::SecretString& stored, std::string_view given) {
-    const bool same = stored.size() == given.size() &&
-                      (given.empty() || sodium_memcmp(stored.view().data(), given.data(), given.size()) == 0);
-    if (!same) throw error::VelmoError::password(std::string(messages::INVALID_PASSWORD));
+    if (!crypto::constant_time_equal(crypto::as_bytes(stored.view()), crypto::as_bytes(given))) {
+        throw error::VelmoError::password(std::string(messages::INVALID_PASSWORD));
+    }
 }
 
 std::vector<DerivedKeypairInfo> infos_of(const Keyring& keyring) {
@@ -72,13 +71,12 @@ Keyring InMemoryKeyringProvider::create(std::string_view name, std::string_view 
     return keyring;
 }
 
-std::pair<Keyring, std::string> InMemoryKeyringProvider::create_with_mnemonic(std::string_view name,
-                                                                               std::uint32_t strength,
-                                                                               std::string_view password) {
+std::pair<Keyring, crypto::SecretString> InMemoryKeyringProvider::create_with_mnemonic(std::string_view name,
+                                                                                        std::uint32_t strength,
+                                                                                        std::string_view password) {
     if (exists(name)) throw keyring_error(messages::KEYRING_ALREADY_EXISTS, {name});
-    std::string phrase = generate_mnemonic_with_strength(strength);
-    Keyring keyring(std::string(name), keyring::derive_keypair(phrase, std::nullopt, 0), phrase,
-                    kit_derivation_path(0));
+    crypto::SecretString phrase = generate_mnemonic_with_strength(strength);
+    Keyring keyring = keyring_from_mnemonic(name, phrase.view());
     insert(keyring, password);
     return {std::move(keyring), std::move(phrase)};
 }
@@ -87,8 +85,7 @@ Keyring InMemoryKeyringProvider::recover_from_mnemonic(std::string_view name, st
                                                        std::string_view password) {
     if (exists(name)) throw keyring_error(messages::KEYRING_ALREADY_EXISTS, {name});
     if (!is_valid_mnemonic(mnemonic)) throw keyring_error(messages::INVALID_BIP39_PHRASE);
-    Keyring keyring(std::string(name), keyring::derive_keypair(mnemonic, std::nullopt, 0), std::string(mnemonic),
-                    kit_derivation_path(0));
+    Keyring keyring = keyring_from_mnemonic(name, mnemonic);
     insert(keyring, password);
     return keyring;
 }

@@ -3,11 +3,11 @@
 // through `fill`, in order.
 #include <string_view>
 
-#include "core/json/fill.hpp"
+#include "core/text/fill.hpp"
 
 namespace velmo::keyring::messages {
 
-using json::fill;
+using text::fill;
 
 // Keyring
 inline constexpr std::string_view ACTIVE_KEYPAIR_MUST_EXIST = "Active keypair must exist";
@@ -43,6 +43,11 @@ inline constexpr std::string_view PUBKEY_DOES_NOT_MATCH =
     "Keyring file has been changed: the stored public key of keypair {} is not the one of its secret key";
 inline constexpr std::string_view MNEMONIC_DOES_NOT_MATCH =
     "Keyring file has been changed: its mnemonic does not give its first keypair";
+
+// Keypair files
+inline constexpr std::string_view KEYPAIR_FILE_UNREADABLE = "Failed to read keypair file '{}': {}";
+inline constexpr std::string_view KEYPAIR_FILE_UNPARSABLE = "Failed to parse keypair file '{}': {}";
+inline constexpr std::string_view KEYPAIR_FILE_LENGTH = "Invalid keypair length in file '{}': must be 64 bytes, got {}";
 
 // Providers
 inline constexpr std::string_view INVALID_KEYRING_NAME = "Invalid keyring name: {}";

@@ -12,10 +12,10 @@
 #include <unicode/unistr.h>
 #include <unicode/utf8.h>
 
-#include <sodium/utils.h>
 
 #include "core/crypto/kdf.hpp"
 #include "core/crypto/random.hpp"
+#include "core/crypto/secret_memory.hpp"
 #include "core/crypto/sha2.hpp"
 #include "core/error/velmo_error.hpp"
 #include "core/keyring/bip39_words.hpp"
@@ -62,7 +62,7 @@ public:
         const int32_t capacity = m_text.getCapacity();
         char16_t* buffer = m_text.getBuffer(-1);
         if (buffer != nullptr) {
-            sodium_memzero(buffer, static_cast<std::size_t>(capacity) * sizeof(char16_t));
+            crypto::wipe(buffer, static_cast<std::size_t>(capacity) * sizeof(char16_t));
             m_text.releaseBuffer(0);
         }
     }
@@ -176,7 +176,7 @@ crypto::SecretString mnemonic_from_entropy(crypto::ByteView entropy) {
     return phrase;
 }
 
-std::string generate_mnemonic_with_strength(std::uint32_t strength) {
+crypto::SecretString generate_mnemonic_with_strength(std::uint32_t strength) {
     if (strength != MNEMONIC_STRENGTH_12_WORDS && strength != MNEMONIC_STRENGTH_24_WORDS) {
         throw error::VelmoError::keyring(
             messages::fill(messages::INVALID_MNEMONIC_STRENGTH, {std::to_string(strength)}));
@@ -184,11 +184,10 @@ std::string generate_mnemonic_with_strength(std::uint32_t strength) {
     crypto::SecretArray<BIP39_MAX_ENTROPY_BYTES> entropy;
     const std::span<crypto::Byte> drawn = entropy.span().first(strength / 8);
     crypto::random_bytes(drawn);
-    const crypto::SecretString phrase = mnemonic_from_entropy(drawn);
-    return phrase.str();
+    return mnemonic_from_entropy(drawn);
 }
 
-std::string generate_mnemonic() {
+crypto::SecretString generate_mnemonic() {
     return generate_mnemonic_with_strength(MNEMONIC_STRENGTH_12_WORDS);
 }
 
@@ -256,6 +255,11 @@ ledger::Keypair derive_keypair(std::string_view phrase, std::optional<std::strin
 
 ledger::Keypair keypair_from_mnemonic(std::string_view phrase, std::optional<std::string_view> passphrase) {
     return derive_keypair(phrase, passphrase, 0);
+}
+
+Keyring keyring_from_mnemonic(std::string_view name, std::string_view phrase) {
+    return Keyring(std::string(name), derive_keypair(phrase, std::nullopt, 0), std::string(phrase),
+                   kit_derivation_path(0));
 }
 
 }  // namespace velmo::keyring

@@ -24,11 +24,11 @@ inline constexpr std::uint32_t BIP39_PBKDF2_ROUNDS = 2048;
 using Bip39Seed = crypto::SecretArray<BIP39_SEED_BYTES>;
 
 /// A new random 12-word phrase (128 bits of entropy). Never fails.
-std::string generate_mnemonic();
+crypto::SecretString generate_mnemonic();
 
 /// A new random phrase of 12 words (strength 128) or 24 words (256). Any other strength throws VelmoError
 /// Keyring "Invalid mnemonic strength: {}. Must be 128 or 256." before anything is drawn.
-std::string generate_mnemonic_with_strength(std::uint32_t strength);
+crypto::SecretString generate_mnemonic_with_strength(std::uint32_t strength);
 
 /// The phrase of `entropy` (16 to 32 bytes, a multiple of 4): entropy and SHA-256 checksum bits in 11-bit
 /// words, joined by single blanks. Throws Panic for any other entropy length.
@@ -54,5 +54,9 @@ ledger::Keypair derive_keypair(std::string_view phrase, std::optional<std::strin
 
 /// derive_keypair at index 0.
 ledger::Keypair keypair_from_mnemonic(std::string_view phrase, std::optional<std::string_view> passphrase);
+
+/// The keyring a store makes from a phrase: pair 0 derived from `phrase` without passphrase, recording the kit's
+/// path for index 0, and the phrase kept exactly as given. Throws as derive_keypair.
+Keyring keyring_from_mnemonic(std::string_view name, std::string_view phrase);
 
 }  // namespace velmo::keyring

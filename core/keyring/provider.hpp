@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/crypto/bytes.hpp"
+#include "core/crypto/secure_buffer.hpp"
 #include "core/keyring/keyring.hpp"
 #include "core/ledger/pubkey.hpp"
 
@@ -24,9 +25,10 @@ public:
     /// A new keyring with one random pair at index 0 and no mnemonic.
     virtual Keyring create(std::string_view name, std::string_view password) = 0;
     /// A new keyring whose pair 0 is derived from a new phrase of `strength` bits (128 or 256); returns it and
-    /// the phrase.
-    virtual std::pair<Keyring, std::string> create_with_mnemonic(std::string_view name, std::uint32_t strength,
-                                                                 std::string_view password) = 0;
+    /// the phrase (in a self-wiping buffer: the caller hands it on once).
+    virtual std::pair<Keyring, crypto::SecretString> create_with_mnemonic(std::string_view name,
+                                                                          std::uint32_t strength,
+                                                                          std::string_view password) = 0;
     /// A new keyring whose pair 0 is derived from `mnemonic`, which is kept exactly as given.
     virtual Keyring recover_from_mnemonic(std::string_view name, std::string_view mnemonic,
                                           std::string_view password) = 0;

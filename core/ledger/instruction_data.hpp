@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "core/crypto/bytes.hpp"
+#include "core/crypto/little_endian.hpp"
 #include "core/ledger/pubkey.hpp"
 
 namespace velmo::ledger {
@@ -37,7 +38,7 @@ public:
 
 private:
     InstructionDataWriter& little_endian(std::uint64_t value, std::size_t width) {
-        for (std::size_t i = 0; i < width; ++i) m_bytes.push_back(static_cast<crypto::Byte>(value >> (8 * i)));
+        crypto::append_little_endian(m_bytes, value, width);
         return *this;
     }
 

@@ -2,10 +2,10 @@
 
 #include <string>
 
-#include "core/json/describe.hpp"
-#include "core/json/fill.hpp"
 #include "core/ledger/catalogue_messages.hpp"
 #include "core/panic.hpp"
+#include "core/text/debug_quoted.hpp"
+#include "core/text/fill.hpp"
 
 namespace velmo::ledger {
 
@@ -58,8 +58,8 @@ std::string_view InstructionError::name() const noexcept { return text_of(m_kind
 
 std::string InstructionError::to_string() const {
     switch (m_kind) {
-    case InstructionErrorKind::Custom: return json::fill(text_of(m_kind).display, {lower_hex(custom_code())});
-    case InstructionErrorKind::BorshIoError: return json::fill(text_of(m_kind).display, {borsh_io_text()});
+    case InstructionErrorKind::Custom: return text::fill(text_of(m_kind).display, {lower_hex(custom_code())});
+    case InstructionErrorKind::BorshIoError: return text::fill(text_of(m_kind).display, {borsh_io_text()});
     default: return std::string(text_of(m_kind).display);
     }
 }
@@ -68,7 +68,7 @@ std::string InstructionError::debug() const {
     std::string out(name());
     switch (m_kind) {
     case InstructionErrorKind::Custom: return out + "(" + std::to_string(custom_code()) + ")";
-    case InstructionErrorKind::BorshIoError: return out + "(" + json::debug_quoted(borsh_io_text()) + ")";
+    case InstructionErrorKind::BorshIoError: return out + "(" + text::debug_quoted(borsh_io_text()) + ")";
     default: return out;
     }
 }

@@ -4,6 +4,7 @@
 #include <array>
 #include <string>
 
+#include "core/crypto/little_endian.hpp"
 #include "core/ledger/catalogue_messages.hpp"
 #include "core/ledger/instruction_data.hpp"
 #include "core/panic.hpp"
@@ -15,9 +16,7 @@ static_assert(PROGRAM_TABLE_ENTRY_BYTES == 2 * U32_BYTES + crypto::BLAKE3_OUT_BY
 namespace {
 
 std::uint32_t read_u32(crypto::ByteView bytes, std::size_t at) {
-    std::uint32_t value = 0;
-    for (std::size_t i = 0; i < U32_BYTES; ++i) value |= static_cast<std::uint32_t>(bytes[at + i]) << (8 * i);
-    return value;
+    return static_cast<std::uint32_t>(crypto::load_little_endian(bytes.data() + at, U32_BYTES));
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 #include "core/ledger/signer.hpp"
 
-#include "core/json/describe.hpp"
 #include "core/panic.hpp"
+#include "core/text/debug_quoted.hpp"
 
 namespace velmo::ledger {
 namespace {
@@ -49,7 +49,7 @@ SignerError::SignerError(Kind kind) : m_kind(kind), m_debug(debug_form(kind)) {
 }
 
 SignerError::SignerError(Kind kind, std::string text)
-    : m_kind(kind), m_text(std::move(text)), m_debug(debug_form(kind, json::debug_quoted(m_text))) {
+    : m_kind(kind), m_text(std::move(text)), m_debug(debug_form(kind, text::debug_quoted(m_text))) {
     if (!has_text(kind)) throw Panic("SignerError variant carries no text");
 }
 

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "core/json/fill.hpp"
 #include "core/ledger/catalogue_messages.hpp"
 #include "core/panic.hpp"
+#include "core/text/fill.hpp"
 
 namespace velmo::ledger {
 
@@ -46,9 +46,9 @@ std::string TransactionError::to_string() const {
     const std::string_view display = text_of(m_kind).display;
     switch (m_kind) {
     case TransactionErrorKind::InstructionError:
-        return json::fill(display, {std::to_string(m_index), m_instruction_error->to_string()});
+        return text::fill(display, {std::to_string(m_index), m_instruction_error->to_string()});
     case TransactionErrorKind::DuplicateInstruction:
-    case TransactionErrorKind::InsufficientFundsForRent: return json::fill(display, {std::to_string(m_index)});
+    case TransactionErrorKind::InsufficientFundsForRent: return text::fill(display, {std::to_string(m_index)});
     default: return std::string(display);
     }
 }

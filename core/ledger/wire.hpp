@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/crypto/bytes.hpp"
+#include "core/crypto/little_endian.hpp"
 #include "core/ledger/pubkey.hpp"
 #include "core/ledger/short_vec.hpp"
 #include "core/ledger/signature.hpp"
@@ -88,7 +89,7 @@ private:
         T::fields(record, *this);
     }
     void add_le(std::uint64_t value) {
-        for (std::size_t i = 0; i < sizeof value; ++i) m_out.push_back(static_cast<crypto::Byte>(value >> (8 * i)));
+        crypto::append_little_endian(m_out, value, sizeof value);
     }
 
     crypto::Bytes& m_out;

@@ -3,6 +3,7 @@
 #include <array>
 #include <limits>
 
+#include "core/crypto/little_endian.hpp"
 #include "core/panic.hpp"
 
 namespace velmo::secret {
@@ -36,16 +37,13 @@ struct Writer {
     void operator()(const Fields&... fields) {
         (add(fields), ...);
     }
-    void little_endian(std::uint64_t value, std::size_t width) {
-        for (std::size_t i = 0; i < width; ++i) out.push_back(static_cast<crypto::Byte>(value >> (8 * i)));
-    }
-    void add(std::uint64_t value) { little_endian(value, DKG_EPOCH_BYTES); }
+    void add(std::uint64_t value) { crypto::append_little_endian(out, value, DKG_EPOCH_BYTES); }
     template <std::size_t N>
     void add(const std::array<crypto::Byte, N>& bytes) {
         out.insert(out.end(), bytes.begin(), bytes.end());
     }
     void add(const crypto::Bytes& bytes) {
-        little_endian(bytes.size(), DKG_LENGTH_BYTES);
+        crypto::append_little_endian(out, bytes.size(), DKG_LENGTH_BYTES);
         out.insert(out.end(), bytes.begin(), bytes.end());
     }
 };

@@ -7,6 +7,7 @@
 
 #include "core/crypto/chacha20poly1305.hpp"
 #include "core/crypto/hkdf.hpp"
+#include "core/crypto/little_endian.hpp"
 #include "core/crypto/random.hpp"
 #include "core/crypto/secure_buffer.hpp"
 #include "core/error/velmo_error.hpp"
@@ -37,7 +38,7 @@ std::array<crypto::Byte, HKDF_INFO_BYTES> key_derivation_info(std::uint64_t epoc
                                                               const Acl& acl) {
     std::array<crypto::Byte, HKDF_INFO_BYTES> info{};
     auto out = info.begin();
-    for (std::size_t i = 0; i < DKG_EPOCH_BYTES; ++i) *out++ = static_cast<crypto::Byte>(epoch >> (8 * i));
+    out = crypto::store_little_endian(epoch, DKG_EPOCH_BYTES, out);
     out = std::copy(ephemeral_pubkey.begin(), ephemeral_pubkey.end(), out);
     std::copy(acl.begin(), acl.end(), out);
     return info;

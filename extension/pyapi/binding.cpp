@@ -1,7 +1,5 @@
 #include "extension/pyapi/binding.hpp"
 
-#include "core/panic.hpp"
-
 namespace velmo::pyapi {
 
 namespace {
@@ -25,7 +23,6 @@ std::string text_of(PyObject* name) {
 
 CallShape::CallShape(std::string display_name, const Parameter* parameters, std::size_t count)
     : m_display_name(std::move(display_name)), m_parameters(parameters), m_count(count), m_required(0) {
-    if (count > m_interned.size()) throw velmo::Panic("too many parameters for " + m_display_name);
     for (std::size_t i = 0; i < count; ++i) {
         if (!parameters[i].optional) m_required = i + 1;
         const std::string name(parameters[i].name);

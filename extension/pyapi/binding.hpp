@@ -9,6 +9,7 @@
 //     static PyMethodDef METHODS[] = {
 //         pyapi::method<"to_bytes", &to_bytes>("Get the PublicKey as bytes"),        // to_bytes($self)
 //         pyapi::static_method<PublicKeyObject, "from_string", &from_string, "s">("..."),
+//         pyapi::service_method<ProviderObject, "load", &keyring::KeyringProvider::load, "name", "password">("..."),
 //         pyapi::END_OF_METHODS,
 //     };
 //
@@ -17,6 +18,14 @@
 // for the call, `T&` an exclusive one. Other parameters of type `const T&` (a PythonClass) borrow the argument
 // object (shared) instead of copying it. The result goes through to_python; `void` returns None. Whatever the
 // function throws reaches Python through call_guarded (errors.hpp).
+//
+// A service method is a blocking method of a class that holds a kit service (ServiceClass, blocking.hpp): the
+// row names the service's own member function, and the call borrows the object shared, converts the arguments,
+// takes its own reference to the service and runs the member function through execute_async.
+//
+// Options after the documentation change one row of any kind:
+//     pyapi::result_as<T>            the result becomes T{result} before it is converted (a class of its own)
+//     pyapi::error_path<&raise>      the library's errors are raised by `raise` instead of raise_library_error
 //
 // Argument errors are TypeErrors worded as CPython's own builtins:
 //     "f() takes no arguments (1 given)", "f() takes exactly 2 arguments (3 given)",
@@ -32,6 +41,7 @@
 #include <type_traits>
 #include <utility>
 
+#include "extension/pyapi/blocking.hpp"
 #include "extension/pyapi/convert.hpp"
 
 namespace velmo::pyapi {
@@ -45,6 +55,9 @@ struct FixedString {
 };
 
 inline constexpr std::string_view DEFAULT_NONE_SUFFIX = "=None";
+/// The most parameters one callable may have: the binder keeps the interned names of each callable in a fixed
+/// table of this size, and no binding of the module comes near it.
+inline constexpr std::size_t MAX_PARAMETERS = 16;
 
 /// One parameter: its Python name and whether it may be omitted.
 struct Parameter {
@@ -66,6 +79,7 @@ constexpr Parameter parameter() {
 /// interned on first use and kept for the process, so a keyword usually matches by pointer.
 class CallShape {
 public:
+    /// `count` is at most MAX_PARAMETERS (the rows check it when they compile).
     CallShape(std::string display_name, const Parameter* parameters, std::size_t count);
     CallShape(const CallShape&) = delete;
     CallShape& operator=(const CallShape&) = delete;
@@ -88,7 +102,7 @@ private:
     const Parameter* m_parameters;
     std::size_t m_count;
     std::size_t m_required;
-    std::array<Ref, 16> m_interned;
+    std::array<Ref, MAX_PARAMETERS> m_interned;
 };
 
 /// The text signature "(a, b=None)" or "($self, a)" written from the parameters.
@@ -110,6 +124,18 @@ struct Signature<R (*)(A...)> {
 };
 template <class R, class... A>
 struct Signature<R (*)(A...) noexcept> : Signature<R (*)(A...)> {};
+// Member functions of a kit service: the arguments are the parameters, without the object.
+template <class R, class C, class... A>
+struct Signature<R (C::*)(A...)> : Signature<R (*)(A...)> {};
+template <class R, class C, class... A>
+struct Signature<R (C::*)(A...) const> : Signature<R (*)(A...)> {};
+template <class R, class C, class... A>
+struct Signature<R (C::*)(A...) noexcept> : Signature<R (*)(A...)> {};
+template <class R, class C, class... A>
+struct Signature<R (C::*)(A...) const noexcept> : Signature<R (*)(A...)> {};
+
+template <auto Fn>
+using ArgumentsOf = typename Signature<decltype(Fn)>::Arguments;
 
 /// How a parameter of C++ type P is held while the call runs, and how it is handed to the function.
 template <class P>
@@ -123,6 +149,16 @@ struct Holder {
             return std::move(stored);
         }
     }
+};
+template <class T>
+concept OwnedView = requires { typename FromPython<T>::Owner; };
+template <class P>
+    requires OwnedView<std::remove_cvref_t<P>>
+struct Holder<P> {
+    using Conversion = FromPython<std::remove_cvref_t<P>>;
+    using Stored = typename Conversion::Owner;
+    static Stored make(PyObject* object) { return Conversion::convert(object); }
+    static std::remove_cvref_t<P> pass(const Stored& stored) { return Conversion::view(stored); }
 };
 template <PythonClass T>
 struct Holder<const T&> {
@@ -156,34 +192,45 @@ typename Holder<P>::Stored convert_argument(const CallShape& shape, PyObject** s
     }
 }
 
-template <class Result, class Call>
+/// What the options of a row decide (see the file comment).
+struct ConvertedAsReturned {};
+template <class... Options>
+struct RowPolicy {
+    using Result = ConvertedAsReturned;
+    static constexpr LibraryErrorPath library_errors = &raise_library_error;
+};
+
+template <class Policy, class Call>
 Ref call_and_convert(Call&& call) {
-    if constexpr (std::is_void_v<Result>) {
+    using Returned = decltype(call());
+    using Result = typename Policy::Result;
+    if constexpr (std::is_void_v<Returned>) {
         call();
         return none();
-    } else {
+    } else if constexpr (std::is_same_v<Result, ConvertedAsReturned>) {
         return to_python(call());
+    } else {
+        return to_python(Result{call()});
     }
 }
 
-/// Converts slots[first..) to the function's parameters from index `Skip` on, in parameter order (a braced
-/// list evaluates left to right), then calls `fn` with the leading `self_holders` and the converted values.
-template <auto Fn, std::size_t Skip, class... Leading>
-Ref invoke(const CallShape& shape, PyObject** slots, Leading&... leading) {
-    using Sig = Signature<decltype(Fn)>;
-    using Arguments = typename Sig::Arguments;
+/// Converts slots[0..) to the parameter types of `Arguments` from index `Skip` on, in parameter order (a braced
+/// list evaluates left to right), then calls `call` with the converted values and converts what it returns.
+template <class Arguments, std::size_t Skip, class Policy, class Call>
+Ref invoke(const CallShape& shape, PyObject** slots, Call&& call) {
     constexpr std::size_t count = std::tuple_size_v<Arguments> - Skip;
     return [&]<std::size_t... I>(std::index_sequence<I...>) {
         std::tuple<typename Holder<std::tuple_element_t<Skip + I, Arguments>>::Stored...> held{
             convert_argument<std::tuple_element_t<Skip + I, Arguments>>(shape, slots, I)...};
         (void)held;
-        return call_and_convert<typename Sig::Result>([&]() -> decltype(auto) {
-            return Fn(leading..., Holder<std::tuple_element_t<Skip + I, Arguments>>::pass(std::get<I>(held))...);
+        return call_and_convert<Policy>([&]() -> decltype(auto) {
+            return call(Holder<std::tuple_element_t<Skip + I, Arguments>>::pass(std::get<I>(held))...);
         });
     }(std::make_index_sequence<count>{});
 }
 
 template <FixedString... Specs>
+    requires(sizeof...(Specs) <= MAX_PARAMETERS)
 inline constexpr std::array<Parameter, sizeof...(Specs)> PARAMETERS{parameter<Specs>()...};
 
 template <auto Fn>
@@ -200,44 +247,97 @@ inline PyCFunction as_cfunction(FastcallWithKeywords fn) noexcept {
     return reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(fn));
 }
 
-template <FixedString Name, auto Fn, FixedString... Specs>
+/// Calls Fn with the arguments the binder converted, forwarded as the holders pass them.
+template <auto Fn, class... Leading>
+auto calling(Leading&... leading) {
+    return [&](auto&&... arguments) -> decltype(auto) {
+        return Fn(leading..., std::forward<decltype(arguments)>(arguments)...);
+    };
+}
+
+/// "f()", "Class.f()", or "Class()" for a constructor (an empty name): how argument errors name the callable.
+template <class Owner, FixedString Name>
+std::string display_name() {
+    if constexpr (std::is_void_v<Owner>) {
+        return std::string(Name.view()) + "()";
+    } else if constexpr (Name.view().empty()) {
+        return std::string(Owner::PYTHON_NAME) + "()";
+    } else {
+        return std::string(Owner::PYTHON_NAME) + "." + std::string(Name.view()) + "()";
+    }
+}
+
+/// The shape of the row `Name` of `Owner` (void for a module function), made on first use and kept for the
+/// process. A name is bound once per class, so the two name the row.
+template <class Owner, FixedString Name, FixedString... Specs>
+const CallShape& call_shape() {
+    static const CallShape shape(display_name<Owner, Name>(), PARAMETERS<Specs...>.data(), sizeof...(Specs));
+    return shape;
+}
+
+/// The borrowed argument of each parameter, null where omitted (one more slot, so that none is empty).
+template <std::size_t Count>
+using Slots = std::array<PyObject*, Count + 1>;
+
+template <FixedString Name, auto Fn, class Policy, FixedString... Specs>
 PyObject* function_trampoline(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
-    return call_guarded([&] {
-        static const CallShape shape(std::string(Name.view()) + "()", PARAMETERS<Specs...>.data(), sizeof...(Specs));
-        std::array<PyObject*, sizeof...(Specs) + 1> slots{};
-        shape.bind(args, nargs, kwnames, slots.data());
-        return invoke<Fn, 0>(shape, slots.data());
-    });
+    return call_guarded(
+        [&] {
+            const CallShape& shape = call_shape<void, Name, Specs...>();
+            Slots<sizeof...(Specs)> slots{};
+            shape.bind(args, nargs, kwnames, slots.data());
+            return invoke<ArgumentsOf<Fn>, 0, Policy>(shape, slots.data(), calling<Fn>());
+        },
+        Policy::library_errors);
 }
 
-template <FixedString Name, auto Fn, FixedString... Specs>
+template <FixedString Name, auto Fn, class Policy, FixedString... Specs>
 PyObject* method_trampoline(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
-    using SelfParameter = std::tuple_element_t<0, typename Signature<decltype(Fn)>::Arguments>;
-    using T = SelfPayload<SelfParameter>;
-    return call_guarded([&] {
-        static const CallShape shape(std::string(T::PYTHON_NAME) + "." + std::string(Name.view()) + "()",
-                                     PARAMETERS<Specs...>.data(), sizeof...(Specs));
-        std::array<PyObject*, sizeof...(Specs) + 1> slots{};
-        shape.bind(args, nargs, kwnames, slots.data());
-        auto held_self = Holder<SelfParameter>::make(self);
-        auto&& payload = Holder<SelfParameter>::pass(held_self);
-        return invoke<Fn, 1>(shape, slots.data(), payload);
-    });
+    using SelfParameter = std::tuple_element_t<0, ArgumentsOf<Fn>>;
+    return call_guarded(
+        [&] {
+            const CallShape& shape = call_shape<SelfPayload<SelfParameter>, Name, Specs...>();
+            Slots<sizeof...(Specs)> slots{};
+            shape.bind(args, nargs, kwnames, slots.data());
+            auto held_self = Holder<SelfParameter>::make(self);
+            auto&& payload = Holder<SelfParameter>::pass(held_self);
+            return invoke<ArgumentsOf<Fn>, 1, Policy>(shape, slots.data(), calling<Fn>(payload));
+        },
+        Policy::library_errors);
 }
 
-template <class T, FixedString Name, auto Fn, FixedString... Specs>
+template <class T, FixedString Name, auto Fn, class Policy, FixedString... Specs>
 PyObject* static_trampoline(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
-    return call_guarded([&] {
-        static const CallShape shape(std::string(T::PYTHON_NAME) + "." + std::string(Name.view()) + "()",
-                                     PARAMETERS<Specs...>.data(), sizeof...(Specs));
-        std::array<PyObject*, sizeof...(Specs) + 1> slots{};
-        shape.bind(args, nargs, kwnames, slots.data());
-        return invoke<Fn, 0>(shape, slots.data());
-    });
+    return call_guarded(
+        [&] {
+            const CallShape& shape = call_shape<T, Name, Specs...>();
+            Slots<sizeof...(Specs)> slots{};
+            shape.bind(args, nargs, kwnames, slots.data());
+            return invoke<ArgumentsOf<Fn>, 0, Policy>(shape, slots.data(), calling<Fn>());
+        },
+        Policy::library_errors);
 }
 
-/// The documentation of one row, made once and kept for the process (CPython keeps the pointer).
-template <FixedString Name, auto Fn, bool WithSelf, FixedString... Specs>
+template <class T, FixedString Name, auto Fn, class Policy, FixedString... Specs>
+PyObject* service_trampoline(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+    return call_guarded(
+        [&] {
+            const CallShape& shape = call_shape<T, Name, Specs...>();
+            Slots<sizeof...(Specs)> slots{};
+            shape.bind(args, nargs, kwnames, slots.data());
+            const Shared<T> held_self(self);
+            return invoke<ArgumentsOf<Fn>, 0, Policy>(shape, slots.data(), [&](auto&&... arguments) {
+                return call_service(*held_self, [&](auto& service) {
+                    return (service.*Fn)(std::forward<decltype(arguments)>(arguments)...);
+                });
+            });
+        },
+        Policy::library_errors);
+}
+
+/// The documentation of one row, made once and kept for the process (CPython keeps the pointer); named as
+/// call_shape names it.
+template <class Owner, FixedString Name, bool WithSelf, FixedString... Specs>
 const char* row_documentation(const char* doc) {
     static const std::string text = documentation(
         Name.view(), text_signature(PARAMETERS<Specs...>.data(), sizeof...(Specs), WithSelf), doc);
@@ -246,31 +346,67 @@ const char* row_documentation(const char* doc) {
 
 }  // namespace detail
 
+/// The option `result_as<T>`: the result becomes T{result} before it is converted.
+template <class T>
+struct ResultAs {};
+template <class T>
+inline constexpr ResultAs<T> result_as{};
+
+/// The option `error_path<&raise>`: the library's errors of the row are raised by `raise`.
+template <LibraryErrorPath Raise>
+struct ErrorPath {};
+template <LibraryErrorPath Raise>
+inline constexpr ErrorPath<Raise> error_path{};
+
+namespace detail {
+template <class T, class... Rest>
+struct RowPolicy<ResultAs<T>, Rest...> : RowPolicy<Rest...> {
+    using Result = T;
+};
+template <LibraryErrorPath Raise, class... Rest>
+struct RowPolicy<ErrorPath<Raise>, Rest...> : RowPolicy<Rest...> {
+    static constexpr LibraryErrorPath library_errors = Raise;
+};
+}  // namespace detail
+
 inline constexpr PyMethodDef END_OF_METHODS{nullptr, nullptr, 0, nullptr};
 inline constexpr int FASTCALL_FLAGS = METH_FASTCALL | METH_KEYWORDS;
 
 /// A module function: `name(params)`.
-template <FixedString Name, auto Fn, FixedString... Specs>
-PyMethodDef function(const char* doc) {
+template <FixedString Name, auto Fn, FixedString... Specs, class... Options>
+PyMethodDef function(const char* doc, Options...) {
     static_assert(detail::arity<Fn>() == sizeof...(Specs), "one parameter name per C++ parameter");
-    return {Name.text, detail::as_cfunction(&detail::function_trampoline<Name, Fn, Specs...>), FASTCALL_FLAGS,
-            detail::row_documentation<Name, Fn, false, Specs...>(doc)};
+    using Policy = detail::RowPolicy<Options...>;
+    return {Name.text, detail::as_cfunction(&detail::function_trampoline<Name, Fn, Policy, Specs...>), FASTCALL_FLAGS,
+            detail::row_documentation<void, Name, false, Specs...>(doc)};
 }
 
 /// An instance method: `name($self, params)`; Fn takes the object's payload first.
-template <FixedString Name, auto Fn, FixedString... Specs>
-PyMethodDef method(const char* doc) {
+template <FixedString Name, auto Fn, FixedString... Specs, class... Options>
+PyMethodDef method(const char* doc, Options...) {
     static_assert(detail::arity<Fn>() == sizeof...(Specs) + 1, "the object, then one name per parameter");
-    return {Name.text, detail::as_cfunction(&detail::method_trampoline<Name, Fn, Specs...>), FASTCALL_FLAGS,
-            detail::row_documentation<Name, Fn, true, Specs...>(doc)};
+    using Policy = detail::RowPolicy<Options...>;
+    return {Name.text, detail::as_cfunction(&detail::method_trampoline<Name, Fn, Policy, Specs...>), FASTCALL_FLAGS,
+            detail::row_documentation<detail::SelfPayload<std::tuple_element_t<0, detail::ArgumentsOf<Fn>>>, Name, true,
+                                              Specs...>(doc)};
 }
 
 /// A static method of class T: `name(params)`.
-template <PythonClass T, FixedString Name, auto Fn, FixedString... Specs>
-PyMethodDef static_method(const char* doc) {
+template <PythonClass T, FixedString Name, auto Fn, FixedString... Specs, class... Options>
+PyMethodDef static_method(const char* doc, Options...) {
     static_assert(detail::arity<Fn>() == sizeof...(Specs), "one parameter name per C++ parameter");
-    return {Name.text, detail::as_cfunction(&detail::static_trampoline<T, Name, Fn, Specs...>),
-            FASTCALL_FLAGS | METH_STATIC, detail::row_documentation<Name, Fn, false, Specs...>(doc)};
+    using Policy = detail::RowPolicy<Options...>;
+    return {Name.text, detail::as_cfunction(&detail::static_trampoline<T, Name, Fn, Policy, Specs...>),
+            FASTCALL_FLAGS | METH_STATIC, detail::row_documentation<T, Name, false, Specs...>(doc)};
+}
+
+/// A blocking method of the service class T: `name($self, params)`; Fn is a member function of T's kit service.
+template <ServiceClass T, FixedString Name, auto Fn, FixedString... Specs, class... Options>
+PyMethodDef service_method(const char* doc, Options...) {
+    static_assert(detail::arity<Fn>() == sizeof...(Specs), "one parameter name per parameter of the operation");
+    using Policy = detail::RowPolicy<Options...>;
+    return {Name.text, detail::as_cfunction(&detail::service_trampoline<T, Name, Fn, Policy, Specs...>),
+            FASTCALL_FLAGS, detail::row_documentation<T, Name, true, Specs...>(doc)};
 }
 
 /// Adds a module function (its row must outlive the module: keep it static) under its own name.

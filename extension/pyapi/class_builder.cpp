@@ -35,12 +35,20 @@ PyTypeObject* detail::build_type(const char* python_name, int basicsize, destruc
     unsigned int flags = Py_TPFLAGS_DEFAULT;
     if (spec.constructor.slot == nullptr) flags |= Py_TPFLAGS_DISALLOW_INSTANTIATION;
     PyType_Spec type_spec{qualified->c_str(), basicsize, 0, flags, slots.data()};
-    PyObject* type = PyType_FromSpec(&type_spec);
-    if (type == nullptr) {
+    Ref type = Ref::steal(PyType_FromSpec(&type_spec));
+    try {
+        if (!type) throw PythonError{};
+        // The values may be instances of the class itself, so they are made once it exists.
+        for (const ClassAttribute* attribute = spec.attributes; attribute != nullptr && attribute->name != nullptr;
+             ++attribute) {
+            const Ref value = attribute->make(reinterpret_cast<PyTypeObject*>(type.get()));
+            check(PyObject_SetAttrString(type.get(), attribute->name, value.get()));
+        }
+    } catch (const PythonError&) {
         PyErr_Clear();
         throw velmo::Panic(CLASS_FAILED + std::string(python_name));
     }
-    return reinterpret_cast<PyTypeObject*>(type);  // kept for the life of the process
+    return reinterpret_cast<PyTypeObject*>(type.release());  // kept for the life of the process
 }
 
 }  // namespace velmo::pyapi

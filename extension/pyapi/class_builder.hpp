@@ -1,7 +1,7 @@
 #pragma once
 // Heap types from PyType_FromSpec. A class is its payload type (instance.hpp), a method table (binding.hpp),
-// a property table and a few slots; `create_type` writes the teardown, the constructor binding and the
-// documentation with the constructor's text signature:
+// a property table, a few slots and class attributes; `create_type` writes the teardown, the constructor binding
+// and the documentation with the constructor's text signature:
 //
 //     PyTypeObject* PublicKeyObject::python_type() {
 //         static PyMethodDef methods[] = {..., pyapi::END_OF_METHODS};
@@ -14,6 +14,13 @@
 //         });
 //         return type;
 //     }
+//
+// An enumeration-like class gives its members as class attributes that are instances of itself, and int() as
+// a slot:
+//
+//     static const PyType_Slot slots[] = {pyapi::int_slot<&loader_index>(), pyapi::END_OF_SLOTS};
+//     static const pyapi::ClassAttribute attributes[] = {
+//         pyapi::class_attribute<LoaderTypeObject, "RiscV", &risc_v>(), pyapi::END_OF_ATTRIBUTES};
 //
 // Classes define no equality, ordering or hashing (identity), are not subclassable, and a class without a
 // constructor cannot be instantiated from Python. The qualified name is "velmo_py_cdk.<PYTHON_NAME>".
@@ -29,6 +36,13 @@ inline constexpr PyType_Slot END_OF_SLOTS{0, nullptr};
 inline constexpr PyGetSetDef END_OF_PROPERTIES{nullptr, nullptr, nullptr, nullptr, nullptr};
 inline constexpr const char* CANNOT_DELETE_ATTRIBUTE = "can't delete attribute";
 
+/// A class attribute: its name and what makes its value once the class itself exists (see class_attribute).
+struct ClassAttribute {
+    const char* name;
+    Ref (*make)(PyTypeObject* cls);
+};
+inline constexpr ClassAttribute END_OF_ATTRIBUTES{nullptr, nullptr};
+
 /// The constructor of a class: its tp_new and its parameters (for the class's text signature).
 struct Constructor {
     newfunc slot = nullptr;
@@ -41,7 +55,8 @@ struct ClassSpec {
     Constructor constructor{};                    // none: the class cannot be instantiated from Python
     PyMethodDef* methods = nullptr;               // closed by END_OF_METHODS
     PyGetSetDef* properties = nullptr;            // closed by END_OF_PROPERTIES
-    const PyType_Slot* slots = nullptr;           // repr, str, len ...; closed by END_OF_SLOTS
+    const PyType_Slot* slots = nullptr;           // repr, str, len, int ...; closed by END_OF_SLOTS
+    const ClassAttribute* attributes = nullptr;   // set once the class is made; closed by END_OF_ATTRIBUTES
 };
 
 namespace detail {
@@ -53,11 +68,10 @@ template <PythonClass T, auto Fn, FixedString... Specs>
 PyObject* new_trampoline(PyTypeObject*, PyObject* args, PyObject* kwargs) {
     // Classes are not subclassable, so the type being called is T's own class.
     return call_guarded([&] {
-        static const CallShape shape(std::string(T::PYTHON_NAME) + "()", PARAMETERS<Specs...>.data(),
-                                     sizeof...(Specs));
-        std::array<PyObject*, sizeof...(Specs) + 1> slots{};
+        const CallShape& shape = call_shape<T, "", Specs...>();
+        Slots<sizeof...(Specs)> slots{};
         shape.bind(args, kwargs, slots.data());
-        return invoke<Fn, 0>(shape, slots.data());
+        return invoke<ArgumentsOf<Fn>, 0, RowPolicy<>>(shape, slots.data(), calling<Fn>());
     });
 }
 
@@ -147,10 +161,23 @@ template <auto Fn>
 PyType_Slot str_slot() {
     return {Py_tp_str, reinterpret_cast<void*>(&detail::unary_trampoline<Fn>)};
 }
+/// int() of a class; Fn takes `const T&` and returns an integer.
+template <auto Fn>
+PyType_Slot int_slot() {
+    return {Py_nb_int, reinterpret_cast<void*>(&detail::unary_trampoline<Fn>)};
+}
 /// len() of a class; Fn takes `const T&` and returns the length.
 template <auto Fn>
 PyType_Slot length_slot() {
     return {Py_sq_length, reinterpret_cast<void*>(&detail::length_trampoline<Fn>)};
+}
+
+/// The class attribute `Name` of class T: an instance of T itself holding the payload that Fn makes (no
+/// arguments), as the members of an enumeration-like class are.
+template <PythonClass T, FixedString Name, auto Fn>
+ClassAttribute class_attribute() {
+    static_assert(std::is_same_v<typename detail::Signature<decltype(Fn)>::Result, T>, "Fn makes a payload of T");
+    return {Name.text, [](PyTypeObject* cls) { return new_instance_of<T>(cls, Fn()); }};
 }
 
 /// Makes the class of payload T. Call it once, from T::python_type(), and keep the result.

@@ -120,13 +120,6 @@ DictObject FromPython<DictObject>::convert(PyObject* object) {
     return {object};
 }
 
-Ref to_python(bool value) { return Ref::borrow(value ? Py_True : Py_False); }
-Ref to_python(std::int64_t value) { return check(PyLong_FromLongLong(value)); }
-Ref to_python(std::uint64_t value) { return check(PyLong_FromUnsignedLongLong(value)); }
-Ref to_python(double value) { return check(PyFloat_FromDouble(value)); }
-Ref to_python(std::string_view text) {
-    return check(PyUnicode_FromStringAndSize(text.data(), static_cast<Py_ssize_t>(text.size())));
-}
 Ref bytes_to_python(std::span<const std::uint8_t> bytes) {
     return check(PyBytes_FromStringAndSize(reinterpret_cast<const char*>(bytes.data()),
                                            static_cast<Py_ssize_t>(bytes.size())));

@@ -17,11 +17,16 @@
 //   std::optional<T>             None, or a T
 //   T (a PythonClass)            an instance of T's class, copied out under a shared borrow
 //   PyObject*                    any object, borrowed for the call
-// Add a parameter type by specialising FromPython.
+// Add a parameter type by specialising FromPython. A type that the C++ function takes as a view of memory the
+// conversion must own (a byte span, say) names that owner: `using Owner = ...;`, `static Owner convert(object)`
+// and `static T view(const Owner&)`; the binder keeps the owner for the call and passes the view.
 //
-// Results: `to_python(value)` returns a new reference: Ref as is, bool, integers, double, text as str,
-// std::vector<std::uint8_t> and std::array<std::uint8_t, N> as bytes, std::optional as None or the value,
-// std::vector<T> as a list, std::pair as a 2-tuple, a PythonClass payload as a new instance of its class.
+// Results: `to_python(value)` returns a new reference through `ToPython<T>`, chosen by the value's type: Ref as
+// is, bool, integers, double, text as str, std::vector<std::uint8_t> and std::array<std::uint8_t, N> as bytes,
+// std::optional as None or the value, std::vector<T> as a list, std::pair as a 2-tuple, a PythonClass payload
+// as a new instance of its class. Teach it a result type once by specialising ToPython<T> with
+// `static Ref convert(const T&)` (or `(T)` to take the value over); the extension does so for the kit's records
+// and values, which this layer does not know.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -29,6 +34,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 
@@ -124,63 +130,111 @@ struct FromPython<T> {
     static T convert(PyObject* object) { return *Shared<T>(object); }
 };
 
-inline Ref to_python(Ref object) noexcept { return object; }
-Ref to_python(bool value);
-Ref to_python(std::int64_t value);
-Ref to_python(std::uint64_t value);
-inline Ref to_python(std::uint32_t value) { return to_python(static_cast<std::uint64_t>(value)); }
-inline Ref to_python(std::uint16_t value) { return to_python(static_cast<std::uint64_t>(value)); }
-inline Ref to_python(std::uint8_t value) { return to_python(static_cast<std::uint64_t>(value)); }
-inline Ref to_python(std::int32_t value) { return to_python(static_cast<std::int64_t>(value)); }
-Ref to_python(double value);
-Ref to_python(std::string_view text);
-inline Ref to_python(const std::string& text) { return to_python(std::string_view(text)); }
-inline Ref to_python(const char* text) { return to_python(std::string_view(text)); }
-Ref bytes_to_python(std::span<const std::uint8_t> bytes);
-inline Ref to_python(const std::vector<std::uint8_t>& bytes) { return bytes_to_python(bytes); }
-template <std::size_t N>
-Ref to_python(const std::array<std::uint8_t, N>& bytes) {
-    return bytes_to_python(bytes);
+template <class T>
+struct ToPython;
+
+/// The new reference of `value` as Python sees it (see the file comment).
+template <class T>
+Ref to_python(T&& value) {
+    return ToPython<std::remove_cvref_t<T>>::convert(std::forward<T>(value));
 }
+
+Ref bytes_to_python(std::span<const std::uint8_t> bytes);
 /// None, with a new reference.
 Ref none();
 
-// The container conversions call each other; declared first so that each finds the others.
-template <PythonClass T>
-Ref to_python(T payload);
+template <>
+struct ToPython<Ref> {
+    static Ref convert(Ref object) noexcept { return object; }
+};
+template <>
+struct ToPython<bool> {
+    static Ref convert(bool value) { return Ref::borrow(value ? Py_True : Py_False); }
+};
 template <class T>
-Ref to_python(std::optional<T> value);
-template <class A, class B>
-Ref to_python(std::pair<A, B> items);
-template <class T>
-Ref to_python(std::vector<T> items);
-
-template <PythonClass T>
-Ref to_python(T payload) {
-    return new_instance<T>(std::move(payload));
-}
-
-template <class T>
-Ref to_python(std::optional<T> value) {
-    if (!value) return none();
-    return to_python(std::move(*value));
-}
-
-template <class A, class B>
-Ref to_python(std::pair<A, B> items) {
-    Ref first = to_python(std::move(items.first));
-    Ref second = to_python(std::move(items.second));
-    return check(PyTuple_Pack(2, first.get(), second.get()));
-}
-
-template <class T>
-Ref to_python(std::vector<T> items) {
-    Ref list = check(PyList_New(0));
-    for (T& item : items) {
-        Ref converted = to_python(std::move(item));
-        check(PyList_Append(list.get(), converted.get()));
+    requires(std::is_integral_v<T> && !std::is_same_v<T, bool>)
+struct ToPython<T> {
+    static Ref convert(T value) {
+        if constexpr (std::is_signed_v<T>) {
+            return check(PyLong_FromLongLong(value));
+        } else {
+            return check(PyLong_FromUnsignedLongLong(value));
+        }
     }
-    return list;
+};
+template <>
+struct ToPython<double> {
+    static Ref convert(double value) { return check(PyFloat_FromDouble(value)); }
+};
+template <>
+struct ToPython<std::string_view> {
+    static Ref convert(std::string_view text) {
+        return check(PyUnicode_FromStringAndSize(text.data(), static_cast<Py_ssize_t>(text.size())));
+    }
+};
+template <>
+struct ToPython<std::string> {
+    static Ref convert(const std::string& text) { return to_python(std::string_view(text)); }
+};
+template <>
+struct ToPython<const char*> {
+    static Ref convert(const char* text) { return to_python(std::string_view(text)); }
+};
+template <>
+struct ToPython<std::vector<std::uint8_t>> {
+    static Ref convert(const std::vector<std::uint8_t>& bytes) { return bytes_to_python(bytes); }
+};
+template <std::size_t N>
+struct ToPython<std::array<std::uint8_t, N>> {
+    static Ref convert(const std::array<std::uint8_t, N>& bytes) { return bytes_to_python(bytes); }
+};
+template <PythonClass T>
+struct ToPython<T> {
+    static Ref convert(T payload) { return new_instance<T>(std::move(payload)); }
+};
+
+namespace detail {
+/// The element of a container as its conversion should take it: moved out of a container that is itself
+/// handed over, else borrowed.
+template <class Container, class Element>
+decltype(auto) element_of(Element& element) {
+    if constexpr (std::is_rvalue_reference_v<Container&&>) {
+        return std::move(element);
+    } else {
+        return static_cast<const Element&>(element);
+    }
 }
+}  // namespace detail
+
+template <class T>
+struct ToPython<std::optional<T>> {
+    template <class Optional>
+    static Ref convert(Optional&& value) {
+        if (!value) return none();
+        return to_python(detail::element_of<Optional>(*value));
+    }
+};
+template <class A, class B>
+struct ToPython<std::pair<A, B>> {
+    template <class Pair>
+    static Ref convert(Pair&& items) {
+        Ref first = to_python(detail::element_of<Pair>(items.first));
+        Ref second = to_python(detail::element_of<Pair>(items.second));
+        return check(PyTuple_Pack(2, first.get(), second.get()));
+    }
+};
+template <class T>
+struct ToPython<std::vector<T>> {
+    /// The list is made at its final length and filled in place.
+    template <class Vector>
+    static Ref convert(Vector&& items) {
+        Ref list = check(PyList_New(static_cast<Py_ssize_t>(items.size())));
+        for (std::size_t i = 0; i < items.size(); ++i) {
+            Ref item = to_python(detail::element_of<Vector>(items[i]));
+            check(PyList_SetItem(list.get(), static_cast<Py_ssize_t>(i), item.release()));  // steals the item
+        }
+        return list;
+    }
+};
 
 }  // namespace velmo::pyapi

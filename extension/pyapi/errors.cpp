@@ -59,7 +59,7 @@ void set_panic(const char* message) noexcept {
     }
 }
 
-void set_error_from_current_exception() noexcept {
+void set_error_from_current_exception(LibraryErrorPath library_errors) noexcept {
     try {
         throw;
     } catch (const PythonError&) {
@@ -69,7 +69,7 @@ void set_error_from_current_exception() noexcept {
     } catch (const std::bad_alloc&) {
         PyErr_NoMemory();
     } catch (const std::exception& error) {
-        raise_library_error(error);
+        library_errors(error);
     } catch (...) {
         set_panic(UNKNOWN_FAILURE);
     }

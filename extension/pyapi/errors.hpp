@@ -7,7 +7,8 @@
 //   PythonError       -> the error already set
 //   velmo::Panic      -> velmo_py_cdk.PanicException (derives from BaseException, not a module attribute)
 //   std::bad_alloc    -> MemoryError
-//   std::exception    -> raise_library_error (defined by the module: the kit's errors)
+//   std::exception    -> the row's library error path: raise_library_error (defined by the module: the kit's
+//                        errors) unless the row names another
 #include <exception>
 #include <string>
 #include <string_view>
@@ -35,24 +36,28 @@ PyObject* panic_exception_type();
 /// the error is left as it was.
 void add_note_to_current_error(const std::string& note) noexcept;
 
-/// Sets the Python error for the exception being handled; call only inside a catch block.
-void set_error_from_current_exception() noexcept;
+/// Sets the Python error for a std::exception that is neither a Panic nor bad_alloc: the library's own errors.
+using LibraryErrorPath = void (*)(const std::exception& error) noexcept;
 
 /// Defined once by the module that links this layer: sets the Python error for an exception its library
-/// throws (the kit's errors) and the panic exception for any other std::exception.
+/// throws (the kit's errors) and the panic exception for any other std::exception. The default path.
 void raise_library_error(const std::exception& error) noexcept;
+
+/// Sets the Python error for the exception being handled, library errors by `library_errors`; call only inside
+/// a catch block.
+void set_error_from_current_exception(LibraryErrorPath library_errors = &raise_library_error) noexcept;
 
 /// Sets the panic exception with `message`.
 void set_panic(const char* message) noexcept;
 
 /// Runs `body` (which returns an owned object as a Ref) and hands its result to CPython: the new reference,
-/// or null with the Python error set for whatever it threw.
+/// or null with the Python error set for whatever it threw (library errors by `library_errors`).
 template <class Body>
-PyObject* call_guarded(Body&& body) noexcept {
+PyObject* call_guarded(Body&& body, LibraryErrorPath library_errors = &raise_library_error) noexcept {
     try {
         return body().release();
     } catch (...) {
-        set_error_from_current_exception();
+        set_error_from_current_exception(library_errors);
         return nullptr;
     }
 }

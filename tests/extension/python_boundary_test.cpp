@@ -15,51 +15,14 @@
 #include "extension/pyapi/blocking.hpp"
 #include "extension/pyapi/convert.hpp"
 #include "extension/velmo_exception.hpp"
+#include "tests/extension/embedded_python.hpp"
 
 namespace velmo::extension {
 namespace {
 
-class Interpreter : public ::testing::Environment {
-public:
-    void SetUp() override { Py_Initialize(); }
-};
-const auto* const INTERPRETER = ::testing::AddGlobalTestEnvironment(new Interpreter);
-
-std::string repr_of(PyObject* object) {
-    pyapi::Ref text = pyapi::check(PyObject_Repr(object));
-    return pyapi::FromPython<std::string>::convert(text.get());
-}
-
-/// Python's json.loads of `text`, the independent answer.
-pyapi::Ref python_json_loads(const std::string& text) {
-    pyapi::Ref json = pyapi::check(PyImport_ImportModule("json"));
-    pyapi::Ref argument = pyapi::to_python(text);
-    return pyapi::check(PyObject_CallMethod(json.get(), "loads", "O", argument.get()));
-}
-
-/// The pending Python error as "TypeName: text", cleared.
-std::string take_error() {
-    PyObject* type = nullptr;
-    PyObject* value = nullptr;
-    PyObject* traceback = nullptr;
-    PyErr_Fetch(&type, &value, &traceback);
-    PyErr_NormalizeException(&type, &value, &traceback);
-    pyapi::Ref owned_type = pyapi::Ref::steal(type);
-    pyapi::Ref owned_value = pyapi::Ref::steal(value);
-    pyapi::Ref owned_traceback = pyapi::Ref::steal(traceback);
-    if (!owned_type) return "<no error>";
-    pyapi::Ref name = pyapi::check(PyObject_GetAttrString(owned_type.get(), "__qualname__"));
-    pyapi::Ref text = pyapi::check(PyObject_Str(owned_value.get()));
-    return pyapi::FromPython<std::string>::convert(name.get()) + ": " +
-           pyapi::FromPython<std::string>::convert(text.get());
-}
-
-template <class Body>
-std::string error_of(Body body) {
-    PyObject* result = pyapi::call_guarded(body);
-    Py_XDECREF(result);
-    return take_error();
-}
+using testing::error_of;
+using testing::python_json_loads;
+using testing::repr_of;
 
 TEST(JsonValueToPy, MatchesPythonJson) {
     struct Case {
@@ -87,16 +50,16 @@ TEST(JsonValueToPy, MatchesPythonJson) {
     }
 }
 
-nlohmann::ordered_json nested_arrays(int depth) {
+nlohmann::ordered_json nested_arrays(std::size_t depth) {
     nlohmann::ordered_json value = nlohmann::ordered_json::array();
-    for (int level = 1; level < depth; ++level) value = nlohmann::ordered_json::array({std::move(value)});
+    for (std::size_t level = 1; level < depth; ++level) value = nlohmann::ordered_json::array({std::move(value)});
     return value;
 }
 
 TEST(JsonValueToPy, BoundsNesting) {
-    pyapi::Ref deepest = json_value_to_py(nested_arrays(MAX_JSON_DEPTH));
+    pyapi::Ref deepest = json_value_to_py(nested_arrays(json::MAX_NESTING_DEPTH));
     EXPECT_TRUE(PyList_Check(deepest.get()));
-    EXPECT_EQ(error_of([] { return json_value_to_py(nested_arrays(MAX_JSON_DEPTH + 1)); }),
+    EXPECT_EQ(error_of([] { return json_value_to_py(nested_arrays(json::MAX_NESTING_DEPTH + 1)); }),
               "VelmoException: JSON nesting is deeper than 128 levels");
 }
 

@@ -1,5 +1,5 @@
-"""Shared by the test files: the forms in which VelmoException is raised, and arguments that call back into the
-module while a method holds its borrow."""
+"""Shared by the test files: the forms in which VelmoException is raised, the argument error that names its
+parameter, and arguments that call back into the module while a method holds its borrow."""
 
 import os
 import subprocess
@@ -18,7 +18,7 @@ def raises_coded(message, code):
     def attributes_ok(error):
         return (error.code, error.message, error.category) == (code, message, "Unknown")
 
-    return _Raises(message, attributes_ok)
+    return _Raises(VelmoException, message, attributes_ok)
 
 
 def raises_text(text):
@@ -27,14 +27,25 @@ def raises_text(text):
     def attributes_ok(error):
         return not any(hasattr(error, name) for name in ATTRIBUTES)
 
-    return _Raises(text, attributes_ok)
+    return _Raises(VelmoException, text, attributes_ok)
+
+
+def raises_noted(error, message, parameter):
+    """An argument that cannot be bound or converted: exactly `error` (TypeError, OverflowError, RuntimeError)
+    with the bare message, and the note naming the parameter."""
+
+    def noted(raised):
+        return getattr(raised, "__notes__", None) == [f"while processing '{parameter}'"]
+
+    return _Raises(error, message, noted)
 
 
 class _Raises:
-    def __init__(self, text, attributes_ok):
+    def __init__(self, error, text, form_ok):
+        self._error = error
         self._text = text
-        self._attributes_ok = attributes_ok
-        self._raises = pytest.raises(VelmoException)
+        self._form_ok = form_ok
+        self._raises = pytest.raises(error)
 
     def __enter__(self):
         self._info = self._raises.__enter__()
@@ -43,8 +54,9 @@ class _Raises:
     def __exit__(self, *exc):
         suppressed = self._raises.__exit__(*exc)
         error = self._info.value
+        assert type(error) is self._error
         assert error.args == (self._text,)
-        assert self._attributes_ok(error), f"unexpected attributes on {error!r}"
+        assert self._form_ok(error), f"unexpected notes or attributes on {error!r}"
         return suppressed
 
 

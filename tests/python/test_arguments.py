@@ -6,7 +6,7 @@ import pathlib
 import pytest
 
 import velmo_py_cdk as v
-from helpers import ReentrantIndex, ReentrantSequence
+from helpers import ReentrantIndex, ReentrantSequence, raises_noted
 
 KEY = v.PyPublicKey(bytes(range(32)))
 KEYPAIR = bytes(range(64))
@@ -70,32 +70,47 @@ CONVERSION_ERRORS = [
 
 @pytest.mark.parametrize(("call", "error", "message", "parameter"), CONVERSION_ERRORS)
 def test_conversion_errors_name_their_parameter(call, error, message, parameter):
-    with pytest.raises(error) as raised:
+    with raises_noted(error, message, parameter):
         call()
-    assert type(raised.value) is error
-    assert str(raised.value) == message
-    assert raised.value.__notes__ == [f"while processing '{parameter}'"]
 
 
+PHRASE = "abandon abandon abandon abandon abandon abandon abandon abandon abandon abandon abandon about"
+# A message of one key: its 3 header bytes and the key's count and 32 bytes come before valid_from.
+VALID_FROM_OFFSET = 36
+META = v.PyAccountMeta(KEY, True, False)
+
+# (call with an argument in an accepted form, the same call in the canonical form)
 ACCEPTED = [
-    pytest.param(lambda: v.keypair_from_seed(bytearray(32)), id="bytearray-for-byte-sequence"),
-    pytest.param(lambda: v.keypair_from_seed([255] * 32), id="list-of-ints-for-byte-sequence"),
-    pytest.param(lambda: v.keypair_from_seed(memoryview(bytes(32)).tolist()), id="any-sequence-of-ints"),
-    pytest.param(lambda: v.keypair_from_seed((IntLike(),) * 32), id="items-through-index"),
-    pytest.param(lambda: v.PyTransactionBuilder(KEY, -(2**63), 2**64 - 1), id="integer-extremes"),
-    pytest.param(lambda: KEYRING.get_keypair(IntLike()), id="integer-through-index"),
-    pytest.param(lambda: v.FileKeyringProvider(StrSubclass("x")), id="str-subclass"),
-    pytest.param(lambda: v.PyInstruction(KEY, (v.PyAccountMeta(KEY, True, False),), b""), id="tuple-for-sequence"),
-    pytest.param(lambda: v.vmo_to_kelvin(2), id="int-for-float"),
-    pytest.param(lambda: v.keypair_from_mnemonic(
-        "abandon abandon abandon abandon abandon abandon abandon abandon abandon abandon abandon about", None),
-        id="none-for-optional"),
+    pytest.param(lambda: v.keypair_from_seed(bytearray(32)), lambda: v.keypair_from_seed(bytes(32)),
+                 id="bytearray-for-byte-sequence"),
+    pytest.param(lambda: v.keypair_from_seed([255] * 32), lambda: v.keypair_from_seed(b"\xff" * 32),
+                 id="list-of-ints-for-byte-sequence"),
+    pytest.param(lambda: v.keypair_from_seed(memoryview(bytes(range(32))).tolist()),
+                 lambda: v.keypair_from_seed(bytes(range(32))), id="any-sequence-of-ints"),
+    pytest.param(lambda: v.keypair_from_seed((IntLike(),) * 32), lambda: v.keypair_from_seed(b"\x07" * 32),
+                 id="items-through-index"),
+    pytest.param(lambda: v.PyTransactionBuilder(KEY, -(2**63), 2**64 - 1).build()[VALID_FROM_OFFSET:][:16],
+                 lambda: (-(2**63)).to_bytes(8, "little", signed=True) + (2**64 - 1).to_bytes(8, "little"),
+                 id="integer-extremes"),
+    pytest.param(lambda: v.transfer_instruction(KEY, KEY, IntLike()).data,
+                 lambda: v.transfer_instruction(KEY, KEY, 7).data, id="integer-through-index"),
+    pytest.param(lambda: str(v.PyPublicKey.from_string(StrSubclass(str(KEY)))), lambda: str(KEY), id="str-subclass"),
+    pytest.param(lambda: repr(v.PyInstruction(KEY, (META,), b"")), lambda: repr(v.PyInstruction(KEY, [META], b"")),
+                 id="tuple-for-sequence"),
+    pytest.param(lambda: v.vmo_to_kelvin(2), lambda: v.vmo_to_kelvin(2.0), id="int-for-float"),
+    pytest.param(lambda: v.keypair_from_mnemonic(PHRASE, None), lambda: v.keypair_from_mnemonic(PHRASE),
+                 id="none-for-optional"),
 ]
 
 
-@pytest.mark.parametrize("call", ACCEPTED)
-def test_accepted_conversions(call):
-    call()
+@pytest.mark.parametrize(("call", "canonical"), ACCEPTED)
+def test_accepted_conversions(call, canonical):
+    assert call() == canonical()
+
+
+def test_a_str_subclass_names_the_same_folder(tmp_path):
+    v.FileKeyringProvider(str(tmp_path)).create("k", "password")
+    assert v.FileKeyringProvider(StrSubclass(str(tmp_path))).list() == ["k"]
 
 
 BINDING_ERRORS = [
@@ -134,19 +149,15 @@ def test_keywords_bind_by_name_whatever_the_string_object():
 
 def test_exclusive_borrow_refused_while_shared():
     keyring = v.Keyring("k", KEYPAIR)
-    with pytest.raises(RuntimeError) as raised:
+    with raises_noted(RuntimeError, "Already borrowed", "message"):
         keyring.sign_with_keypair(ReentrantSequence(lambda: keyring.set_active_keypair(0)), 0)
-    assert str(raised.value) == "Already borrowed"
-    assert raised.value.__notes__ == ["while processing 'message'"]
     keyring.set_active_keypair(0)  # released on the failing exit
 
 
 def test_shared_borrow_refused_while_exclusive():
     keyring = v.Keyring("k", KEYPAIR)
-    with pytest.raises(RuntimeError) as raised:
+    with raises_noted(RuntimeError, "Already mutably borrowed", "keypair_index"):
         keyring.set_active_keypair(ReentrantIndex(lambda: keyring.sign(b"m")))
-    assert str(raised.value) == "Already mutably borrowed"
-    assert raised.value.__notes__ == ["while processing 'keypair_index'"]
     assert len(keyring.sign(b"m")) == 64
 
 

@@ -4,7 +4,7 @@ afresh on every call, failures raised as plain text) and PyConfig."""
 import pytest
 
 import velmo_py_cdk as v
-from helpers import UNREADABLE_KINDS, place_unreadable, printed_by_subprocess, raises_text
+from helpers import UNREADABLE_KINDS, place_unreadable, printed_by_subprocess, raises_noted, raises_text
 
 LOCALNET_URL = "http://127.0.0.1:4104"
 DEVNET_URL = "http://devnet.velmo.network:4100"
@@ -36,10 +36,8 @@ def test_names_are_looked_up_exactly(network):
 
 
 def test_network_name_must_be_str():
-    with pytest.raises(TypeError) as raised:
+    with raises_noted(TypeError, "'NoneType' object cannot be converted to 'str'", "network"):
         v.get_rpc_url_for_network(None)
-    assert str(raised.value) == "'NoneType' object cannot be converted to 'str'"
-    assert raised.value.__notes__ == ["while processing 'network'"]
 
 
 def test_list_available_networks():
@@ -257,11 +255,8 @@ FROM_DICT_REFUSALS = [
 
 @pytest.mark.parametrize(("data", "message", "key"), FROM_DICT_REFUSALS)
 def test_from_dict_refusals(data, message, key):
-    with pytest.raises(TypeError) as raised:
+    with raises_noted(TypeError, message, key):
         v.PyConfig.from_dict(data)
-    assert type(raised.value) is TypeError
-    assert str(raised.value) == message
-    assert raised.value.__notes__ == [f"while processing '{key}'"]
 
 
 class KeyThatCannotCompare:
@@ -281,10 +276,8 @@ def test_from_dict_does_not_take_a_failed_lookup_for_an_absent_key():
 
 
 def test_from_dict_takes_only_a_dict():
-    with pytest.raises(TypeError) as raised:
+    with raises_noted(TypeError, "'list' object cannot be converted to 'dict'", "data"):
         v.PyConfig.from_dict([("network", "devnet")])
-    assert str(raised.value) == "'list' object cannot be converted to 'dict'"
-    assert raised.value.__notes__ == ["while processing 'data'"]
 
 
 REPRESENTATIONS = [
@@ -326,10 +319,8 @@ PROPERTY_REFUSALS = [
 @pytest.mark.parametrize(("name", "value", "message"), PROPERTY_REFUSALS)
 def test_property_type_refusals(name, value, message):
     config = v.PyConfig()
-    with pytest.raises(TypeError) as raised:
+    with raises_noted(TypeError, message, name):
         setattr(config, name, value)
-    assert str(raised.value) == message
-    assert raised.value.__notes__ == [f"while processing '{name}'"]
     assert config_fields(config) == (LOCALNET_URL, "localnet", None, "VMO", False)
 
 

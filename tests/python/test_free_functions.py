@@ -8,7 +8,7 @@ from nacl.exceptions import BadSignatureError
 from nacl.signing import SigningKey, VerifyKey
 
 import velmo_py_cdk as v
-from helpers import UNREADABLE_KINDS, place_unreadable, printed_by_subprocess, raises_coded, raises_text
+from helpers import UNREADABLE_KINDS, place_unreadable, printed_by_subprocess, raises_coded, raises_noted, raises_text
 from oracles import RFC8032, kit_secret, public_key
 
 @pytest.mark.parametrize(("secret", "public", "message", "signature"), RFC8032)
@@ -269,10 +269,8 @@ def test_transfer_instruction(kelvin, data):
     pytest.param(2**64, "int too big to convert", id="above-u64"),
 ])
 def test_transfer_instruction_refuses_out_of_range_kelvin(kelvin, message):
-    with pytest.raises(OverflowError) as raised:
+    with raises_noted(OverflowError, message, "kelvin"):
         v.transfer_instruction(v.PyPublicKey(FROM), v.PyPublicKey(TO), kelvin)
-    assert str(raised.value) == message
-    assert raised.value.__notes__ == ["while processing 'kelvin'"]
 
 
 UNIT_CONVERSIONS = [

@@ -5,7 +5,7 @@ for Ed25519 written out from its description."""
 import pytest
 
 import velmo_py_cdk as v
-from helpers import ReentrantIndex, raises_coded, raises_text
+from helpers import ReentrantIndex, raises_coded, raises_noted, raises_text
 from oracles import BIP39, RFC8032, ZERO_PHRASE, base58, kit_secret, public_key, verifies
 
 ED25519_GROUP_ORDER = 2**252 + 27742317777372353535851937790883648493
@@ -115,11 +115,8 @@ CONVERSION_REFUSALS = [
 
 @pytest.mark.parametrize(("call", "error", "message", "parameter"), CONVERSION_REFUSALS)
 def test_conversions_refuse_before_the_operation(call, error, message, parameter):
-    with pytest.raises(error) as raised:
+    with raises_noted(error, message, parameter):
         call()
-    assert type(raised.value) is error
-    assert raised.value.args == (message,)
-    assert raised.value.__notes__ == [f"while processing '{parameter}'"]
 
 
 def test_fresh_keyring_holds_one_pair_at_index_0():
@@ -254,10 +251,8 @@ def test_wallet_accounts():
 
 def test_set_active_account_borrows_the_wallet_exclusively():
     wallet = v.Wallet("w", RFC_KEYPAIR)
-    with pytest.raises(RuntimeError) as raised:
+    with raises_noted(RuntimeError, "Already mutably borrowed", "account_index"):
         wallet.set_active_account(ReentrantIndex(lambda: wallet.sign(b"m")))
-    assert raised.value.args == ("Already mutably borrowed",)
-    assert raised.value.__notes__ == ["while processing 'account_index'"]
     with pytest.raises(RuntimeError) as raised:
         wallet.sign_with_account(b"m", ReentrantIndex(lambda: wallet.set_active_account(0)))
     assert raised.value.args == ("Already borrowed",)

@@ -15,7 +15,7 @@ import pytest
 from cryptography.hazmat.primitives.ciphers.aead import AESGCM
 
 import velmo_py_cdk as v
-from helpers import UNREADABLE_KINDS, place_unreadable, printed_by_subprocess, raises_text
+from helpers import UNREADABLE_KINDS, place_unreadable, printed_by_subprocess, raises_noted, raises_text
 from oracles import BIP39, ZERO_PHRASE, base58, kit_secret, public_key, verifies
 
 PASSWORD = "correct horse"
@@ -454,11 +454,8 @@ def test_conversion_refusals_reach_no_store(class_name, call, error, message, pa
     folder = tmp_path / "store"
     provider = filled_provider(class_name, folder)
     before = store_state(provider, folder)
-    with pytest.raises(error) as raised:
+    with raises_noted(error, message, parameter):
         call(provider)
-    assert type(raised.value) is error
-    assert raised.value.args == (message,)
-    assert raised.value.__notes__ == [f"while processing '{parameter}'"]
     assert store_state(provider, folder) == before
 
 

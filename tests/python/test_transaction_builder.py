@@ -7,7 +7,7 @@ from nacl.exceptions import BadSignatureError
 from nacl.signing import SigningKey, VerifyKey
 
 import velmo_py_cdk as v
-from helpers import raises_text
+from helpers import raises_noted, raises_text
 
 PAYER_SEED = bytes.fromhex("9d61b19deffd5a60ba844af492ec2cc44449c5697b326919703bac031cae7f60")
 PAYER = bytes.fromhex("d75a980182b10ab7d54bfed3c964073a0ee172f3daa62325af021a68f707511a")
@@ -363,11 +363,8 @@ ARGUMENT_REFUSALS = [
 
 @pytest.mark.parametrize(("call", "error", "message", "parameter"), ARGUMENT_REFUSALS)
 def test_argument_refusals(call, error, message, parameter):
-    with pytest.raises(error) as raised:
+    with raises_noted(error, message, parameter):
         call(builder())
-    assert type(raised.value) is error
-    assert str(raised.value) == message
-    assert raised.value.__notes__ == [f"while processing '{parameter}'"]
 
 
 def test_representation_is_fixed():

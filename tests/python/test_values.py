@@ -4,7 +4,7 @@ their codes), SecretSharingPubkey (reachable only through the RPC client), PyAcc
 import pytest
 
 import velmo_py_cdk as v
-from helpers import raises_coded
+from helpers import raises_coded, raises_noted
 from oracles import base58
 
 ALL_ONES_KEY = "1" * 32
@@ -84,20 +84,16 @@ def test_from_string_refusals(cls, text, message, code):
 
 
 def test_from_string_takes_only_str():
-    with pytest.raises(TypeError) as raised:
+    with raises_noted(TypeError, "'bytes' object cannot be converted to 'str'", "s"):
         v.PyPublicKey.from_string(b"11")
-    assert str(raised.value) == "'bytes' object cannot be converted to 'str'"
-    assert raised.value.__notes__ == ["while processing 's'"]
 
 
 @pytest.mark.parametrize(("cls", "_width", "_length_text"), VALUE_CLASSES)
 def test_bytes_argument_must_be_a_byte_sequence(cls, _width, _length_text):
     for argument, message in (("a" * 32, "'str' object cannot be converted to 'bytes'"),
                               (32, "'int' object cannot be converted to 'bytes'")):
-        with pytest.raises(TypeError) as raised:
+        with raises_noted(TypeError, message, "bytes"):
             cls(argument)
-        assert str(raised.value) == message
-        assert raised.value.__notes__ == ["while processing 'bytes'"]
 
 
 def test_identity_comparison_length_and_no_byte_protocol():
@@ -141,10 +137,8 @@ ENCRYPT_SECRET_REFUSALS = [
 
 @pytest.mark.parametrize(("arguments", "message", "parameter"), ENCRYPT_SECRET_REFUSALS)
 def test_encrypt_secret_argument_checks(arguments, message, parameter):
-    with pytest.raises(TypeError) as raised:
+    with raises_noted(TypeError, message, parameter):
         v.encrypt_secret(*arguments)
-    assert str(raised.value) == message
-    assert raised.value.__notes__ == [f"while processing '{parameter}'"]
 
 
 OTHER_KEY = v.PyPublicKey(b"\x05" * 32)
@@ -183,10 +177,8 @@ ACCOUNT_META_REFUSALS = [
 
 @pytest.mark.parametrize(("arguments", "message", "parameter"), ACCOUNT_META_REFUSALS)
 def test_account_meta_refusals(arguments, message, parameter):
-    with pytest.raises(TypeError) as raised:
+    with raises_noted(TypeError, message, parameter):
         v.PyAccountMeta(*arguments)
-    assert str(raised.value) == message
-    assert raised.value.__notes__ == [f"while processing '{parameter}'"]
 
 
 def test_value_classes_are_read_only():
@@ -252,11 +244,8 @@ INSTRUCTION_REFUSALS = [
 
 @pytest.mark.parametrize(("arguments", "error", "message", "parameter"), INSTRUCTION_REFUSALS)
 def test_instruction_refusals(arguments, error, message, parameter):
-    with pytest.raises(error) as raised:
+    with raises_noted(error, message, parameter):
         v.PyInstruction(*arguments)
-    assert type(raised.value) is error
-    assert str(raised.value) == message
-    assert raised.value.__notes__ == [f"while processing '{parameter}'"]
 
 
 DOCUMENTATION = [

@@ -5,6 +5,9 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <vector>
+
+#include "core/json/reader.hpp"
 
 namespace velmo::json {
 namespace {
@@ -80,6 +83,33 @@ TEST(StrictParserTest, AcceptsWhiteSpaceEscapesAndTheDepthLimit) {
     }
 }
 
+// Both readers: the value tree, and the located text read back into a tree.
+TEST(StrictParserTest, StringsWithAndWithoutEscapes) {
+    const std::string text = R"(["plain", "a\u00e9b", "\"q\"", "tail\\", "", "\u00e9 mixed \t end"])";
+    const Json expected = Json::array({"plain", "a\u00e9b", "\"q\"", "tail\\", "", "\u00e9 mixed \t end"});
+    EXPECT_EQ(parse_strict(text), expected);
+    EXPECT_EQ(from_json_text<Json>(text), expected);
+    EXPECT_EQ(from_json_text<std::vector<std::string>>(text), expected.get<std::vector<std::string>>());
+}
+
+// Objects past the size from which keys are found through an index keep the same rule as small ones.
+TEST(StrictParserTest, LargeObjectsKeepTheRepeatedKeyRule) {
+    std::string text = "{";
+    Json expected = Json::object();
+    for (int i = 0; i < 40; ++i) {
+        text += "\"k" + std::to_string(i) + "\": " + std::to_string(i) + ", ";
+        expected["k" + std::to_string(i)] = i;
+    }
+    text += R"("k5": "again", "k\u0033": [3], "k39": {"last": true}})";
+    expected["k5"] = "again";
+    expected["k3"] = Json::array({3});
+    expected["k39"] = Json::object({{"last", true}});
+    for (const Json& parsed : {parse_strict(text), from_json_text<Json>(text)}) {
+        EXPECT_EQ(parsed.size(), 40U);
+        EXPECT_EQ(parsed.dump(), expected.dump());
+    }
+}
+
 TEST(StrictParserTest, RefusesMalformedTextWithItsPosition) {
     struct Case {
         const char* name;
@@ -115,6 +145,9 @@ TEST(StrictParserTest, RefusesMalformedTextWithItsPosition) {
         {"lone-leading-surrogate", R"("\ud800")", "lone leading surrogate in hex escape at line 1 column 7"},
         {"lone-trailing-surrogate", R"("\udc00")", "invalid unicode code point at line 1 column 7"},
         {"invalid-utf8", "\"\xff\"", "invalid unicode code point at line 1 column 2"},
+        {"invalid-utf8-after-escape", "\"\\n\xff\"", "invalid unicode code point at line 1 column 4"},
+        {"control-character-after-escape", "\"\\t\n\"",
+         "control character (\\u0000-\\u001F) found while parsing a string at line 2 column 0"},
         {"second-value", "[1] x", "trailing characters at line 1 column 5"},
         {"second-object", "{} {}", "trailing characters at line 1 column 4"},
         {"nesting-of-129", nested_arrays(MAX_NESTING_DEPTH + 1), "recursion limit exceeded at line 1 column 129"},

@@ -143,10 +143,10 @@ TEST(Bip39, GenerationStrengths) {
         std::uint32_t strength;
         std::size_t words;
     };
-    const std::string twelve = generate_mnemonic();
+    const std::string twelve = generate_mnemonic().str();
     for (const Case c : {Case{128, 12}, Case{256, 24}}) {
         SCOPED_TRACE(c.strength);
-        const std::string phrase = generate_mnemonic_with_strength(c.strength);
+        const std::string phrase = generate_mnemonic_with_strength(c.strength).str();
         EXPECT_EQ(static_cast<std::size_t>(std::count(phrase.begin(), phrase.end(), ' ')) + 1, c.words);
         EXPECT_TRUE(is_valid_mnemonic(phrase));
     }

@@ -225,7 +225,8 @@ TEST_P(BothProviders, CreateWithMnemonic) {
     for (const Case c : {Case{128, 12}, Case{256, 24}}) {
         SCOPED_TRACE(c.strength);
         const std::string name = std::to_string(c.strength) + "-bits";
-        const auto [keyring, phrase] = provider().create_with_mnemonic(name, c.strength, PASSWORD);
+        const auto [keyring, secret_phrase] = provider().create_with_mnemonic(name, c.strength, PASSWORD);
+        const std::string& phrase = secret_phrase.str();
         EXPECT_EQ(static_cast<std::size_t>(std::count(phrase.begin(), phrase.end(), ' ')) + 1, c.words);
         EXPECT_EQ(keyring.mnemonic(), phrase);
         EXPECT_EQ(keyring.get_keypair(0)->derivation_path(), KIT_PATH_0);

@@ -1,10 +1,11 @@
 #pragma once
-// Fills the "{}" placeholders of a fixed text in order; the texts of core/json are written that way.
+// Fills the "{}" placeholders of a fixed text in order; the kit's fixed texts with values in them are written
+// that way.
 #include <initializer_list>
 #include <string>
 #include <string_view>
 
-namespace velmo::json {
+namespace velmo::text {
 
 inline std::string fill(std::string_view text, std::initializer_list<std::string_view> values) {
     std::string out;
@@ -21,4 +22,4 @@ inline std::string fill(std::string_view text, std::initializer_list<std::string
     return out;
 }
 
-}  // namespace velmo::json
+}  // namespace velmo::text

@@ -1,0 +1,133 @@
+"""The kit's two JSON readers against Python's json module (not a test; `make bench` runs it).
+
+- The located reader, which reads records straight from text, through FileKeyringProvider.get_public_key on
+  keyring files of 1,000 and 10,000 pairs (the call reads and checks the whole file), against json.load of the
+  same file: time per stored pair, and the peak memory of one call on the larger file.
+- The tree reader of node replies (parse_strict), from the C++ program bench_json_readers of the build, on a
+  20 MB reply-like text and on one object of 100,000 distinct keys, against json.loads of the same text: time
+  per parse and peak memory.
+
+Every ratio is ours over the reference (higher is better); see harness.py."""
+
+import json
+import pathlib
+import random
+import subprocess
+import sys
+import tempfile
+import timeit
+
+from harness import Measured, compare, compare_memory, peak_memory_bytes
+
+import velmo_py_cdk as velmo
+
+ROOT = pathlib.Path(__file__).resolve().parent.parent
+TREE_READER = ROOT / "build" / "py" / "bench_json_readers"
+BASE58 = "123456789ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz"
+ENCRYPTED_KEY_BYTES = 76  # salt, nonce, the sealed 32-byte key and its tag
+REPLY_BYTES = 20 * 2**20
+OBJECT_KEYS = 100_000
+
+
+def write_keyring_file(folder, pairs):
+    """A keyring file as the kit writes it (two-blank indentation); get_public_key decrypts nothing."""
+    rng = random.Random(pairs)
+    keypairs = [{"pubkey": [rng.randrange(256) for _ in range(32)],
+                 "encrypted_keypair": [rng.randrange(256) for _ in range(ENCRYPTED_KEY_BYTES)],
+                 "derivation_path": f"m/44'/756'/{index}'/0'", "index": index} for index in range(pairs)]
+    path = pathlib.Path(folder) / "bench.keyring"
+    path.write_text(json.dumps({"name": "bench", "mnemonic": None, "keypairs": keypairs}, indent=2))
+    return path
+
+
+def base58_text(rng, length):
+    return "".join(rng.choice(BASE58) for _ in range(length))
+
+
+def reply_like_text(size):
+    """A block-like reply: signatures and keys as base58 text, balances, log lines, nested instructions."""
+    rng = random.Random(7)
+    keys = [base58_text(rng, 44) for _ in range(64)]
+    transactions = []
+    while len(transactions) * 2000 < size:
+        accounts = rng.sample(keys, 4)
+        transactions.append({
+            "signatures": [base58_text(rng, 88)],
+            "slot": rng.randrange(2**40), "blockTime": 1_700_000_000 + rng.randrange(10**6),
+            "meta": {"err": None, "fee": 5000, "executed": True,
+                     "preBalances": [rng.randrange(2**50) for _ in accounts],
+                     "postBalances": [rng.randrange(2**50) for _ in accounts],
+                     "logMessages": [f"Program {accounts[2]} invoke [1]", "Program log: transfer",
+                                     f"Program {accounts[2]} consumed {rng.randrange(10**5)} of 200000 units",
+                                     f"Program {accounts[2]} success"]},
+            "transaction": {"message": {
+                "accountKeys": accounts, "recentBlockhash": base58_text(rng, 44), "validFrom": -1.5,
+                "instructions": [{"programIdIndex": 2, "accounts": [0, 1, 3], "data": base58_text(rng, 24)}]}},
+        })
+    return json.dumps({"jsonrpc": "2.0", "id": 1,
+                       "result": {"blockhash": base58_text(rng, 44), "transactions": transactions}})
+
+
+def tree_reader_side(path):
+    def measure(number):
+        output = subprocess.run([str(TREE_READER), str(path), str(number)], capture_output=True, text=True,
+                                check=True).stdout.split()
+        return float(output[0])
+    return Measured(measure)
+
+
+def tree_reader_peak(path):
+    return int(subprocess.run([str(TREE_READER), str(path), "1"], capture_output=True, text=True,
+                              check=True).stdout.split()[1])
+
+
+def per_pair(call, pairs):
+    """A side that times `call` and gives the seconds per stored pair."""
+    return Measured(lambda number: timeit.timeit(call, number=number) / number / pairs)
+
+
+def load_json_file(path):
+    with open(path) as file:
+        return json.load(file)
+
+
+def keyring_files(folder):
+    for pairs in (1_000, 10_000):
+        sub = pathlib.Path(folder) / str(pairs)
+        sub.mkdir()
+        path = write_keyring_file(sub, pairs)
+        provider = velmo.FileKeyringProvider(str(sub))
+        compare(f"get_public_key, {pairs:,} pairs (per pair)",
+                per_pair(lambda provider=provider: provider.get_public_key("bench"), pairs),
+                "json.load of the file (per pair)", per_pair(lambda path=path: load_json_file(path), pairs),
+                number=3, target="flat per pair; >= 0.5")
+    ours = peak_memory_bytes("provider.get_public_key('bench')",
+                             setup=f"import velmo_py_cdk as v\nprovider = v.FileKeyringProvider({str(sub)!r})")
+    reference = peak_memory_bytes(f"_json.load(open({str(path)!r}))", setup="import json as _json")
+    compare_memory(f"get_public_key, {pairs:,} pairs: peak memory", ours, "json.load of the file", reference,
+                   target=">= 0.5 (within twice json.load)")
+
+
+def tree_reader(folder):
+    subprocess.run(["cmake", "--build", str(TREE_READER.parent), "--target", TREE_READER.name], check=True,
+                   stdout=subprocess.DEVNULL)
+    texts = {"20 MB reply-like text": reply_like_text(REPLY_BYTES),
+             f"one object of {OBJECT_KEYS:,} keys": json.dumps({f"key{i}": i for i in range(OBJECT_KEYS)})}
+    for name, text in texts.items():
+        path = pathlib.Path(folder) / "reply.json"
+        path.write_text(text)
+        compare(f"parse_strict, {name}", tree_reader_side(path), "json.loads", "json.loads(text)",
+                number=3, env={"json": json, "text": text}, target=">= 0.5")
+        reference = peak_memory_bytes("_json.loads(text)",
+                                      setup=f"import json as _json\ntext = open({str(path)!r}).read()")
+        compare_memory(f"parse_strict, {name}: peak memory", tree_reader_peak(path), "json.loads", reference)
+
+
+def main():
+    with tempfile.TemporaryDirectory() as folder:
+        keyring_files(folder)
+        tree_reader(folder)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
