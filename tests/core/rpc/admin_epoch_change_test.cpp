@@ -4,26 +4,18 @@
 
 #include <gtest/gtest.h>
 
-#include <functional>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "block_node_support.hpp"
-#include "core/error/velmo_error.hpp"
+#include "block_test_support.hpp"
 #include "core/json/writer.hpp"
 #include "core/rpc/http_rpc_client.hpp"
-#include "http_test_server.hpp"
-#include "support/local_node.hpp"
 
 namespace velmo::rpc {
 namespace {
 
-using error::ErrorKind;
-using error::VelmoError;
 using Json = nlohmann::ordered_json;
-using testing::NodeControl;
 
 constexpr std::string_view TCP_HOST_OPEN =
     "Invalid network service address: must be a TCP-host multiaddr of the shape "
@@ -37,16 +29,12 @@ types::ValidatorInfoRequest validator(std::string network_service, std::string c
             "authority", "protocol", "network", "signing"};
 }
 
-// The wire entry's JSON text, or the failure's message, which must be the client's own (`Rpc`, code 0, no status).
+// The wire entry's JSON text, or the failure's message.
 std::string converted_or_failure(const types::ValidatorInfoRequest& input) {
-    try {
-        return json::to_json_value(convert_validator_info_request(input)).dump();
-    } catch (const VelmoError& error) {
-        EXPECT_EQ(error.kind(), ErrorKind::Rpc);
-        EXPECT_EQ(error.rpc_details()->code, 0);
-        EXPECT_FALSE(error.rpc_details()->status.has_value());
-        return error.detail();
-    }
+    std::string converted;
+    const std::string failure = testing::own_failure_message(
+        [&] { converted = json::to_json_value(convert_validator_info_request(input)).dump(); });
+    return failure == "no error" ? converted : failure;
 }
 
 std::string wire_entry(std::string_view consensus, std::string_view subdag_sync, std::string_view network_service) {
@@ -115,28 +103,7 @@ TEST(AdminEpochChangeTest, ValidatorAddressesAreCheckedAndWrittenCanonically) {
     }
 }
 
-class AdminNodeTest : public ::testing::Test {
-protected:
-    static void SetUpTestSuite() {
-        test_support::clear_proxy_environment();
-        s_node = std::make_unique<test::LocalNode>();
-    }
-    static void TearDownTestSuite() { s_node.reset(); }
-    void SetUp() override { control.reset(); }
-
-    // The compact params of each request the node received since the last reset.
-    std::vector<std::string> params_sent() {
-        std::vector<std::string> params;
-        for (const Json& request : control.requests()) {
-            params.push_back(Json::parse(request["body"].get<std::string>())["params"].dump());
-        }
-        return params;
-    }
-
-    static inline std::unique_ptr<test::LocalNode> s_node;
-    NodeControl control{s_node->url()};
-    HttpRpcClient client{s_node->url()};
-};
+using AdminNodeTest = testing::NodeTest;
 
 TEST_F(AdminNodeTest, SendsTheCheckedRequestWithCanonicalAddresses) {
     types::SubmitEpochChangeRequest request;
@@ -173,25 +140,15 @@ TEST_F(AdminNodeTest, NothingIsSentWhenAValidatorIsRefused) {
     types::SubmitEpochChangeRequest request;
     request.new_epoch = 2000;
     request.validators = {validator("/ip4/192.0.2.1/tcp/8000"), validator("/ip4/192.0.2.2/udp/8000")};
-    try {
-        (void)client.send_admin_transaction(request);
-        ADD_FAILURE() << "a refused validator was sent";
-    } catch (const VelmoError& error) {
-        EXPECT_EQ(error.kind(), ErrorKind::Rpc);
-        EXPECT_EQ(error.detail(), not_a_tcp_host("/ip4/192.0.2.2/udp/8000"));
-    }
+    EXPECT_EQ(testing::own_failure_message([&] { (void)client.send_admin_transaction(request); }),
+              not_a_tcp_host("/ip4/192.0.2.2/udp/8000"));
     EXPECT_EQ(params_sent(), std::vector<std::string>{});
 }
 
 TEST_F(AdminNodeTest, AnAnswerWithoutSuccessIsTheCallsFailure) {
     control.add_knob({{"kind", "result"}, {"method", "submitEpochChange"}, {"result", Json::object()}});
-    try {
-        (void)client.send_admin_transaction({});
-        ADD_FAILURE() << "an answer without success was read";
-    } catch (const VelmoError& error) {
-        EXPECT_EQ(error.kind(), ErrorKind::Rpc);
-        EXPECT_EQ(error.detail(), "Failed to parse result: missing field `success`");
-    }
+    EXPECT_EQ(testing::own_failure_message([&] { (void)client.send_admin_transaction({}); }),
+              "Failed to parse result: missing field `success`");
 }
 
 }  // namespace

@@ -4,14 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <memory>
 #include <optional>
 #include <sstream>
 #include <string>
 #include <string_view>
 #include <vector>
 
-#include "block_node_support.hpp"
+#include "block_test_support.hpp"
 #include "core/crypto/base58.hpp"
 #include "core/crypto/hex.hpp"
 #include "core/error/velmo_error.hpp"
@@ -25,8 +24,6 @@
 #include "core/runtime/clock.hpp"
 #include "core/secret/encryption.hpp"
 #include "core/transaction/builder.hpp"
-#include "http_test_server.hpp"
-#include "support/local_node.hpp"
 
 namespace velmo::rpc {
 namespace {
@@ -34,7 +31,6 @@ namespace {
 using error::ErrorKind;
 using error::VelmoError;
 using Json = nlohmann::ordered_json;
-using testing::NodeControl;
 
 constexpr std::uint64_t AIRDROP_KELVINS = 1'000'000'000;
 constexpr std::uint64_t TRANSFER_KELVINS = 12'345;
@@ -42,49 +38,13 @@ constexpr std::uint64_t FEE_PER_SIGNATURE = 5'000;  // the local node's fee
 // How far a block's time (Unix seconds) may stand from the valid-from time of the transaction it took.
 constexpr std::int64_t BLOCK_TIME_SLACK_SECONDS = 60;
 
-class BlockNodeTest : public ::testing::Test {
+class BlockNodeTest : public testing::NodeTest {
 protected:
-    static void SetUpTestSuite() {
-        test_support::clear_proxy_environment();
-        s_node = std::make_unique<test::LocalNode>();
-    }
-    static void TearDownTestSuite() { s_node.reset(); }
-    void SetUp() override { control.reset(); }
-
-    static inline std::unique_ptr<test::LocalNode> s_node;
-    NodeControl control{s_node->url()};
-    HttpRpcClient client{s_node->url()};
-
     std::uint64_t block_height() {
         return client.call<std::uint64_t>("getBlockHeight",
                                           to_json_params(messages::get_block_height::RequestBlockHeightConfig{}));
     }
-
-    // The compact params of every request of `method` the node received since the last reset, in order.
-    std::vector<std::string> params_sent(std::string_view method) {
-        std::vector<std::string> params;
-        for (const Json& request : control.requests()) {
-            if (request["method"].get<std::string>() == method) {
-                params.push_back(Json::parse(request["body"].get<std::string>())["params"].dump());
-            }
-        }
-        return params;
-    }
 };
-
-// The message of a failure of the client's own (`Rpc`, code 0, no status); "no error" when the call succeeds.
-template <class F>
-std::string own_failure_text(F call) {
-    try {
-        call();
-    } catch (const VelmoError& error) {
-        EXPECT_EQ(error.kind(), ErrorKind::Rpc);
-        EXPECT_EQ(error.rpc_details()->code, 0);
-        EXPECT_FALSE(error.rpc_details()->status.has_value());
-        return error.detail();
-    }
-    return "no error";
-}
 
 TEST_F(BlockNodeTest, ReadsTheBlocksOfAnAirdropAndOfATransferBuiltHere) {
     const Json info = control.info();
@@ -257,7 +217,7 @@ TEST_F(BlockNodeTest, ThresholdKeyReplies) {
         SCOPED_TRACE(c.name);
         control.add_knob({{"kind", "result"}, {"method", "getSecretSharingPubkey"}, {"result", Json::parse(c.result)}});
         std::string read;
-        const std::string failure = own_failure_text([&] {
+        const std::string failure = testing::own_failure_message([&] {
             const secret::SecretSharingPubkey key = client.get_secret_sharing_pubkey();
             read = key.public_key + " " + std::to_string(key.epoch);
         });

@@ -11,16 +11,17 @@
 #include <string_view>
 #include <vector>
 
+#include "block_test_support.hpp"
 #include "core/error/velmo_error.hpp"
 #include "core/json/strict_parser.hpp"
 
 namespace velmo::rpc {
 namespace {
 
-using error::ErrorKind;
 using error::VelmoError;
 using Json = nlohmann::ordered_json;
 using messages::get_block::TransactionDetails;
+using testing::own_failure_message;
 
 // Base58 texts of known bytes: 64 zero bytes, the system program (32 zero bytes), the local node's faucet.
 constexpr std::string_view ZERO_SIGNATURE = "1111111111111111111111111111111111111111111111111111111111111111";
@@ -63,19 +64,6 @@ types::TransactionWithMeta expected_valid_transaction() {
 }
 
 Json patched(const Json& value, std::string_view patch) { return value.patch(json::parse_strict(patch)); }
-
-// The message of the failure, which must be the client's own (`Rpc`, code 0, no status); "no error" otherwise.
-std::string failure_of(const std::function<void()>& read) {
-    try {
-        read();
-    } catch (const VelmoError& error) {
-        EXPECT_EQ(error.kind(), ErrorKind::Rpc);
-        EXPECT_EQ(error.rpc_details()->code, 0);
-        EXPECT_FALSE(error.rpc_details()->status.has_value());
-        return error.detail();
-    }
-    return "no error";
-}
 
 TEST(BlockReaderTest, ReadsOneTransactionWithItsMetadata) {
     EXPECT_EQ(transaction_with_meta_try_from(VALID_TRANSACTION), expected_valid_transaction());
@@ -275,7 +263,7 @@ TEST(BlockReaderTest, TransactionFailuresInReadingOrder) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const Json value = patched(VALID_TRANSACTION, c.patch);
-        EXPECT_EQ(failure_of([&] { (void)transaction_with_meta_try_from(value); }), c.expected);
+        EXPECT_EQ(own_failure_message([&] { (void)transaction_with_meta_try_from(value); }), c.expected);
     }
 }
 
@@ -304,7 +292,7 @@ TEST(BlockReaderTest, NumberReadersNameTheBareKey) {
     };
     const auto as_text = [](const std::function<std::string()>& read) {
         std::string out;
-        const std::string failure = failure_of([&] { out = read(); });
+        const std::string failure = own_failure_message([&] { out = read(); });
         return failure == "no error" ? out : failure;
     };
     for (const Case& c : cases) {
@@ -443,7 +431,7 @@ TEST(BlockReaderTest, BlockFailuresInReadingOrder) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const Json result = json::parse_strict(c.result);
-        EXPECT_EQ(failure_of([&] { (void)read_block_info(result, c.details); }), c.expected);
+        EXPECT_EQ(own_failure_message([&] { (void)read_block_info(result, c.details); }), c.expected);
     }
 }
 

@@ -1,10 +1,12 @@
 #pragma once
-// What the block, threshold-key and epoch-change tests need around the local node (support/local_node.hpp):
+// What the block, threshold-key and epoch-change tests share:
 //
-//   NodeControl control(node.url());
-//   control.add_knob({{"kind", "result"}, {"method", "getBlock"}, {"result", ...}});   // the next reply
-//   control.requests();                 // the JSON-RPC requests received since the last reset, in order
-//   control.reset();                    // knobs and request log cleared
+//   own_failure_message([&] { ... });   // the message of the client's own failure, or "no error"
+//
+//   class XTest : public NodeTest {};    // one local node (support/local_node.hpp) per test suite, with
+//   client.get_block(...);              //   a client of it,
+//   control.add_knob({...});            //   its control paths: a knob changes the node's next replies,
+//   params_sent("getBlock");            //   and the params of the requests it received since the last reset
 //
 //   run_python(script, {args...});      // the standard output of VELMO_PYTHON -c script args...
 //
@@ -19,6 +21,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <functional>
 #include <initializer_list>
 #include <memory>
 #include <stdexcept>
@@ -26,7 +29,13 @@
 #include <string_view>
 #include <vector>
 
+#include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+
+#include "core/error/velmo_error.hpp"
+#include "core/rpc/http_rpc_client.hpp"
+#include "http_test_server.hpp"
+#include "support/local_node.hpp"
 
 extern char** environ;
 
@@ -80,6 +89,20 @@ private:
     std::string m_base;
 };
 
+/// The message of the failure that `run` throws, which must be the client's own (`Rpc`, code 0, no status);
+/// "no error" when it throws nothing.
+inline std::string own_failure_message(const std::function<void()>& run) {
+    try {
+        run();
+    } catch (const error::VelmoError& error) {
+        EXPECT_EQ(error.kind(), error::ErrorKind::Rpc);
+        EXPECT_EQ(error.rpc_details()->code, 0);
+        EXPECT_FALSE(error.rpc_details()->status.has_value());
+        return error.detail();
+    }
+    return "no error";
+}
+
 /// Runs VELMO_PYTHON -c `script` with `args` (with tools/localnode importable) and returns its standard output.
 /// Throws std::runtime_error when it cannot start, fails, or has not ended within PYTHON_TIMEOUT (it is killed).
 inline std::string run_python(const std::string& script, std::initializer_list<std::string> args) {
@@ -127,5 +150,32 @@ inline std::string run_python(const std::string& script, std::initializer_list<s
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) throw std::runtime_error("python failed: " + output);
     return output;
 }
+
+/// A fixture with one local node for the whole test suite; each test starts with its knobs and log cleared.
+class NodeTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        test_support::clear_proxy_environment();
+        s_node = std::make_unique<test::LocalNode>();
+    }
+    static void TearDownTestSuite() { s_node.reset(); }
+    void SetUp() override { control.reset(); }
+
+    /// The compact params of every request the node received since the last reset (of `method` alone when
+    /// given), in order.
+    std::vector<std::string> params_sent(std::string_view method = {}) const {
+        std::vector<std::string> params;
+        for (const nlohmann::ordered_json& request : control.requests()) {
+            if (method.empty() || request["method"].get<std::string>() == method) {
+                params.push_back(nlohmann::ordered_json::parse(request["body"].get<std::string>())["params"].dump());
+            }
+        }
+        return params;
+    }
+
+    static inline std::unique_ptr<test::LocalNode> s_node;
+    NodeControl control{s_node->url()};
+    HttpRpcClient client{s_node->url()};
+};
 
 }  // namespace velmo::rpc::testing
