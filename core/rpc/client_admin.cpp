@@ -2,6 +2,7 @@
 // that a rejected address never reaches the node.
 #include "core/rpc/client_admin.hpp"
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>

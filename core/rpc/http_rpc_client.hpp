@@ -60,9 +60,9 @@ public:
     /// the DKG ceremony" (absent, null, a boolean, an array or an object).
     secret::SecretSharingPubkey get_secret_sharing_pubkey();
     /// "submitEpochChange": converts every validator with convert_validator_info_request (client_admin.hpp), in
-    /// order, then sends the request with version 0. Throws the first conversion's VelmoError before anything
-    /// is sent, else the call's.
-    types::SubmitEpochChangeResponse send_admin_transaction(const types::SubmitEpochChangeRequest& request);
+    /// order, then sends the request with version 0; the answer says whether the node took the change. Throws
+    /// the first conversion's VelmoError before anything is sent, else the call's.
+    [[nodiscard]] types::SubmitEpochChangeResponse send_admin_transaction(const types::SubmitEpochChangeRequest& request);
     /// "getBlock" for the block at `block_height`, asking for the transactions ("full"), their signatures
     /// ("signatures") or neither ("none"): exactly "signatures" and "none" select themselves, any other text and
     /// none select "full". Reads the raw result by read_block_info (block_reader.hpp) and throws its VelmoError

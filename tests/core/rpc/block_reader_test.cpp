@@ -314,11 +314,10 @@ struct BlockSummary {
 };
 
 std::ostream& operator<<(std::ostream& out, const BlockSummary& s) {
-    out << "{\"" << s.blockhash << "\", " << s.block_height << ", " << s.block_time << ", transactions ";
-    if (s.transactions) out << *s.transactions; else out << "unset";
-    out << ", signatures ";
-    if (s.signatures) out << s.signatures->size(); else out << "unset";
-    return out << "}";
+    const auto count = [](const std::optional<std::size_t>& size) { return size ? std::to_string(*size) : "unset"; };
+    return out << "{\"" << s.blockhash << "\", " << s.block_height << ", " << s.block_time << ", transactions "
+               << count(s.transactions) << ", signatures "
+               << count(s.signatures ? std::optional(s.signatures->size()) : std::nullopt) << "}";
 }
 
 BlockSummary summary(const types::BlockInfo& block) {
