@@ -42,6 +42,8 @@ namespace {
 constexpr std::uint64_t DEFAULT_NUM_ACCOUNTS = 3;
 constexpr std::uint64_t KELVIN_PER_VMO = 1'000'000'000;
 constexpr double KELVIN_PER_VMO_FLOAT = 1'000'000'000.0;
+// A key-pair file is about 250 bytes; anything past a mebibyte was named by mistake.
+constexpr std::uint64_t KEYPAIR_FILE_MAX_BYTES = std::uint64_t{1} << 20;
 
 using SeedSpan = std::span<const std::uint8_t, ledger::KEYPAIR_SECRET_KEY_BYTES>;
 
@@ -77,7 +79,7 @@ pyapi::Ref generate_mnemonic() {
 pyapi::Ref keypair_from_file(const std::string& file_path) {
     std::string text;
     try {
-        text = io::read_utf8_file(file_path);
+        text = io::read_utf8_file(file_path, KEYPAIR_FILE_MAX_BYTES);
     } catch (const io::FileReadError& error) {
         throw new_err_with_code(json::fill(messages::KEYPAIR_FILE_UNREADABLE, {file_path, error.what()}),
                                 messages::CODE_UNPARSABLE_TEXT);

@@ -85,7 +85,7 @@ pyapi::Ref sign(const Object& self, const std::vector<std::uint8_t>& message) {
 }
 
 template <class Object>
-std::optional<std::string> get_mnemonic(const Object& self) {
+std::optional<std::string_view> get_mnemonic(const Object& self) {
     return self.keyring.mnemonic();
 }
 

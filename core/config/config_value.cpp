@@ -78,46 +78,8 @@ ConfigMap& ConfigValue::as_map() {
 
 // ---- conversions ----
 
-ConfigValue ConfigValue::from_json_value(const nlohmann::ordered_json& json) {
-    using Type = nlohmann::ordered_json::value_t;
-    switch (json.type()) {
-        case Type::null:
-            return null();
-        case Type::boolean:
-            return boolean(json.get<bool>());
-        case Type::number_integer:
-            return integer(json.get<std::int64_t>());
-        case Type::number_unsigned: {
-            const auto value = json.get<std::uint64_t>();
-            if (value <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
-                return integer(static_cast<std::int64_t>(value));
-            }
-            return floating(static_cast<double>(value));
-        }
-        case Type::number_float:
-            return floating(json.get<double>());
-        case Type::string:
-            return string(json.get<std::string>());
-        case Type::array: {
-            ConfigArray items;
-            items.reserve(json.size());
-            for (const auto& item : json) {
-                items.push_back(from_json_value(item));
-            }
-            return array(std::move(items));
-        }
-        case Type::object: {
-            ConfigMap entries;
-            for (const auto& [key, item] : json.items()) {
-                entries.insert(key, from_json_value(item));
-            }
-            return map(std::move(entries));
-        }
-        case Type::binary:
-        case Type::discarded:
-            break;
-    }
-    throw Panic("JSON value of a kind no configuration reader produces");
+ConfigValue ConfigValue::from_json_value(nlohmann::ordered_json value) {
+    return json::from_json_value<ConfigValue>(std::move(value));
 }
 
 nlohmann::ordered_json ConfigValue::to_json_value(const ConfigValue& value) {
@@ -140,15 +102,21 @@ nlohmann::ordered_json ConfigValue::to_json_value(const ConfigValue& value) {
             return value.as_string();
         case ValueKind::Array: {
             auto out = nlohmann::ordered_json::array();
+            auto& items = out.get_ref<nlohmann::ordered_json::array_t&>();
+            items.reserve(value.as_array().size());
             for (const auto& item : value.as_array()) {
-                out.push_back(to_json_value(item));
+                items.push_back(to_json_value(item));
             }
             return out;
         }
         case ValueKind::Map: {
             auto out = nlohmann::ordered_json::object();
+            auto& members = out.get_ref<nlohmann::ordered_json::object_t&>();
+            members.reserve(value.as_map().size());
+            // The keys of a map are unique, so each entry is appended: the object's own insertion would search
+            // all the keys before it, which makes a large file quadratic.
             for (const auto& [key, item] : value.as_map()) {
-                out[key] = to_json_value(item);
+                members.emplace_back(key, to_json_value(item));
             }
             return out;
         }

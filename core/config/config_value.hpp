@@ -3,6 +3,7 @@
 // conversions from and to the JSON and TOML value trees.
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -12,6 +13,9 @@
 
 #include <nlohmann/json.hpp>
 #include <toml++/toml.h>
+
+#include "core/json/reader.hpp"
+#include "core/panic.hpp"
 
 namespace velmo::config {
 
@@ -35,11 +39,11 @@ public:
     [[nodiscard]] const ConfigValue* find(std::string_view key) const;
     [[nodiscard]] ConfigValue* find(std::string_view key);
     [[nodiscard]] bool contains(std::string_view key) const { return find(key) != nullptr; }
-    [[nodiscard]] std::size_t size() const noexcept { return m_entries.size(); }
-    [[nodiscard]] bool empty() const noexcept { return m_entries.empty(); }
-
-    [[nodiscard]] std::vector<Entry>::const_iterator begin() const noexcept { return m_entries.begin(); }
-    [[nodiscard]] std::vector<Entry>::const_iterator end() const noexcept { return m_entries.end(); }
+    // Defined below ConfigValue: their bodies need the entry type complete, and ConfigValue is not yet.
+    [[nodiscard]] std::size_t size() const noexcept;
+    [[nodiscard]] bool empty() const noexcept;
+    [[nodiscard]] std::vector<Entry>::const_iterator begin() const noexcept;
+    [[nodiscard]] std::vector<Entry>::const_iterator end() const noexcept;
 
     /// Same entries in the same order.
     friend bool operator==(const ConfigMap& a, const ConfigMap& b);
@@ -82,8 +86,12 @@ public:
 
     /// JSON rule: integers that fit signed 64 bits stay integers, every other number is a float;
     /// objects keep document order.
-    static ConfigValue from_json_value(const nlohmann::ordered_json& json);
-    /// Writing JSON: NaN and the infinities become the integer 0.
+    static ConfigValue from_json_value(nlohmann::ordered_json value);
+    /// The JSON rule over a value of either source of the JSON reader (a parsed tree, or text read straight,
+    /// where a repeated key keeps its first position and its last value). Consumes the node's texts.
+    template <class Node>
+    static ConfigValue from_json_node(Node node);
+    /// Writing JSON: NaN and the infinities become the integer 0. Linear in the size of the value.
     static nlohmann::ordered_json to_json_value(const ConfigValue& value);
     /// TOML rule: dates and times become their TOML text; tables keep the reader's (ascending) order.
     static ConfigValue from_toml_value(const toml::node& node);
@@ -102,4 +110,64 @@ private:
     Storage m_storage;
 };
 
+inline std::size_t ConfigMap::size() const noexcept { return m_entries.size(); }
+inline bool ConfigMap::empty() const noexcept { return m_entries.empty(); }
+inline std::vector<ConfigMap::Entry>::const_iterator ConfigMap::begin() const noexcept { return m_entries.begin(); }
+inline std::vector<ConfigMap::Entry>::const_iterator ConfigMap::end() const noexcept { return m_entries.end(); }
+
+template <class Node>
+ConfigValue ConfigValue::from_json_node(Node node) {
+    switch (node.kind()) {
+        case json::ValueKind::Null:
+            return null();
+        case json::ValueKind::Boolean:
+            return boolean(node.boolean());
+        case json::ValueKind::Unsigned: {
+            const std::uint64_t value = node.unsigned_number();
+            if (value <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+                return integer(static_cast<std::int64_t>(value));
+            }
+            return floating(static_cast<double>(value));
+        }
+        case json::ValueKind::Negative:
+            return integer(node.negative_number());
+        case json::ValueKind::Float:
+            return floating(node.float_number());
+        case json::ValueKind::String:
+            return string(node.take_string());
+        case json::ValueKind::Array: {
+            ConfigArray items;
+            items.reserve(node.size());  // the elements are already parsed, so the count is real
+            for (std::size_t i = 0; i < node.size(); ++i) {
+                items.push_back(from_json_node(node.element(i)));
+            }
+            return array(std::move(items));
+        }
+        case json::ValueKind::Object: {
+            ConfigMap entries;
+            for (std::size_t i = 0; i < node.size(); ++i) {
+                entries.insert(std::string(node.key(i)), from_json_node(node.member(i)));
+            }
+            return map(std::move(entries));
+        }
+    }
+    throw Panic("JSON value of a kind no configuration reader produces");
+}
+
 }  // namespace velmo::config
+
+namespace velmo::json {
+
+/// Configuration values read and written by the JSON reader and writer, from a tree or straight from text.
+template <>
+struct Codec<config::ConfigValue> {
+    template <class Node>
+    static config::ConfigValue read(Node node) {
+        return config::ConfigValue::from_json_node(node);
+    }
+    static nlohmann::ordered_json write(const config::ConfigValue& value) {
+        return config::ConfigValue::to_json_value(value);
+    }
+};
+
+}  // namespace velmo::json

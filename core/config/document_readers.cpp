@@ -6,6 +6,7 @@
 #include "core/config/config_error.hpp"
 #include "core/config/messages.hpp"
 #include "core/json/fill.hpp"
+#include "core/json/messages.hpp"
 #include "core/json/strict_parser.hpp"
 
 namespace velmo::config {
@@ -37,6 +38,10 @@ bool nesting_within_limit(const ConfigValue& value, std::size_t depth) {
 }
 
 ConfigValue read_toml_document(std::string_view text, const std::string& path_text) {
+    if (!toml_nesting_within_limit(text)) {
+        throw ConfigError::with_cause(json::fill(messages::PARSE_TOML_FAILED, {path_text}),
+                                      std::string(json::messages::RECURSION_LIMIT));
+    }
     toml::table table;
     try {
         table = toml::parse(text, path_text);
@@ -52,7 +57,8 @@ ConfigValue read_toml_document(std::string_view text, const std::string& path_te
 // last value; nesting bounded by the strict reader.
 ConfigValue read_json_document(std::string_view text, const std::string& path_text) {
     try {
-        return ConfigValue::from_json_value(json::parse_strict(text));
+        // Straight from the text: the reader keeps every key in order, and the map drops repeats in one pass.
+        return json::from_json_text<ConfigValue>(text);
     } catch (const json::ReadError& error) {
         throw ConfigError::with_cause(json::fill(messages::PARSE_JSON_FAILED, {path_text}), error.text());
     }

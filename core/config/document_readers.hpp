@@ -21,6 +21,12 @@ inline constexpr std::size_t MAX_YAML_VALUES = 1'000'000;
 /// counts as many levels as its key has dot-separated segments.
 [[nodiscard]] bool nesting_within_limit(const ConfigValue& value, std::size_t depth = 0);
 
+/// Whether no value of the TOML text nests deeper than MAX_CONFIG_NESTING_DEPTH, counting as
+/// nesting_within_limit does, found without building anything; malformed text is counted as far as it goes.
+/// A text that passes nests at most twice as deep, however it is built (see toml_nesting.cpp).
+[[nodiscard]] bool toml_nesting_within_limit(std::string_view text);
+
+/// The nesting is checked (toml_nesting_within_limit) before the TOML reader, which recurses, sees the text.
 [[nodiscard]] ConfigValue read_toml_document(std::string_view text, const std::string& path_text);
 [[nodiscard]] ConfigValue read_json_document(std::string_view text, const std::string& path_text);
 /// A mapping key that cannot become a JSON object key fails with the JSON writer's text alone.

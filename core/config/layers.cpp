@@ -26,7 +26,7 @@ std::string ascii_lower(std::string text) {
 // The whole file as text; throws the read message with the I/O or UTF-8 failure as cause.
 std::string read_text_file(const std::filesystem::path& path, const std::string& path_text) {
     try {
-        return io::read_utf8_file(path);
+        return io::read_utf8_file(path, CONFIG_FILE_MAX_BYTES);
     } catch (const io::FileReadError& failure) {
         throw ConfigError::with_cause(json::fill(messages::READ_FILE_FAILED, {path_text}), failure.what());
     }

@@ -12,6 +12,10 @@ namespace velmo::config {
 
 enum class FileFormat : std::uint8_t { Toml, Json, Yaml };
 
+/// The largest configuration file read: far above any real one (a few kilobytes), low enough that a file
+/// named by mistake cannot exhaust memory.
+inline constexpr std::uint64_t CONFIG_FILE_MAX_BYTES = std::uint64_t{16} << 20;
+
 /// The format named by the path's extension (case-insensitive: toml, json, yaml, yml), if any.
 [[nodiscard]] std::optional<FileFormat> file_format_from_extension(const std::filesystem::path& path);
 
@@ -81,8 +85,9 @@ public:
     /// Kinds 2 to 4 get `path` in place of theirs; the others are taken as they are.
     [[nodiscard]] static LayerSource embed_path_in_source(const std::filesystem::path& path, LayerSource source);
 
-    /// Reads the file once. A missing file is an empty layer unless required.
-    /// Throws ConfigError with the path in its message when the file cannot be read or parsed.
+    /// Reads the file once. A missing file is an empty layer unless required. Only a regular file of at most
+    /// CONFIG_FILE_MAX_BYTES is read. Throws ConfigError with the path in its message when the file cannot be
+    /// read or parsed.
     [[nodiscard]] ConfigLayer build() &&;
 
 private:

@@ -202,13 +202,15 @@ public:
             }
             case YAML::NodeType::Map: {
                 auto out = nlohmann::ordered_json::object();
+                auto& members = out.get_ref<nlohmann::ordered_json::object_t&>();
                 std::unordered_set<std::string> seen;
                 for (const auto& entry : node) {
                     std::string key = key_text(entry.first);
                     if (!seen.insert(key).second) {
                         throw YamlReadError{json::fill(messages::YAML_DUPLICATE_KEY, {key})};
                     }
-                    out[key] = convert(entry.second, depth + 1);
+                    // Appended: the keys are known to be new, and the object's own insertion would search them all.
+                    members.emplace_back(std::move(key), convert(entry.second, depth + 1));
                 }
                 return out;
             }
@@ -260,7 +262,7 @@ ConfigValue read_yaml_document(std::string_view text, const std::string& path_te
     } catch (const YAML::Exception& error) {
         throw ConfigError::with_cause(message, error.what());
     }
-    return ConfigValue::from_json_value(json);
+    return ConfigValue::from_json_value(std::move(json));
 }
 
 }  // namespace velmo::config

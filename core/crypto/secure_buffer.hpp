@@ -90,6 +90,14 @@ class SecretString {
 public:
     SecretString() = default;
     explicit SecretString(std::string_view text) : m_text(text) {}
+    /// Takes over the storage of a plain string that holds a secret, so that no unwiped copy of it stays behind
+    /// (what a short text kept in the source's inline buffer is wiped).
+    static SecretString adopt(std::string&& text) noexcept {
+        SecretString secret;
+        secret.m_text = std::move(text);
+        wipe_storage(text);
+        return secret;
+    }
     SecretString(const SecretString&) = default;
     SecretString& operator=(const SecretString& other) {
         if (this != &other) {
@@ -129,13 +137,15 @@ public:
     }
     /// Zeroes the whole storage, including what lies past the current size, then empties the text. Growing to
     /// the capacity never reallocates, and it makes every stored byte part of the string that is zeroed.
-    void wipe() noexcept {
-        m_text.resize(m_text.capacity());
-        sodium_memzero(m_text.data(), m_text.size());
-        m_text.clear();
-    }
+    void wipe() noexcept { wipe_storage(m_text); }
 
 private:
+    static void wipe_storage(std::string& text) noexcept {
+        text.resize(text.capacity());
+        sodium_memzero(text.data(), text.size());
+        text.clear();
+    }
+
     std::string m_text;
 };
 

@@ -1,9 +1,11 @@
 #include "core/io/text_file.hpp"
 
+#include <algorithm>
 #include <cerrno>
 #include <system_error>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <unicode/utf8.h>
@@ -17,7 +19,10 @@ constexpr std::size_t READ_CHUNK_BYTES = 64 * 1024;
 /// Closes the descriptor when it goes.
 class ReadOnlyFile {
 public:
-    explicit ReadOnlyFile(const std::filesystem::path& path) : m_fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC)) {
+    // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer before anything can be checked.
+    // Regular files ignore the flag. O_NOCTTY: a terminal named by mistake must not become ours.
+    explicit ReadOnlyFile(const std::filesystem::path& path)
+        : m_fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY)) {
         if (m_fd < 0) throw FileReadError(FileReadError::Stage::Open, os_error_text(errno));
     }
     ReadOnlyFile(const ReadOnlyFile&) = delete;
@@ -29,6 +34,22 @@ public:
 private:
     int m_fd;
 };
+
+[[noreturn]] void fail_too_large(std::uint64_t max_bytes) {
+    std::string text(FILE_TOO_LARGE);
+    text.replace(text.find("{}"), 2, std::to_string(max_bytes));
+    throw FileReadError(FileReadError::Stage::TooLarge, std::move(text));
+}
+
+/// The size the opened file claims; refuses anything but a regular file. A directory keeps the system's own
+/// text, as a read of it would give.
+std::uint64_t regular_file_size(int fd) {
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) throw FileReadError(FileReadError::Stage::Read, os_error_text(errno));
+    if (S_ISDIR(info.st_mode)) throw FileReadError(FileReadError::Stage::Read, os_error_text(EISDIR));
+    if (!S_ISREG(info.st_mode)) throw FileReadError(FileReadError::Stage::NotRegular, std::string(NOT_REGULAR_FILE));
+    return static_cast<std::uint64_t>(info.st_size);
+}
 
 }  // namespace
 
@@ -52,20 +73,31 @@ bool is_utf8(std::string_view text) noexcept {
     return true;
 }
 
-std::string read_utf8_file(const std::filesystem::path& path) {
+std::string read_utf8_file(const std::filesystem::path& path, std::uint64_t max_bytes) {
     if (has_nul(path)) throw FileReadError(FileReadError::Stage::Open, std::string(NUL_IN_PATH));
     const ReadOnlyFile file(path);
-    std::string text;
-    char chunk[READ_CHUNK_BYTES];
+    const std::uint64_t claimed = regular_file_size(file.fd());
+    if (claimed > max_bytes) fail_too_large(max_bytes);
+    // Read straight into storage one byte longer than the file claims: the spare byte shows the end of the file
+    // without growing, so no copy of the text is left behind by a reallocation.
+    std::string text(static_cast<std::size_t>(claimed) + 1, '\0');
+    std::size_t filled = 0;
     for (;;) {
-        const ssize_t got = ::read(file.fd(), chunk, sizeof chunk);
+        if (filled == text.size()) {
+            // The file holds more than it claimed (it grows, or it lives under /proc and claims nothing).
+            if (filled > max_bytes) fail_too_large(max_bytes);
+            text.resize(static_cast<std::size_t>(std::min<std::uint64_t>(max_bytes + 1, filled + READ_CHUNK_BYTES)));
+        }
+        const ssize_t got = ::read(file.fd(), text.data() + filled, text.size() - filled);
         if (got < 0) {
             if (errno == EINTR) continue;
             throw FileReadError(FileReadError::Stage::Read, os_error_text(errno));
         }
         if (got == 0) break;
-        text.append(chunk, static_cast<std::size_t>(got));
+        filled += static_cast<std::size_t>(got);
     }
+    text.resize(filled);
+    if (filled > max_bytes) fail_too_large(max_bytes);
     if (!is_utf8(text)) throw FileReadError(FileReadError::Stage::NotUtf8, std::string(NOT_UTF8));
     return text;
 }

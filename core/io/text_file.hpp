@@ -12,6 +12,10 @@ namespace velmo::io {
 inline constexpr std::string_view NOT_UTF8 = "stream did not contain valid UTF-8";
 /// The system calls take C strings, so a path with a NUL byte would name a shorter path: such paths are refused.
 inline constexpr std::string_view NUL_IN_PATH = "file name contained an unexpected NUL byte";
+/// A FIFO, a device or a socket: reading one may block forever or never end.
+inline constexpr std::string_view NOT_REGULAR_FILE = "not a regular file";
+/// `{}` is the limit in bytes.
+inline constexpr std::string_view FILE_TOO_LARGE = "file is larger than {} bytes";
 
 /// Whether the path holds a NUL byte (and so cannot be handed to the system unchanged).
 [[nodiscard]] bool has_nul(const std::filesystem::path& path) noexcept;
@@ -19,15 +23,20 @@ inline constexpr std::string_view NUL_IN_PATH = "file name contained an unexpect
 /// The text of an errno value: the system's message and " (os error {})".
 std::string os_error_text(int code);
 
-/// Why a read failed: the file could not be opened, could not be read (a directory, an I/O error), or its
-/// bytes are not UTF-8. Callers with one message per stage pick it by `stage()`.
+/// Why a read failed. Callers with one message per stage pick it by `stage()`.
 class FileReadError : public std::exception {
 public:
-    enum class Stage : std::uint8_t { Open, Read, NotUtf8 };
+    enum class Stage : std::uint8_t {
+        Open,        // the file could not be opened
+        Read,        // it could not be read (a directory, an I/O error)
+        NotRegular,  // it is not a regular file: NOT_REGULAR_FILE
+        TooLarge,    // it holds more than the caller's limit: FILE_TOO_LARGE
+        NotUtf8,     // its bytes are not UTF-8: NOT_UTF8
+    };
     FileReadError(Stage stage, std::string text) : m_stage(stage), m_text(std::move(text)) {}
 
     Stage stage() const noexcept { return m_stage; }
-    /// The operating system's error text, or NOT_UTF8.
+    /// The operating system's error text, or one of the texts above; none names the path.
     const char* what() const noexcept override { return m_text.c_str(); }
 
 private:
@@ -38,8 +47,12 @@ private:
 /// Whether `text` is well-formed UTF-8.
 [[nodiscard]] bool is_utf8(std::string_view text) noexcept;
 
-/// The whole content of the file at `path`. Throws FileReadError (stage Open with NUL_IN_PATH for a path that
-/// holds a NUL byte).
-std::string read_utf8_file(const std::filesystem::path& path);
+/// The whole content of the regular file at `path`, at most `max_bytes` long. What the file is and how long it
+/// is are checked on the opened file, so that the path cannot be swapped in between: a FIFO is refused without
+/// waiting for a writer, and a file that grows past the limit while it is read is refused too. The text is read
+/// into storage of the file's size, so no shorter copy of it is left behind in freed memory (callers that hold
+/// secrets wipe the one they get). Throws FileReadError (stage Open with NUL_IN_PATH for a path that holds a
+/// NUL byte; stage Read with the system's "Is a directory" text for a directory).
+std::string read_utf8_file(const std::filesystem::path& path, std::uint64_t max_bytes);
 
 }  // namespace velmo::io

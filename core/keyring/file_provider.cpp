@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <system_error>
 
+#include "core/crypto/secure_buffer.hpp"
 #include "core/error/velmo_error.hpp"
 #include "core/io/text_file.hpp"
 #include "core/keyring/derivation.hpp"
@@ -36,15 +37,57 @@ StoredKeypair stored_of(const ledger::Keypair& signing_key, std::string_view pas
                          std::move(derivation_path), index};
 }
 
-/// The first stored pair must open with the password; a file without pairs accepts any password.
-void check_password(const KeyringFile& file, std::string_view password) {
-    if (file.keypairs.empty()) return;
-    try {
-        (void)decrypt_keypair(file.keypairs.front().encrypted_keypair, password);
-    } catch (const error::VelmoError&) {
-        throw error::VelmoError::password(std::string(messages::INVALID_PASSWORD));
+/// Refuses a pair whose stored public key is not the one its decrypted secret key gives.
+void check_stored_pubkey(const StoredKeypair& stored, const ledger::Keypair& decrypted) {
+    if (decrypted.pubkey().bytes() != stored.pubkey) {
+        throw keyring_error(messages::PUBKEY_DOES_NOT_MATCH, {std::to_string(stored.index)});
     }
 }
+
+/// The first stored pair must open with the password (any failure is "Invalid password") and be the pair its
+/// stored public key names. A file without pairs accepts any password.
+void check_password(const KeyringFile& file, std::string_view password) {
+    if (file.keypairs.empty()) return;
+    const StoredKeypair& first = file.keypairs.front();
+    const ledger::Keypair decrypted = [&] {
+        try {
+            return decrypt_keypair(first.encrypted_keypair, password);
+        } catch (const error::VelmoError&) {
+            throw error::VelmoError::password(std::string(messages::INVALID_PASSWORD));
+        }
+    }();
+    check_stored_pubkey(first, decrypted);
+}
+
+/// A stored phrase must give the keyring's first stored pair, the pair the keyring was made with: otherwise
+/// pairs derived from it would belong to whoever wrote the phrase. A file without pairs has nothing to vouch
+/// for its phrase (the provider never writes one).
+void check_mnemonic(const KeyringFile& file) {
+    bool gives_first = false;
+    if (!file.keypairs.empty()) {
+        try {
+            const ledger::Keypair first = keyring::derive_keypair(*file.mnemonic, std::nullopt, 0);
+            gives_first = first.pubkey().bytes() == file.keypairs.front().pubkey;
+        } catch (const error::VelmoError&) {
+            // a phrase that is no longer valid gives no pair at all
+        }
+    }
+    if (!gives_first) throw keyring_error(messages::MNEMONIC_DOES_NOT_MATCH);
+}
+
+/// Wipes the phrase of a file read for one operation when the operation ends; the record itself is plain.
+class PhraseWipe {
+public:
+    explicit PhraseWipe(KeyringFile& file) noexcept : m_file(file) {}
+    PhraseWipe(const PhraseWipe&) = delete;
+    PhraseWipe& operator=(const PhraseWipe&) = delete;
+    ~PhraseWipe() {
+        if (m_file.mnemonic) (void)crypto::SecretString::adopt(std::move(*m_file.mnemonic));
+    }
+
+private:
+    KeyringFile& m_file;
+};
 
 KeypairIndex next_index_of(const KeyringFile& file) {
     if (file.keypairs.empty()) return 0;
@@ -62,15 +105,22 @@ void FileKeyringProvider::make_base_dir() const {
     if (code) throw error::VelmoError::io(io::os_error_text(code.value()));
 }
 
-KeyringFile FileKeyringProvider::read_existing(std::string_view name) {
+void FileKeyringProvider::check_exists(std::string_view name) {
     if (!exists(name)) throw keyring_error(messages::KEYRING_NOT_FOUND, {name});
+}
+
+KeyringFile FileKeyringProvider::read_existing(std::string_view name) {
+    check_exists(name);
     return read_keyring_file(m_base_dir, name);
 }
 
 void FileKeyringProvider::store_new(const Keyring& keyring, std::string_view password) const {
     const DerivedKeypair& first = keyring.keypairs().at(0);
-    KeyringFile file{keyring.name(), keyring.mnemonic(), {}};
+    KeyringFile file{keyring.name(), std::nullopt, {}};
+    if (const auto phrase = keyring.mnemonic()) file.mnemonic.emplace(*phrase);
+    const PhraseWipe wipe(file);
     file.keypairs.push_back(stored_of(first.signing_key(), password, first.derivation_path(), 0));
+    const KeyringFileLock lock(m_base_dir, keyring.name());
     save_keyring_file(m_base_dir, keyring.name(), file, SaveMode::CreateNew);
 }
 
@@ -115,15 +165,19 @@ Keyring FileKeyringProvider::recover_from_mnemonic(std::string_view name, std::s
 
 Keyring FileKeyringProvider::load(std::string_view name, std::string_view password) {
     KeyringFile file = read_existing(name);
+    const PhraseWipe wipe(file);
     if (file.keypairs.empty()) throw keyring_error(messages::KEYRING_HAS_NO_KEYPAIRS);
     const StoredKeypair& first = file.keypairs.front();
+    ledger::Keypair first_key = decrypt_keypair(first.encrypted_keypair, password);
+    check_stored_pubkey(first, first_key);
+    if (file.mnemonic) check_mnemonic(file);
     // The first stored pair is pair 0 whatever its stored index.
-    Keyring keyring(std::string(name), decrypt_keypair(first.encrypted_keypair, password), std::move(file.mnemonic),
-                    first.derivation_path);
+    Keyring keyring(std::string(name), std::move(first_key), file.mnemonic, first.derivation_path);
     for (std::size_t i = 1; i < file.keypairs.size(); ++i) {
         const StoredKeypair& stored = file.keypairs[i];
-        keyring.add_keypair(
-            DerivedKeypair(stored.index, decrypt_keypair(stored.encrypted_keypair, password), stored.derivation_path));
+        ledger::Keypair key = decrypt_keypair(stored.encrypted_keypair, password);
+        check_stored_pubkey(stored, key);
+        keyring.add_keypair(DerivedKeypair(stored.index, std::move(key), stored.derivation_path));
     }
     return keyring;
 }
@@ -200,12 +254,17 @@ KeypairIndex FileKeyringProvider::next_keypair_index(std::string_view name) {
 
 DerivedKeypairInfo FileKeyringProvider::derive_keypair(std::string_view name, KeypairIndex index,
                                                        std::string_view password) {
-    KeyringFile file = read_existing(name);
+    check_exists(name);
+    // Held from the read to the rename: a change made meanwhile by another process would be lost.
+    const KeyringFileLock lock(m_base_dir, name);
+    KeyringFile file = read_keyring_file(m_base_dir, name);
+    const PhraseWipe wipe(file);
     check_password(file, password);
     const bool taken = std::any_of(file.keypairs.begin(), file.keypairs.end(),
                                    [&](const StoredKeypair& stored) { return stored.index == index; });
     if (taken) throw keyring_error(messages::KEYPAIR_ALREADY_EXISTS, {std::to_string(index)});
     if (!file.mnemonic) throw keyring_error(messages::NO_MNEMONIC);
+    check_mnemonic(file);
     const ledger::Keypair signing_key = keyring::derive_keypair(*file.mnemonic, std::nullopt, index);
     file.keypairs.push_back(stored_of(signing_key, password, kit_derivation_path(index), index));
     save_keyring_file(m_base_dir, name, file, SaveMode::Replace);
@@ -216,7 +275,11 @@ DerivedKeypairInfo FileKeyringProvider::import_secret_key(std::string_view name,
                                                           std::optional<std::string_view> derivation_path,
                                                           std::string_view password) {
     check_secret_key_length(secret_key);
-    KeyringFile file = read_existing(name);
+    check_exists(name);
+    // Held from the read to the rename: a change made meanwhile by another process would be lost.
+    const KeyringFileLock lock(m_base_dir, name);
+    KeyringFile file = read_keyring_file(m_base_dir, name);
+    const PhraseWipe wipe(file);
     check_password(file, password);
     const ledger::Keypair signing_key = ledger::Keypair::from_seed(
         std::span<const crypto::Byte, ledger::KEYPAIR_SECRET_KEY_BYTES>(secret_key.data(), secret_key.size()));

@@ -1,6 +1,9 @@
 #pragma once
 // The file keyring provider: one keyring file per keyring under a base directory, read afresh by every
-// operation and rewritten whole after every change. Holds nothing but the directory path.
+// operation and rewritten whole after every change. Holds nothing but the directory path. Every write holds
+// the keyring's KeyringFileLock from the read to the rename, so that processes changing one keyring at once
+// lose no change; reads take no lock. Where a password is given, stored data that disagree (a public key that
+// its secret key does not give, a phrase that does not give the first pair) are refused as a changed file.
 #include <filesystem>
 
 #include "core/keyring/keyring_file.hpp"
@@ -36,6 +39,8 @@ public:
 
 private:
     void make_base_dir() const;
+    /// Runs `exists`: "Keyring not found: {}" when false.
+    void check_exists(std::string_view name);
     /// Runs `exists` and reads the file: "Keyring not found: {}" or the read failures.
     KeyringFile read_existing(std::string_view name);
     /// Writes the file of a new keyring (its pair 0 encrypted under `password`), never replacing one.

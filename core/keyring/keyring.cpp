@@ -25,9 +25,10 @@ DerivedKeypairInfo DerivedKeypair::to_info() const {
     return DerivedKeypairInfo{pubkey_string(), m_derivation_path, pubkey(), m_index};
 }
 
-Keyring::Keyring(std::string name, ledger::Keypair signing_key, std::optional<std::string> mnemonic,
+Keyring::Keyring(std::string name, ledger::Keypair signing_key, std::optional<std::string_view> mnemonic,
                  std::optional<std::string> derivation_path)
-    : m_name(std::move(name)), m_mnemonic(std::move(mnemonic)) {
+    : m_name(std::move(name)) {
+    if (mnemonic) m_mnemonic.emplace(*mnemonic);
     m_keypairs.emplace(0, DerivedKeypair(0, std::move(signing_key), std::move(derivation_path)));
 }
 

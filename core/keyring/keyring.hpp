@@ -4,6 +4,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/crypto/bytes.hpp"
@@ -50,7 +51,8 @@ private:
     std::optional<std::string> m_derivation_path;
 };
 
-/// A named set of key pairs with an optional BIP-39 phrase (kept as plain text) and one active pair.
+/// A named set of key pairs with an optional BIP-39 phrase (kept as plain text, in a self-wiping buffer, so that
+/// no copy of it stays in freed memory once the keyring is dropped) and one active pair.
 /// Invariant: the active index names a pair; nothing removes a pair. Reads may run concurrently; the owner
 /// serialises `add_keypair` and `set_active_keypair`.
 class Keyring {
@@ -58,12 +60,15 @@ public:
     using Keypairs = std::map<KeypairIndex, DerivedKeypair>;
 
     /// The kit's `Keyring::new`: one pair at index 0 from `signing_key` and `derivation_path`, active. Checks
-    /// nothing and cannot fail.
-    Keyring(std::string name, ledger::Keypair signing_key, std::optional<std::string> mnemonic,
+    /// nothing and cannot fail. The keyring keeps its own copy of the phrase.
+    Keyring(std::string name, ledger::Keypair signing_key, std::optional<std::string_view> mnemonic,
             std::optional<std::string> derivation_path);
 
     const std::string& name() const noexcept { return m_name; }
-    const std::optional<std::string>& mnemonic() const noexcept { return m_mnemonic; }
+    /// A view of the keyring's own copy of the phrase, valid while the keyring lives unchanged.
+    std::optional<std::string_view> mnemonic() const noexcept {
+        return m_mnemonic ? std::optional(m_mnemonic->view()) : std::nullopt;
+    }
     KeypairIndex active_index() const noexcept { return m_active_index; }
     const Keypairs& keypairs() const noexcept { return m_keypairs; }
 
@@ -94,7 +99,7 @@ private:
     const DerivedKeypair& active() const;
 
     std::string m_name;
-    std::optional<std::string> m_mnemonic;
+    std::optional<crypto::SecretString> m_mnemonic;
     Keypairs m_keypairs;
     KeypairIndex m_active_index = 0;
 };

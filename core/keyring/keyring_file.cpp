@@ -7,11 +7,15 @@
 #include <system_error>
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
+#include "core/crypto/blake3.hpp"
+#include "core/crypto/hex.hpp"
+#include "core/crypto/secure_buffer.hpp"
 #include "core/error/velmo_error.hpp"
 #include "core/io/text_file.hpp"
 #include "core/json/read_error.hpp"
@@ -24,9 +28,14 @@ namespace velmo::keyring {
 namespace {
 
 constexpr int PRETTY_INDENT = 2;
-// Not named after the keyring, so that a long name cannot push it past the file-name limit; a leading dot
-// and no "keyring" extension keep it out of listings.
-constexpr std::string_view TEMPORARY_NAME = ".keyring-tmp-XXXXXX";
+// The lock and temporary files carry a tag of the keyring's name rather than the name itself, so that a long
+// name cannot push them past the file-name limit; a leading dot and no "keyring" extension keep them out of
+// listings.
+constexpr std::string_view TEMPORARY_PREFIX = ".keyring-tmp-";
+constexpr std::string_view LOCK_PREFIX = ".keyring-lock-";
+constexpr std::size_t NAME_TAG_BYTES = 8;
+// What mkostemp puts in place of "XXXXXX".
+constexpr std::string_view TEMPORARY_SUFFIX = "XXXXXX";
 
 error::VelmoError keyring_error(std::string_view pattern, std::string_view value) {
     return error::VelmoError::keyring(messages::fill(pattern, {value}));
@@ -83,12 +92,34 @@ int write_all(int fd, std::string_view text) {
     return 0;
 }
 
-std::string read_all(const std::filesystem::path& path) {
+crypto::SecretString read_all(const std::filesystem::path& path) {
+    using Stage = io::FileReadError::Stage;
     try {
-        return io::read_utf8_file(path);
+        return crypto::SecretString::adopt(io::read_utf8_file(path, KEYRING_FILE_MAX_BYTES));
     } catch (const io::FileReadError& failure) {
-        const bool opened = failure.stage() != io::FileReadError::Stage::Open;
-        throw keyring_error(opened ? messages::FAILED_TO_READ_FILE : messages::FAILED_TO_OPEN_FILE, failure.what());
+        if (failure.stage() == Stage::Open) throw keyring_error(messages::FAILED_TO_OPEN_FILE, failure.what());
+        // The system's own texts stand alone; ours say which file was refused.
+        const bool ours = failure.stage() == Stage::NotRegular || failure.stage() == Stage::TooLarge;
+        const std::string detail = ours ? path.string() + ": " + failure.what() : std::string(failure.what());
+        throw keyring_error(messages::FAILED_TO_READ_FILE, detail);
+    }
+}
+
+std::string name_tag(std::string_view name) {
+    const crypto::Blake3Digest digest = crypto::blake3_hash(crypto::as_bytes(name));
+    return crypto::hex_encode(crypto::ByteView(digest.data(), NAME_TAG_BYTES));
+}
+
+/// Removes what interrupted saves of the keyring left: the files named by `prefix` and six more characters.
+/// Best effort: a leftover that cannot be removed does not stop the save that follows.
+void remove_temporary_files(const std::filesystem::path& base_dir, std::string_view prefix) {
+    std::error_code code;
+    for (std::filesystem::directory_iterator entry(base_dir, code), end; !code && entry != end;
+         entry.increment(code)) {
+        const std::string file_name = entry->path().filename().native();
+        if (file_name.size() == prefix.size() + TEMPORARY_SUFFIX.size() && file_name.starts_with(prefix)) {
+            (void)::unlink(entry->path().c_str());
+        }
     }
 }
 
@@ -135,17 +166,40 @@ KeyringFile parse_keyring_text(std::string_view text) {
 }
 
 KeyringFile read_keyring_file(const std::filesystem::path& base_dir, std::string_view name) {
-    const std::string text = read_all(keyring_file_path(base_dir, name));
-    return parse_keyring_text(text);
+    const crypto::SecretString text = read_all(keyring_file_path(base_dir, name));
+    return parse_keyring_text(text.view());
 }
+
+std::string temporary_file_prefix(std::string_view name) {
+    return std::string(TEMPORARY_PREFIX) + name_tag(name) + "-";
+}
+
+KeyringFileLock::KeyringFileLock(const std::filesystem::path& base_dir, std::string_view name) {
+    // The lock file is made where the save makes its temporary file, and fails for the same reasons: with the
+    // same text.
+    if (io::has_nul(base_dir)) throw keyring_error(messages::FAILED_TO_CREATE_FILE, io::NUL_IN_PATH);
+    const std::filesystem::path lock_path = base_dir / (std::string(LOCK_PREFIX) + name_tag(name));
+    // Read-only is enough for flock; O_NOFOLLOW: a link planted under the lock's name is not followed.
+    m_fd = ::open(lock_path.c_str(), O_RDONLY | O_CREAT | O_CLOEXEC | O_NOFOLLOW, S_IRUSR | S_IWUSR);
+    if (m_fd < 0) throw keyring_error(messages::FAILED_TO_CREATE_FILE, io::os_error_text(errno));
+    while (::flock(m_fd, LOCK_EX) != 0) {
+        if (errno == EINTR) continue;
+        const int failure = errno;
+        ::close(m_fd);
+        throw keyring_error(messages::FAILED_TO_LOCK_FILE, io::os_error_text(failure));
+    }
+    remove_temporary_files(base_dir, temporary_file_prefix(name));
+}
+
+KeyringFileLock::~KeyringFileLock() { ::close(m_fd); }
 
 void save_keyring_file(const std::filesystem::path& base_dir, std::string_view name, const KeyringFile& file,
                        SaveMode mode) {
-    const std::string text = write_keyring_text(file);
+    const crypto::SecretString text = crypto::SecretString::adopt(write_keyring_text(file));
     if (io::has_nul(base_dir)) throw keyring_error(messages::FAILED_TO_CREATE_FILE, io::NUL_IN_PATH);
     const std::filesystem::path target = keyring_file_path(base_dir, name);
 
-    std::string pattern = (base_dir / std::string(TEMPORARY_NAME)).string();
+    std::string pattern = (base_dir / (temporary_file_prefix(name) + std::string(TEMPORARY_SUFFIX))).string();
     // Created with mode 0600: the blobs are password-protected, the mnemonic is not. Close-on-exec, so that a
     // process started meanwhile does not inherit it.
     const int raw_fd = ::mkostemp(pattern.data(), O_CLOEXEC);
@@ -153,7 +207,7 @@ void save_keyring_file(const std::filesystem::path& base_dir, std::string_view n
     FileDescriptor fd(raw_fd);
     TemporaryFile temporary(pattern);
 
-    int failure = write_all(fd.get(), text);
+    int failure = write_all(fd.get(), text.view());
     if (failure == 0 && ::fsync(fd.get()) != 0) failure = errno;
     const int close_failure = fd.close();
     if (failure == 0) failure = close_failure;

@@ -16,6 +16,9 @@
 namespace velmo::keyring {
 
 inline constexpr std::string_view KEYRING_FILE_EXTENSION = "keyring";
+/// The largest keyring file read. As written a pair takes at most 1,560 bytes, so this leaves room for more than
+/// 170,000 pairs, while a file named by mistake cannot exhaust memory.
+inline constexpr std::uint64_t KEYRING_FILE_MAX_BYTES = std::uint64_t{256} << 20;
 
 /// One element of "keypairs".
 struct StoredKeypair {
@@ -69,13 +72,42 @@ std::optional<std::string> keyring_name_of_file(std::string_view file_name);
 /// the reader's text, which ends with the line and column of the fault.
 KeyringFile parse_keyring_text(std::string_view text);
 
-/// Reads the keyring's file. Throws VelmoError Keyring "Failed to open keyring file: {}",
-/// "Failed to read keyring file: {}" (also for content that is not UTF-8) or "Failed to parse keyring file: {}".
+/// Reads the keyring's file; its text is wiped once parsed. Throws VelmoError Keyring
+/// "Failed to open keyring file: {}", "Failed to read keyring file: {}" (also for content that is not UTF-8, and,
+/// naming the path, for anything but a regular file or a file over KEYRING_FILE_MAX_BYTES) or
+/// "Failed to parse keyring file: {}".
 KeyringFile read_keyring_file(const std::filesystem::path& base_dir, std::string_view name);
+
+/// The start of the names of the temporary files that saves of keyring `name` write in the base directory:
+/// ".keyring-tmp-{tag}-", where the tag is 16 hex digits of the BLAKE3 hash of the name, so that the name stays
+/// short whatever the keyring's name and never looks like a keyring file.
+std::string temporary_file_prefix(std::string_view name);
+
+/// The advisory lock (flock) of one keyring, on the lock file ".keyring-lock-{tag}" beside its file in the base
+/// directory, held for the length of a read-modify-write so that changes made at once by several processes are
+/// never lost. Readers take none: a save replaces the file by an atomic rename. Once the lock is held no save of
+/// the keyring is running, so taking it also removes the temporary files that an interrupted save of it left
+/// behind (they may hold the mnemonic). The lock file is never removed: removing it would let two writers lock
+/// two different files.
+class KeyringFileLock {
+public:
+    /// Blocks until the lock is held. The base directory must exist. Throws VelmoError Keyring
+    /// "Failed to create keyring file: {}" when the lock file cannot be made (as a save would), or
+    /// "Failed to lock keyring file: {}" when the system refuses the lock, with the operating system's error text.
+    KeyringFileLock(const std::filesystem::path& base_dir, std::string_view name);
+    KeyringFileLock(const KeyringFileLock&) = delete;
+    KeyringFileLock& operator=(const KeyringFileLock&) = delete;
+    /// Closing the lock file releases the lock.
+    ~KeyringFileLock();
+
+private:
+    int m_fd;
+};
 
 /// Writes the keyring's file through a temporary file in the same directory (mode 0600) that is flushed to
 /// disk and then renamed over the target (Replace) or linked to it (CreateNew), so that a crash or a full disk
-/// never leaves a truncated keyring behind and two creates of one name never overwrite each other. Throws
+/// never leaves a truncated keyring behind and two creates of one name never overwrite each other. The caller
+/// holds the keyring's KeyringFileLock. The text written is wiped afterwards. Throws
 /// VelmoError Keyring "Failed to serialize keyring: {}", "Failed to create keyring file: {}",
 /// "Failed to write keyring file: {}", or for CreateNew "Keyring already exists: {}".
 void save_keyring_file(const std::filesystem::path& base_dir, std::string_view name, const KeyringFile& file,

@@ -163,7 +163,7 @@ DerivedKeypairInfo InMemoryKeyringProvider::derive_keypair(std::string_view name
     if (entry.keyring.get_keypair(index) != nullptr) {
         throw keyring_error(messages::KEYPAIR_ALREADY_EXISTS, {std::to_string(index)});
     }
-    const std::optional<std::string>& mnemonic = entry.keyring.mnemonic();
+    const std::optional<std::string_view> mnemonic = entry.keyring.mnemonic();
     DerivedKeypair keypair = mnemonic ? DerivedKeypair(index, keyring::derive_keypair(*mnemonic, std::nullopt, index),
                                                        kit_derivation_path(index))
                                       : DerivedKeypair(index, ledger::Keypair::generate(), std::nullopt);

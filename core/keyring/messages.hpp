@@ -37,6 +37,12 @@ inline constexpr std::string_view FAILED_TO_PARSE_FILE = "Failed to parse keyrin
 inline constexpr std::string_view FAILED_TO_SERIALIZE = "Failed to serialize keyring: {}";
 inline constexpr std::string_view FAILED_TO_CREATE_FILE = "Failed to create keyring file: {}";
 inline constexpr std::string_view FAILED_TO_WRITE_FILE = "Failed to write keyring file: {}";
+inline constexpr std::string_view FAILED_TO_LOCK_FILE = "Failed to lock keyring file: {}";
+// Stored data that disagree: someone with write access to the file changed it without the password.
+inline constexpr std::string_view PUBKEY_DOES_NOT_MATCH =
+    "Keyring file has been changed: the stored public key of keypair {} is not the one of its secret key";
+inline constexpr std::string_view MNEMONIC_DOES_NOT_MATCH =
+    "Keyring file has been changed: its mnemonic does not give its first keypair";
 
 // Providers
 inline constexpr std::string_view INVALID_KEYRING_NAME = "Invalid keyring name: {}";

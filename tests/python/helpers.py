@@ -1,6 +1,10 @@
 """Shared by the test files: the forms in which VelmoException is raised, and arguments that call back into the
 module while a method holds its borrow."""
 
+import os
+import subprocess
+import sys
+
 import pytest
 
 from velmo_py_cdk import VelmoException
@@ -69,3 +73,30 @@ class ReentrantIndex:
     def __index__(self):
         self._callback()
         return 0
+
+
+def printed_by_subprocess(code, timeout=120):
+    """Runs `code` in a fresh interpreter and returns what it printed. A blocking kit call holds the interpreter
+    lock, so a call that may hang or crash is only ever waited on in another process, for at most `timeout`
+    seconds (subprocess.run kills it then and raises TimeoutExpired)."""
+    done = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, timeout=timeout)
+    assert done.returncode == 0, f"exit status {done.returncode}: {done.stderr}"
+    return done.stdout.strip()
+
+
+# Files that a reader must refuse without reading them: a FIFO that nobody writes to (a plain read would wait for
+# ever with the interpreter lock held), an endless device, and a sparse file one byte over the reader's limit.
+UNREADABLE_KINDS = ("fifo", "device", "too-large")
+
+
+def place_unreadable(path, kind, limit):
+    """Puts a file of `kind` at `path`; returns the reader's text for it."""
+    if kind == "fifo":
+        os.mkfifo(path)
+    elif kind == "device":
+        path.symlink_to("/dev/zero")
+    else:
+        with open(path, "wb") as sparse:
+            sparse.truncate(limit + 1)
+        return f"file is larger than {limit} bytes"
+    return "not a regular file"

@@ -4,7 +4,7 @@ afresh on every call, failures raised as plain text) and PyConfig."""
 import pytest
 
 import velmo_py_cdk as v
-from helpers import raises_text
+from helpers import UNREADABLE_KINDS, place_unreadable, printed_by_subprocess, raises_text
 
 LOCALNET_URL = "http://127.0.0.1:4104"
 DEVNET_URL = "http://devnet.velmo.network:4100"
@@ -109,6 +109,48 @@ def test_unreadable_user_file(config_file):
         v.get_localnet_url()
     with raises_text(f"Failed to read config file: {path}"):
         v.PyConfig()
+
+
+def outcome_in_subprocess():
+    """get_localnet_url and PyConfig() run where a hang or a crash cannot take the test run with it."""
+    return printed_by_subprocess(
+        "import velmo_py_cdk as v\n"
+        "for call in (v.get_localnet_url, lambda: v.PyConfig().rpc_url):\n"
+        "    try:\n"
+        "        print(call())\n"
+        "    except v.VelmoException as error:\n"
+        "        print(error.args[0])\n").splitlines()
+
+
+DEEP_PARTS = ".".join(["a"] * 20_000)
+
+
+# A 40 KB file nesting 20,000 levels: refused before any recursive step could overflow the stack.
+@pytest.mark.parametrize("text", [
+    pytest.param(DEEP_PARTS + " = 1\n", id="dotted-key"),
+    pytest.param(f"[{DEEP_PARTS}]\n", id="table-header"),
+    pytest.param(f"[[{DEEP_PARTS}]]\n", id="array-of-tables-header"),
+    pytest.param("a = " + "{b = " * 20_000 + "1" + "}" * 20_000 + "\n", id="inline-tables"),
+])
+def test_deeply_nested_file_is_refused(config_file, text):
+    path = config_file(text)
+    assert outcome_in_subprocess() == [f"Failed to parse TOML config file: {path}"] * 2
+
+
+@pytest.mark.parametrize("kind", UNREADABLE_KINDS)
+def test_only_a_regular_file_within_the_limit_is_read(config_file, kind):
+    path = config_file("")
+    path.unlink()
+    place_unreadable(path, kind, 16 * 2**20)
+    assert outcome_in_subprocess() == [f"Failed to read config file: {path}"] * 2
+
+
+def test_a_large_file_resolves_in_bounded_time(config_file):
+    # 300,000 keys (5 MB): resolution is linear in the file's size. When each key cost a search of those before
+    # it, this took minutes; the bound is far above the seconds it takes now.
+    config_file('[cdk.rpc_urls]\nlocalnet = "http://big.example"\n[extra]\n'
+                + "".join(f"k{i} = {i}\n" for i in range(300_000)))
+    assert outcome_in_subprocess() == ["http://big.example"] * 2
 
 
 def test_file_is_read_afresh_on_every_call(config_file):

@@ -8,7 +8,7 @@ from nacl.exceptions import BadSignatureError
 from nacl.signing import SigningKey, VerifyKey
 
 import velmo_py_cdk as v
-from helpers import raises_coded, raises_text
+from helpers import UNREADABLE_KINDS, place_unreadable, printed_by_subprocess, raises_coded, raises_text
 from oracles import RFC8032, kit_secret, public_key
 
 @pytest.mark.parametrize(("secret", "public", "message", "signature"), RFC8032)
@@ -194,6 +194,19 @@ def test_keypair_file_refusals(tmp_path, content, message, code):
         path.write_bytes(content)
     with raises_coded(message.format(path=path), code):
         v.keypair_from_file(str(path))
+
+
+@pytest.mark.parametrize("kind", UNREADABLE_KINDS)
+def test_keypair_file_that_is_no_regular_file_or_too_large(tmp_path, kind):
+    path = tmp_path / "id.json"
+    detail = place_unreadable(path, kind, 2**20)
+    printed = printed_by_subprocess(
+        "import velmo_py_cdk as v\n"
+        "try:\n"
+        f"    v.keypair_from_file({str(path)!r})\n"
+        "except v.VelmoException as error:\n"
+        "    print(error.code, error.args[0])\n")
+    assert printed == f"1003 Failed to read keypair file '{path}': {detail}"
 
 
 def test_keypair_file_that_is_a_directory(tmp_path):

@@ -8,12 +8,14 @@ import json
 import os
 import pathlib
 import stat
+import subprocess
+import sys
 
 import pytest
 from cryptography.hazmat.primitives.ciphers.aead import AESGCM
 
 import velmo_py_cdk as v
-from helpers import raises_text
+from helpers import UNREADABLE_KINDS, place_unreadable, printed_by_subprocess, raises_text
 from oracles import BIP39, ZERO_PHRASE, base58, kit_secret, public_key, verifies
 
 PASSWORD = "correct horse"
@@ -115,7 +117,10 @@ def test_file_keyring_end_to_end(tmp_path):
     assert text == json.dumps(document, indent=2, ensure_ascii=False)
     assert text.startswith('{\n  "name": "clé",\n  "mnemonic": "') and text.endswith("\n}")
     assert stat.S_IMODE(path.stat().st_mode) == 0o600
-    assert sorted(os.listdir(folder)) == ["clé.keyring", "plain.keyring"]  # no temporary file left behind
+    # No temporary file left behind; beside each keyring stays its lock file.
+    names = sorted(os.listdir(folder))
+    assert names[2:] == ["clé.keyring", "plain.keyring"]
+    assert all(name.startswith(".keyring-lock-") for name in names[:2])
 
 
 def test_plain_keyring_file_layout(tmp_path):
@@ -140,7 +145,8 @@ def test_plain_keyring_file_layout(tmp_path):
 
 
 def test_a_file_written_by_an_independent_encoder_loads(tmp_path):
-    first, second = bytes(range(32)), bytes(range(32, 64))
+    # The phrase gives the first pair, as in every file the kit writes.
+    first, second = kit_secret(ZERO_PHRASE, 0), bytes(range(32, 64))
     # The first stored pair is pair 0 whatever its stored index; the others keep theirs.
     write_keyring_file(tmp_path, "outside", [stored_pair(first, 3, "p/0"), stored_pair(second, 9)], ZERO_PHRASE)
     keyring = v.FileKeyringProvider(str(tmp_path)).load("outside", PASSWORD)
@@ -625,7 +631,9 @@ def test_file_keyring_without_pairs(tmp_path):
     write_keyring_file(tmp_path, "empty", [])
     write_keyring_file(tmp_path, "seeded", [], ZERO_PHRASE)
     provider = v.FileKeyringProvider(str(tmp_path))
-    assert provider.derive_keypair("seeded", 2, "any password") == info(kit_secret(ZERO_PHRASE, 2), 2, kit_path(2))
+    # No first pair vouches for the phrase, and the provider never writes such a file: it was changed.
+    with raises_text(CHANGED_PHRASE):
+        provider.derive_keypair("seeded", 2, "any password")
     assert provider.next_keypair_index("empty") == 0
     assert provider.list_keypairs("empty") == []
     assert provider.import_secret_key("empty", SECRET_32, "p", "any password") == info(SECRET_32, 0, "p")
@@ -633,6 +641,94 @@ def test_file_keyring_without_pairs(tmp_path):
     assert provider.load("empty", "any password").pubkey() == public_key(SECRET_32)
     with raises_text(WRONG_PASSWORD):
         provider.import_secret_key("empty", SECRET_32, None, PASSWORD)
+
+
+CHANGED_PHRASE = "[Wallet:3006] Keyring file has been changed: its mnemonic does not give its first keypair"
+OTHER_PHRASE = "legal winner thank year wave sausage worth useful legal winner thank yellow"
+
+
+def changed_pubkey(index):
+    return (f"[Wallet:3006] Keyring file has been changed: the stored public key of keypair {index} is not the one of "
+            "its secret key")
+
+
+def test_changed_keyring_files_are_refused_where_the_password_is_given(tmp_path):
+    """Write access without the password must not make the owner use keys that are not theirs."""
+    first = kit_secret(ZERO_PHRASE, 0)
+    provider = v.FileKeyringProvider(str(tmp_path))
+
+    # An edited public key: funds would go to a key whose secret the file does not hold.
+    edited = stored_pair(first, 0, kit_path(0))
+    edited["pubkey"] = list(public_key(SECRET_32))
+    write_keyring_file(tmp_path, "k", [edited], ZERO_PHRASE)
+    for call in (lambda: provider.load("k", PASSWORD), lambda: provider.derive_keypair("k", 1, PASSWORD),
+                 lambda: provider.import_secret_key("k", SECRET_32, None, PASSWORD)):
+        with raises_text(changed_pubkey(0)):
+            call()
+    assert provider.get_public_key("k").to_bytes() == public_key(SECRET_32)  # metadata reads the file as it is
+
+    # A swapped phrase: derived pairs would belong to whoever wrote it.
+    write_keyring_file(tmp_path, "k", [stored_pair(first, 0, kit_path(0))], OTHER_PHRASE)
+    for call in (lambda: provider.load("k", PASSWORD), lambda: provider.derive_keypair("k", 1, PASSWORD)):
+        with raises_text(CHANGED_PHRASE):
+            call()
+    assert provider.import_secret_key("k", SECRET_32, None, PASSWORD) == info(SECRET_32, 1, None)
+
+    # The same file with its own phrase is sound.
+    write_keyring_file(tmp_path, "k", [stored_pair(first, 0, kit_path(0))], ZERO_PHRASE)
+    assert provider.derive_keypair("k", 1, PASSWORD) == info(kit_secret(ZERO_PHRASE, 1), 1, kit_path(1))
+
+
+CHILD_IMPORTS = """
+import sys
+import velmo_py_cdk as v
+provider = v.FileKeyringProvider(sys.argv[1])
+for n in range(int(sys.argv[3])):
+    secret = bytes([int(sys.argv[2]), n]) + bytes(30)
+    print(provider.import_secret_key("shared", secret, None, "pw")["index"])
+"""
+
+
+def test_processes_changing_one_keyring_lose_no_change(tmp_path):
+    # Each import reads, extends and rewrites the whole file; without a lock between processes, about half of
+    # the acknowledged imports were lost.
+    processes, imports = 3, 12
+    v.FileKeyringProvider(str(tmp_path)).create("shared", "pw")
+    children = [subprocess.Popen([sys.executable, "-c", CHILD_IMPORTS, str(tmp_path), str(child), str(imports)],
+                                 stdout=subprocess.PIPE, text=True) for child in range(processes)]
+    acknowledged = []
+    try:
+        for child in children:
+            out, _ = child.communicate(timeout=300)
+            assert child.returncode == 0
+            acknowledged += [int(line) for line in out.split()]
+    finally:
+        for child in children:
+            if child.poll() is None:
+                child.kill()
+                child.wait()
+    assert len(acknowledged) == processes * imports
+    infos = v.FileKeyringProvider(str(tmp_path)).list_keypairs("shared")
+    assert sorted(acknowledged) == list(range(1, processes * imports + 1))
+    assert [item["index"] for item in infos] == list(range(processes * imports + 1))
+    stored_keys = {bytes(item["pubkey"]) for item in infos}
+    assert all(public_key(bytes([child, n]) + bytes(30)) in stored_keys
+               for child in range(processes) for n in range(imports))
+
+
+@pytest.mark.parametrize("kind", UNREADABLE_KINDS)
+def test_keyring_file_that_is_no_regular_file_or_too_large(tmp_path, kind):
+    path = tmp_path / "bad.keyring"
+    detail = place_unreadable(path, kind, 256 * 2**20)
+    printed = printed_by_subprocess(
+        "import velmo_py_cdk as v\n"
+        f"provider = v.FileKeyringProvider({str(tmp_path)!r})\n"
+        "for call in (lambda: provider.load('bad', 'pw'), lambda: provider.get_public_key('bad')):\n"
+        "    try:\n"
+        "        call()\n"
+        "    except v.VelmoException as error:\n"
+        "        print(error.args[0])\n")
+    assert printed.splitlines() == [f"[Wallet:3006] Failed to read keyring file: {path}: {detail}"] * 2
 
 
 def test_in_memory_derivation_without_mnemonic_draws_random_keys():

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include "core/config/config_error.hpp"
 #include "core/config/layers.hpp"
 #include "temp_home.hpp"
@@ -128,6 +130,9 @@ TEST_F(FileLayerTest, RefusesMalformedFiles) {
     };
     const std::string deep_json = std::string(200, '[') + std::string(200, ']');
     const std::string deep_yaml = std::string(200, '[') + std::string(200, ']');
+    const std::string very_deep_json = std::string(20000, '[') + std::string(20000, ']');
+    std::string very_deep_key = "a";
+    for (int i = 1; i < 20000; ++i) very_deep_key += ".a";
     const Case cases[] = {
         {"toml-syntax", "bad.toml", "a = \n", "Failed to parse TOML config file: {}", true},
         {"json-empty", "empty.json", "", "Failed to parse JSON config file: {}", true},
@@ -144,6 +149,13 @@ TEST_F(FileLayerTest, RefusesMalformedFiles) {
         {"yaml-sequence-key", "sk.yaml", "? [1, 2]\n: 1\n", "key must be a string", false},
         {"dotted-keys-too-deep", "dots.toml", "\"" + std::string(200, '.') + "\" = 1\n",
          "Failed to parse TOML config file: {}", true},
+        // Deep enough to overflow the stack of any recursive step.
+        {"toml-20000-key-parts", "parts.toml", very_deep_key + " = 1\n", "Failed to parse TOML config file: {}", true},
+        {"toml-20000-header-parts", "header.toml", "[" + very_deep_key + "]\n", "Failed to parse TOML config file: {}",
+         true},
+        {"json-20000-deep", "deep2.json", "{\"a\":" + very_deep_json + "}", "Failed to parse JSON config file: {}",
+         true},
+        {"yaml-20000-deep", "deep2.yaml", "a: " + very_deep_json + "\n", "Failed to parse YAML config file: {}", true},
         {"invalid-utf8", "bin.toml", "a = \"\xff\"\n", "Failed to read config file: {}", true},
         {"unknown-format", "settings", "a = 1\n", "Could not determine file format for: {}", false},
     };
@@ -161,6 +173,41 @@ TEST_F(FileLayerTest, RefusesMalformedFiles) {
             EXPECT_EQ(error.what(), expected);
             EXPECT_EQ(error.chain().size() > 1, c.has_cause);
         }
+    }
+}
+
+TEST_F(FileLayerTest, OnlyRegularFilesWithinTheLimitAreRead) {
+    const auto fifo = m_home.root() / "fifo.toml";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+    const auto large = write("large.toml", "");
+    std::filesystem::resize_file(large, CONFIG_FILE_MAX_BYTES + 1);
+    const auto at_limit = write("at-limit.toml", "");
+    std::filesystem::resize_file(at_limit, CONFIG_FILE_MAX_BYTES);  // zero bytes: not UTF-8 text, but read
+    struct Case {
+        const char* name;
+        std::filesystem::path path;
+        std::string cause;
+    };
+    const Case cases[] = {
+        {"fifo", fifo, "not a regular file"},  // nobody writes to it: a plain read would wait for ever
+        {"device", "/dev/zero", "not a regular file"},
+        {"over-the-limit", large, "file is larger than 16777216 bytes"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            (void)FileLayer(c.path).build();
+            ADD_FAILURE() << "expected an error";
+        } catch (const ConfigError& error) {
+            EXPECT_EQ(error.chain(), (std::vector<std::string>{"Failed to read config file: " + c.path.string(),
+                                                               c.cause}));
+        }
+    }
+    try {
+        (void)FileLayer(at_limit).build();
+        ADD_FAILURE() << "expected an error";
+    } catch (const ConfigError& error) {
+        EXPECT_EQ(error.message(), "Failed to parse TOML config file: " + at_limit.string());
     }
 }
 

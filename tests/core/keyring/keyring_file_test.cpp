@@ -129,3 +129,19 @@ TEST(KeyringFile, ReaderFailures) {
 
 }  // namespace
 }  // namespace velmo::keyring::test
+
+namespace velmo::keyring::test {
+namespace {
+
+TEST(KeyringFile, TheSizeLimitHoldsMoreThanAHundredThousandOfTheLargestPairs) {
+    // Every number at its widest (three digits), the longest path and index.
+    StoredKeypair pair{{}, std::vector<std::uint8_t>(KEY_BLOB_BYTES, 255), "m/44'/756'/2147483647'/0'", 4294967295U};
+    pair.pubkey.fill(255);
+    const std::size_t one = write_keyring_text(KeyringFile{"k", std::string(ZERO_PHRASE), {pair}}).size();
+    const std::size_t two = write_keyring_text(KeyringFile{"k", std::string(ZERO_PHRASE), {pair, pair}}).size();
+    EXPECT_LE(two - one, 1560U);
+    EXPECT_GT(KEYRING_FILE_MAX_BYTES, 100'000 * (two - one) + one);
+}
+
+}  // namespace
+}  // namespace velmo::keyring::test

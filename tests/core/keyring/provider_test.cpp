@@ -362,11 +362,36 @@ TEST_F(FileProvider, CreateWritesAPrivateFileOnce) {
     EXPECT_EQ(error_of([&] { (void)m_provider.create("main", "other"); }),
               "Keyring: Keyring already exists: main");
     EXPECT_EQ(read_text(file("main")), text);
-    // A change rewrites the file whole, still private, with no temporary file left behind.
+    // A change rewrites the file whole, still private, with no temporary file left behind: beside the keyring
+    // stays only its lock file.
     (void)m_provider.import_secret_key("main", crypto::hex_decode(RFC8032_SECRET), std::nullopt, PASSWORD);
     ASSERT_EQ(::stat(file("main").c_str(), &info), 0);
     EXPECT_EQ(info.st_mode & 0777, 0600U);
-    EXPECT_EQ(std::distance(fs::directory_iterator(base()), fs::directory_iterator()), 1);
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(base())) names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    ASSERT_EQ(names.size(), 2U);
+    EXPECT_TRUE(names[0].starts_with(".keyring-lock-")) << names[0];
+    EXPECT_EQ(names[1], "main.keyring");
+}
+
+TEST_F(FileProvider, AWriteRemovesWhatInterruptedSavesOfItsKeyringLeft) {
+    (void)m_provider.create("a", PASSWORD);
+    (void)m_provider.create("b", PASSWORD);
+    // What a save killed between writing its temporary file and renaming it leaves behind.
+    const fs::path left_by_a = base() / (temporary_file_prefix("a") + "Ab12Cd");
+    const fs::path left_by_b = base() / (temporary_file_prefix("b") + "Xy34Zw");
+    const fs::path left_by_c = base() / (temporary_file_prefix("c") + "Qr56St");
+    for (const fs::path& left : {left_by_a, left_by_b, left_by_c}) write_text(left, "{\"mnemonic\": \"words\"}");
+    const crypto::Bytes secret = crypto::hex_decode(RFC8032_SECRET);
+    (void)m_provider.import_secret_key("a", secret, std::nullopt, PASSWORD);
+    EXPECT_FALSE(fs::exists(left_by_a));
+    // Another keyring's may belong to a save running now: only its own next write removes it.
+    EXPECT_TRUE(fs::exists(left_by_b));
+    (void)m_provider.import_secret_key("b", secret, std::nullopt, PASSWORD);
+    EXPECT_FALSE(fs::exists(left_by_b));
+    (void)m_provider.recover_from_mnemonic("c", ZERO_PHRASE, PASSWORD);
+    EXPECT_FALSE(fs::exists(left_by_c));
 }
 
 TEST_F(FileProvider, BadStrengthStillMakesTheFolder) {
@@ -403,22 +428,20 @@ TEST_F(FileProvider, IndependentReaderOpensItsFiles) {
 }
 
 TEST_F(FileProvider, LoadFollowsFileOrderAndStoredIndices) {
-    // The first stored pair is pair 0 whatever its index; later pairs replace earlier ones of their index; the
-    // stored public key is never consulted on load.
-    StoredKeypair first = stored(key_of(1), 3, "first");
-    first.pubkey = key_of(9).pubkey().bytes();
-    write_file("k", KeyringFile{"ignored", "words", {first, stored(key_of(2), 7), stored(key_of(3), 7, "later"),
-                                                     stored(key_of(4), 0, "zero")}});
+    // The first stored pair is pair 0 whatever its index; later pairs replace earlier ones of their index.
+    const StoredKeypair first = stored(key_of(1), 3, "first");
+    write_file("k", KeyringFile{"ignored", std::nullopt, {first, stored(key_of(2), 7), stored(key_of(3), 7, "later"),
+                                                         stored(key_of(4), 0, "zero")}});
     const Keyring loaded = m_provider.load("k", PASSWORD);
     EXPECT_EQ(loaded.name(), "k");
-    EXPECT_EQ(loaded.mnemonic(), "words");
+    EXPECT_EQ(loaded.mnemonic(), std::nullopt);
     EXPECT_EQ(loaded.keypairs().size(), 2U);
     EXPECT_EQ(loaded.pubkey(), key_of(4).pubkey());
     EXPECT_EQ(loaded.get_keypair(0)->derivation_path(), "zero");
     EXPECT_EQ(loaded.get_keypair(7)->to_info(), info_of(key_of(3).pubkey(), "later", 7));
 
     // The metadata operations read the stored records only.
-    EXPECT_EQ(m_provider.get_public_key("k"), key_of(9).pubkey());
+    EXPECT_EQ(m_provider.get_public_key("k"), key_of(1).pubkey());
     EXPECT_EQ(m_provider.get_keypair_info("k", 7), info_of(key_of(2).pubkey(), std::nullopt, 7));
     EXPECT_EQ(indices_of(m_provider.list_keypairs("k")), (std::vector<KeypairIndex>{0, 3, 7, 7}));
     EXPECT_EQ(m_provider.list_keypairs("k")[2], info_of(key_of(2).pubkey(), std::nullopt, 7));
@@ -451,10 +474,70 @@ TEST_F(FileProvider, KeyringWithoutPairs) {
     // Any password passes when there is no pair to check it on.
     EXPECT_EQ(error_of([&] { (void)m_provider.derive_keypair("plain", 2, "any"); }),
               "Keyring: Keyring does not have a mnemonic phrase");
-    EXPECT_EQ(hex_of(m_provider.derive_keypair("words", 5, "any").pubkey), ZERO_PHRASE_PUBLIC_5);
+    // Nor is there a first pair to vouch for the phrase: a file the provider never writes counts as changed.
+    EXPECT_EQ(error_of([&] { (void)m_provider.derive_keypair("words", 5, "any"); }),
+              "Keyring: Keyring file has been changed: its mnemonic does not give its first keypair");
     EXPECT_EQ(m_provider.import_secret_key("plain", crypto::hex_decode(RFC8032_SECRET), std::nullopt, "any").index,
               0U);
     EXPECT_EQ(hex_of(m_provider.load("plain", "any").pubkey()), RFC8032_PUBLIC);
+}
+
+TEST_F(FileProvider, ChangedFilesAreRefusedWhereThePasswordIsGiven) {
+    // Someone with write access to the file but without the password edits a keyring of ZERO_PHRASE.
+    (void)m_provider.recover_from_mnemonic("k", ZERO_PHRASE, PASSWORD);
+    (void)m_provider.import_secret_key("k", crypto::hex_decode(RFC8032_SECRET), std::nullopt, PASSWORD);
+    const KeyringFile original = read_keyring_file(base(), "k");
+    const std::string ok = "<no error>";
+    const std::string pubkey_0 = "Keyring: Keyring file has been changed: the stored public key of keypair 0 is "
+                                 "not the one of its secret key";
+    const std::string pubkey_1 = "Keyring: Keyring file has been changed: the stored public key of keypair 1 is "
+                                 "not the one of its secret key";
+    const std::string phrase = "Keyring: Keyring file has been changed: its mnemonic does not give its first keypair";
+    struct Case {
+        const char* name;
+        std::function<void(KeyringFile&)> change;
+        std::string load, derive, import;
+    };
+    const Case cases[] = {
+        {"unchanged", [](KeyringFile&) {}, ok, ok, ok},
+        {"first-pubkey", [](KeyringFile& f) { f.keypairs[0].pubkey = key_of(9).pubkey().bytes(); }, pubkey_0,
+         pubkey_0, pubkey_0},
+        // Only load decrypts the later pairs.
+        {"later-pubkey", [](KeyringFile& f) { f.keypairs[1].pubkey = key_of(9).pubkey().bytes(); }, pubkey_1, ok,
+         ok},
+        // Only load and derive read the phrase.
+        {"other-phrase",
+         [](KeyringFile& f) {
+             f.mnemonic = "legal winner thank year wave sausage worth useful legal winner thank yellow";
+         },
+         phrase, phrase, ok},
+        {"no-phrase-any-more", [](KeyringFile& f) { f.mnemonic = "not words of any list"; }, phrase, phrase, ok},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        KeyringFile changed = original;
+        c.change(changed);
+        const auto outcome_of = [&](const auto& operation) {
+            write_file("k", changed);
+            const std::string before = read_text(file("k"));
+            const std::string outcome = error_of(operation);
+            // A refused change leaves the file as it was.
+            if (outcome != ok) {
+                EXPECT_EQ(read_text(file("k")), before);
+            }
+            return outcome;
+        };
+        EXPECT_EQ(outcome_of([&] { (void)m_provider.load("k", PASSWORD); }), c.load);
+        EXPECT_EQ(outcome_of([&] { (void)m_provider.derive_keypair("k", 5, PASSWORD); }), c.derive);
+        EXPECT_EQ(outcome_of([&] {
+                      (void)m_provider.import_secret_key("k", crypto::hex_decode(ZERO_PHRASE_SECRET_5), std::nullopt,
+                                                         PASSWORD);
+                  }),
+                  c.import);
+        // A wrong password is still reported first, and the metadata operations, which have none, read as before.
+        EXPECT_EQ(outcome_of([&] { (void)m_provider.load("k", "wrong"); }), "Password: Invalid password");
+        EXPECT_EQ(outcome_of([&] { (void)m_provider.get_public_key("k"); }), ok);
+    }
 }
 
 TEST_F(FileProvider, DamagedFilesAreReportedOrLeftOut) {
