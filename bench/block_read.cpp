@@ -9,7 +9,6 @@
 // includes dropping what was built. Reading the parsed block parses every signature and key from base58, which
 // the parse alone does not.
 #include <algorithm>
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -18,6 +17,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "bench/timing.hpp"
 #include "core/crypto/base58.hpp"
 #include "core/json/member.hpp"
 #include "core/json/strict_parser.hpp"
@@ -26,7 +26,8 @@
 namespace {
 
 using Json = nlohmann::ordered_json;
-using Clock = std::chrono::steady_clock;
+using velmo::bench::report;
+using velmo::bench::seconds_of;
 using velmo::rpc::messages::get_block::TransactionDetails;
 
 constexpr std::size_t TRANSACTIONS = 5000;
@@ -65,21 +66,9 @@ std::string make_reply() {
     return text;
 }
 
-template <class Work>
-double seconds_of(Work&& work) {
-    const auto start = Clock::now();
-    work();
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
 std::size_t read(const Json& reply) {
     const Json* result = velmo::json::find_member(reply, "result");
     return velmo::rpc::read_block_info(*result, TransactionDetails::Full).transactions->size();
-}
-
-void report(const char* name, double seconds, const char* reference, double reference_seconds) {
-    std::printf("%-44s %9.1f ms   %-28s %9.1f ms   ratio %5.2f\n", name, seconds * 1e3, reference,
-                reference_seconds * 1e3, reference_seconds / seconds);
 }
 
 }  // namespace
