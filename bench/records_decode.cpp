@@ -8,7 +8,6 @@
 // includes dropping what was built. The record layer's goal is to add at most half again to the library's parse,
 // a ratio of at least 0.67 on the first line.
 #include <algorithm>
-#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -18,13 +17,15 @@
 
 #include <nlohmann/json.hpp>
 
+#include "bench/timing.hpp"
 #include "core/json/strict_parser.hpp"
 #include "core/rpc/decode.hpp"
 
 namespace {
 
 using Json = nlohmann::ordered_json;
-using Clock = std::chrono::steady_clock;
+using velmo::bench::report;
+using velmo::bench::seconds_of;
 using velmo::rpc::messages::get_all_accounts::GetAllAccountsResponse;
 
 constexpr std::size_t ACCOUNTS = 50000;
@@ -70,22 +71,10 @@ std::string make_reply() {
     return text;
 }
 
-template <class Work>
-double seconds_of(Work&& work) {
-    const auto start = Clock::now();
-    work();
-    return std::chrono::duration<double>(Clock::now() - start).count();
-}
-
 // The result member moved out of a parsed reply, then decoded.
 std::size_t decode(Json reply) {
     Json result = std::move(reply.get_ref<Json::object_t&>().back().second);
     return velmo::rpc::from_json_value<GetAllAccountsResponse>(std::move(result)).value.size();
-}
-
-void report(const char* name, double seconds, const char* reference, double reference_seconds) {
-    std::printf("%-44s %9.1f ms   %-28s %9.1f ms   ratio %5.2f\n", name, seconds * 1e3, reference,
-                reference_seconds * 1e3, reference_seconds / seconds);
 }
 
 }  // namespace

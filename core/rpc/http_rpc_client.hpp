@@ -9,7 +9,9 @@
 //
 // The client is shared (std::shared_ptr) between its owner and the operations that run on it; all of its
 // state but the request-id counter is fixed at construction, and `call` is safe from any number of threads.
+#include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -17,6 +19,9 @@
 
 #include "core/rpc/http_transport.hpp"
 #include "core/rpc/json_rpc.hpp"
+#include "core/rpc/kit_epoch_change.hpp"
+#include "core/rpc/kit_transaction_records.hpp"
+#include "core/secret/secret_sharing_pubkey.hpp"
 
 namespace velmo::rpc {
 
@@ -45,6 +50,24 @@ public:
     R call(std::string_view method, const nlohmann::ordered_json& params) {
         return decode_result<R>(call_for_result(method, params));
     }
+
+    /// "getSecretSharingPubkey" with params [null]: the network's threshold key, its text taken unchecked from
+    /// the result's "pubkey", its epoch from "epoch" (an unsigned integer, or a text of decimal digits with an
+    /// optional leading "+" that fits 64 bits). Throws the call's VelmoError, or `Rpc` (code 0, no status),
+    /// checked in this order: "Missing pubkey field in getSecretSharingPubkey response" (not a string),
+    /// "Invalid epoch field in getSecretSharingPubkey response" (a negative or fractional number, a text of
+    /// another form), "Missing epoch field in getSecretSharingPubkey response: network may not have completed
+    /// the DKG ceremony" (absent, null, a boolean, an array or an object).
+    secret::SecretSharingPubkey get_secret_sharing_pubkey();
+    /// "submitEpochChange": converts every validator with convert_validator_info_request (client_admin.hpp), in
+    /// order, then sends the request with version 0; the answer says whether the node took the change. Throws
+    /// the first conversion's VelmoError before anything is sent, else the call's.
+    [[nodiscard]] types::SubmitEpochChangeResponse send_admin_transaction(const types::SubmitEpochChangeRequest& request);
+    /// "getBlock" for the block at `block_height`, asking for the transactions ("full"), their signatures
+    /// ("signatures") or neither ("none"): exactly "signatures" and "none" select themselves, any other text and
+    /// none select "full". Reads the raw result by read_block_info (block_reader.hpp) and throws its VelmoError
+    /// or the call's.
+    types::BlockInfo get_block(std::uint64_t block_height, std::optional<std::string_view> transaction_details);
 
 private:
     nlohmann::ordered_json call_for_result(std::string_view method, const nlohmann::ordered_json& params);

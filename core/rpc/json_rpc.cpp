@@ -8,6 +8,7 @@
 #include <unicode/utf8.h>
 
 #include "core/json/describe.hpp"
+#include "core/json/member.hpp"
 #include "core/json/strict_parser.hpp"
 #include "core/panic.hpp"
 #include "core/rpc/messages.hpp"
@@ -39,16 +40,9 @@ bool is_plain_text(std::string_view text) {
 
 bool is_success(std::uint16_t status) { return status >= FIRST_SUCCESS_STATUS && status <= LAST_SUCCESS_STATUS; }
 
-// Looks up `key` in `value`; a value that is not an object has no members.
-const Json* member(const Json& value, std::string_view key) {
-    if (!value.is_object()) return nullptr;
-    const auto it = value.find(key);
-    return it == value.end() ? nullptr : &*it;
-}
-
 // The error object's "code" when it is an integer within signed 64 bits; anything else counts as 0.
 std::int64_t error_code(const Json& error) {
-    const Json* code = member(error, "code");
+    const Json* code = json::find_member(error, "code");
     if (code == nullptr) return 0;
     switch (json::kind_of(*code)) {
         case json::ValueKind::Unsigned: {
@@ -63,13 +57,13 @@ std::int64_t error_code(const Json& error) {
 }
 
 std::string error_message(const Json& error) {
-    const Json* message = member(error, "message");
+    const Json* message = json::find_member(error, "message");
     return message != nullptr && message->is_string() ? message->get<std::string>() : std::string(messages::UNKNOWN_ERROR);
 }
 
 // " (data: <compact JSON>)" for a present "data", unless it is the JSON text "null".
 void append_data_suffix(std::string& message, const Json& error) {
-    const Json* data = member(error, "data");
+    const Json* data = json::find_member(error, "data");
     if (data == nullptr || (data->is_string() && data->get_ref<const std::string&>() == messages::DATA_WITHOUT_SUFFIX)) {
         return;
     }
@@ -108,7 +102,7 @@ Json read_success_reply(HttpReply reply) {
     } catch (const json::ReadError& error) {
         throw_network(std::string(messages::UNDECODABLE_BODY) + error.text());
     }
-    if (const Json* error = member(tree, "error")) {
+    if (const Json* error = json::find_member(tree, "error")) {
         RpcErrorDetails details{std::nullopt, error_code(*error), error_message(*error)};
         append_data_suffix(details.message, *error);
         throw VelmoError::rpc(std::move(details));
@@ -132,7 +126,7 @@ std::optional<Json> parse_if_json(std::string_view text) {
 [[noreturn]] void throw_failure_status(std::uint16_t status, const HttpReply& reply) {
     std::string text = reply.error.empty() ? utf8_lossy(reply.body) : std::string(messages::UNREADABLE_BODY);
     const std::optional<Json> tree = parse_if_json(text);
-    if (const Json* error = tree ? member(*tree, "error") : nullptr) {
+    if (const Json* error = tree ? json::find_member(*tree, "error") : nullptr) {
         throw VelmoError::rpc({status, error_code(*error), error_message(*error)});
     }
     throw VelmoError::rpc({status, status, std::move(text)});
