@@ -2,7 +2,10 @@
 // holds (README of tools/localnode: its configuration hash prefix, its rent rule).
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "client_test_support.hpp"
 
@@ -35,6 +38,141 @@ TEST_F(ClientPlainTest, RentMinimumFollowsTheNodesRule) {
         EXPECT_EQ(node().last_params("getMinimumBalanceForRentExemption"),
                   R"([{"version":0,"data_length":)" + std::to_string(c.data_length) + "}]");
     }
+}
+
+TEST_F(ClientPlainTest, HeightsCountsAndEpochFollowTheLedger) {
+    const std::uint64_t height = client().get_block_height();
+    const std::uint64_t count = client().get_transaction_count();
+    (void)client().request_airdrop(fresh_key(), 1);
+    EXPECT_EQ(client().get_block_height(), height + 1);
+    EXPECT_EQ(client().get_block_height_with_config(height + 1), height + 1);
+    EXPECT_EQ(client().get_transaction_count(), count + 1);
+
+    const types::EpochInfo epoch = client().get_epoch_info();
+    EXPECT_EQ(epoch.absolute_slot, height + 1);
+    EXPECT_EQ(epoch.block_height, height + 1);
+    EXPECT_EQ(epoch.transaction_count, count + 1);
+    EXPECT_EQ(epoch.epoch * epoch.slots_in_epoch + epoch.slot_index, epoch.absolute_slot);
+
+    std::vector<std::uint64_t> heights;
+    for (std::uint64_t h = 0; h <= height + 1; ++h) heights.push_back(h);
+    EXPECT_EQ(client().get_blocks(0, std::nullopt), heights);
+    EXPECT_EQ(client().get_blocks(height, height), std::vector<std::uint64_t>{height});
+
+    // A minimum slot the node has not reached: the node's error, unchanged.
+    const Failure ahead = failure_of([&] { (void)client().get_block_height_with_config(height + 100); });
+    EXPECT_EQ(ahead.code, -32016);
+    EXPECT_EQ(ahead.text, "RPC error: Minimum context slot has not been reached (data: {\"contextSlot\":" +
+                              std::to_string(height + 1) + "})");
+}
+
+TEST_F(ClientPlainTest, ValuesComeOutOfTheirRecords) {
+    node().add_knob({{"kind", "result"}, {"method", "getBalance"},
+                     {"result", Json::parse(R"({"context":{"slot":77},"value":42})")}});
+    EXPECT_EQ(client().get_balance(fresh_key()), 42u);
+    node().add_knob({{"kind", "result"}, {"method", "getEpochInfo"},
+                     {"result", Json::parse(R"({"absoluteSlot":1,"blockHeight":2,"epoch":3,"slotIndex":4,"slotsInEpoch":5})")}});
+    EXPECT_EQ(client().get_epoch_info(), (types::EpochInfo{3, 4, 5, 1, 2, std::nullopt}));
+    node().add_knob({{"kind", "result"}, {"method", "getFeeForMessage"},
+                     {"result", Json::parse(R"({"context":{"slot":1},"value":null})")}});
+    EXPECT_EQ(client().get_fee_for_message("m"), types::FeeResponse{});
+    node().add_knob({{"kind", "result"}, {"method", "getConnectedFullNodes"},
+                     {"result", Json::parse(R"([["b",5],["a",18446744073709551615]])")}});
+    EXPECT_EQ(client().get_connected_full_nodes(),
+              (std::vector<types::ConnectedNode>{{"b", 5}, {"a", 18446744073709551615u}}));
+    node().add_knob({{"kind", "result"}, {"method", "getRexMissedDuties"},
+                     {"result", Json::parse(R"({"missedDutiesAtProposalRounds":[5,3,5]})")}});
+    EXPECT_EQ(client().get_rex_missed_duties(fresh_key(), "n"), (std::vector<std::uint64_t>{5, 3, 5}));
+    node().add_knob({{"kind", "result"}, {"method", "getConnectedValidators"}, {"result", Json::parse("[4294967295,0]")}});
+    EXPECT_EQ(client().get_connected_validators(), (std::vector<std::uint32_t>{4294967295u, 0}));
+}
+
+TEST_F(ClientPlainTest, AResultOfTheWrongShapeFailsInTheCall) {
+    struct Case {
+        const char* name;
+        const char* method;
+        const char* result;
+        std::function<void()> run;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"health-number", "getHealth", "5", [&] { (void)client().get_health(); },
+         "invalid type: integer `5`, expected a string"},
+        {"validator-above-32-bits", "getConnectedValidators", "[1,4294967296]",
+         [&] { (void)client().get_connected_validators(); }, "invalid value: integer `4294967296`, expected u32"},
+        {"block-height-negative", "getBlockHeight", "-1", [&] { (void)client().get_block_height(); },
+         "invalid value: integer `-1`, expected u64"},
+        {"config-hash-prefix-null", "getRecentValidatorConfigHash", "null",
+         [&] { (void)client().get_config_hash_prefix(); },
+         "invalid type: null, expected struct GetRecentValidatorConfigHashResponse"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        node().add_knob({{"kind", "result"}, {"method", c.method}, {"result", Json::parse(c.result)}});
+        EXPECT_EQ(failure_of(c.run), client_failure("Failed to parse result: " + c.message));
+    }
+}
+
+TEST_F(ClientPlainTest, NodeAndValidatorRecordsAsTheNodeDescribesItself) {
+    EXPECT_EQ(client().get_health(), "ok");
+    EXPECT_EQ(client().get_validator_health(), types::ValidatorHealth{"ok"});
+    EXPECT_EQ(client().get_connected_full_nodes(), std::vector<types::ConnectedNode>{});
+    EXPECT_EQ(client().get_connected_validators(), std::vector<std::uint32_t>{});
+    EXPECT_EQ(client().get_rex_requests(fresh_key(), std::nullopt), std::vector<types::RexInfoAndDuties>{});
+
+    // The node's one validator, listed at its own address by both methods.
+    const std::string address = "/ip4/127.0.0.1/tcp/" + node_url().substr(node_url().rfind(':') + 1) + "/http";
+    const std::vector<types::ClusterNodeInfo> nodes = client().get_cluster_nodes();
+    ASSERT_EQ(nodes.size(), 1u);
+    EXPECT_EQ(nodes[0].address, address);
+    EXPECT_EQ(nodes[0].hostname, "localhost");
+    EXPECT_EQ(nodes[0].last_committed_round, client().get_block_height());
+    const std::vector<types::ValidatorAccountInfo> validators = client().get_validator_accounts(false);
+    ASSERT_EQ(validators.size(), 1u);
+    EXPECT_EQ(validators[0].address, address);
+    EXPECT_EQ(validators[0].subdag_sync_address, address);
+    EXPECT_EQ(ledger::Pubkey::from_str(validators[0].pubkey).to_string(), validators[0].pubkey);
+}
+
+TEST_F(ClientPlainTest, ListsOfTheNodesRecordsKeepTheirOrder) {
+    node().add_knob({{"kind", "result"}, {"method", "getSubscription"}, {"result", Json::parse(R"({
+        "context": {"slot": 1},
+        "subscription": {"kind": "OneShot", "topic": "t", "subscriber": "s", "event_account": null,
+            "timestamp_range": [3, 9], "instructions": [
+                {"program_id": "p2", "accounts": [{"pubkey": "b", "is_signer": true, "is_writable": false},
+                                                  {"pubkey": "a", "is_signer": false, "is_writable": true}],
+                 "data": [1, 2]},
+                {"program_id": "p1", "accounts": [], "data": []}]}})")}});
+    const types::Subscription expected{types::SubscriptionKind::OneShot,
+                                       "t",
+                                       {{"p2", {{"b", true, false}, {"a", false, true}}, {1, 2}}, {"p1", {}, {}}},
+                                       "s",
+                                       std::nullopt,
+                                       std::pair<std::uint64_t, std::uint64_t>{3, 9}};
+    EXPECT_EQ(client().get_subscription(fresh_key(), "n"), expected);
+
+    const char* rex = R"({"creator":"c%","nonce":"1","isActive":true,"description":"d","updateFrequency":"f",)"
+                      R"("startingTimestamp":"s","createdAt":"a","validatorsPerDuty":2,"rexRequestDelayMs":9,)"
+                      R"("duties":[{"targetTimestamp":"t2","assignedValidators":["v2","v1"]},)"
+                      R"({"targetTimestamp":"t1","assignedValidators":[]}]})";
+    std::string two = std::string(rex);
+    two.replace(two.find('%'), 1, "2");
+    std::string one = std::string(rex);
+    one.replace(one.find('%'), 1, "1");
+    node().add_knob({{"kind", "result"}, {"method", "getRexRequests"},
+                     {"result", Json::parse(R"({"rex_requests":[)" + two + "," + one + "]}")}});
+    const std::vector<types::RexInfoAndDuties> requests = client().get_rex_requests(fresh_key(), "1");
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_EQ(requests[0], (types::RexInfoAndDuties{"c2", "1", true, "d", "f", "s", "a", 2, 9,
+                                                    {{"t2", {"v2", "v1"}}, {"t1", {}}}}));
+    EXPECT_EQ(requests[1].creator, "c1");
+
+    node().add_knob({{"kind", "result"}, {"method", "getClusterNodes"}, {"result", Json::parse(R"({"nodes":[
+        {"stake":2,"address":"x2","hostname":"h","authorityPubkey":"a","protocolPubkey":"p","networkPubkey":"n"},
+        {"stake":1,"address":"x1","hostname":"h","authorityPubkey":"a","protocolPubkey":"p","networkPubkey":"n",
+         "lastCommittedRound":7}]})")}});
+    EXPECT_EQ(client().get_cluster_nodes(), (std::vector<types::ClusterNodeInfo>{{2, "x2", "h", "a", "p", "n", std::nullopt},
+                                                                               {1, "x1", "h", "a", "p", "n", 7}}));
 }
 
 }  // namespace
