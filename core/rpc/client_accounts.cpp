@@ -51,7 +51,8 @@ std::vector<types::AllAccountsEntry> HttpRpcClient::get_all_accounts(
 
 types::StakeAccount HttpRpcClient::get_stake_account(const ledger::Pubkey& pubkey) {
     using namespace messages::get_stake_account;
-    auto response = call_with<GetStakeAccountResponse>("getStakeAccount", GetStakeAccountRequest{0, pubkey.to_string(), false});
+    const GetStakeAccountRequest request{0, pubkey.to_string(), false};
+    auto response = call_with<GetStakeAccountResponse>("getStakeAccount", request);
     if (!response.value) return std::nullopt;
     return convert_stake_account_info(std::move(*response.value));
 }

@@ -1,6 +1,4 @@
 // The operations that send one request and take a value out of its result, in the order of the interface.
-#include <span>
-
 #include "core/rpc/conversions.hpp"
 #include "core/rpc/decode.hpp"
 #include "core/rpc/http_rpc_client.hpp"
@@ -41,7 +39,8 @@ types::Subscription HttpRpcClient::get_subscription(const ledger::Pubkey& subscr
 types::EpochInfo HttpRpcClient::get_epoch_info() {
     using namespace messages::get_epoch_info;
     // "config" is always sent, as {"minContextSlot": null}.
-    return convert_epoch_info(call_with<EpochInfoResponse>("getEpochInfo", GetEpochInfoRequest{0, GetEpochInfoConfig{}}));
+    const GetEpochInfoRequest request{0, GetEpochInfoConfig{}};
+    return convert_epoch_info(call_with<EpochInfoResponse>("getEpochInfo", request));
 }
 
 types::FeeResponse HttpRpcClient::get_fee_for_message(std::string_view message) {
@@ -67,8 +66,8 @@ types::ValidatorHealth HttpRpcClient::get_validator_health() {
 
 std::vector<types::ConnectedNode> HttpRpcClient::get_connected_full_nodes() {
     using namespace messages::get_connected_full_nodes;
-    return convert_list(call_with<GetConnectedFullNodesResponse>("getConnectedFullNodes", GetConnectedFullNodesRequest{}),
-                        convert_connected_node);
+    auto nodes = call_with<GetConnectedFullNodesResponse>("getConnectedFullNodes", GetConnectedFullNodesRequest{});
+    return convert_list(std::move(nodes), convert_connected_node);
 }
 
 ledger::ConfigHashPrefix HttpRpcClient::get_config_hash_prefix() {

@@ -21,7 +21,8 @@ std::optional<std::uint16_t> node_limit(std::optional<std::uint32_t> limit) {
 
 types::TransactionResponse HttpRpcClient::get_transaction(const ledger::Signature& signature) {
     using namespace messages::get_transaction;
-    auto response = call_with<GetTransactionResponse>("getTransaction", GetTransactionRequest{0, signature.to_string()});
+    const GetTransactionRequest request{0, signature.to_string()};
+    auto response = call_with<GetTransactionResponse>("getTransaction", request);
     // The transaction first: its failure ends the operation before the metadata is looked at.
     types::TransactionData transaction = convert_transaction_data(std::move(response.transaction));
     return {response.block_height, response.block_time, convert_transaction_status_metadata(std::move(response.meta)),
@@ -52,14 +53,19 @@ std::vector<types::SignatureInfo> HttpRpcClient::get_signatures_for_address(
     const ledger::Pubkey& address, const std::optional<SignatureListConfig>& config) {
     using namespace messages::get_signatures_for_address;
     GetSignaturesForAddressRequest request{0, address.to_string(), std::nullopt};
-    if (config) request.config = GetSignaturesForAddressConfig{node_limit(config->limit), config->before, config->until};
+    if (config) {
+        request.config = GetSignaturesForAddressConfig{node_limit(config->limit), config->before, config->until};
+    }
     return call_with<std::vector<types::SignatureInfo>>("getSignaturesForAddress", request);
 }
 
-std::vector<types::TransactionInfo> HttpRpcClient::get_transactions(const std::optional<TransactionListConfig>& config) {
+std::vector<types::TransactionInfo> HttpRpcClient::get_transactions(
+    const std::optional<TransactionListConfig>& config) {
     using namespace messages::get_transactions;
     GetTransactionsRequest request{0, std::nullopt};
-    if (config) request.config = GetTransactionsConfig{node_limit(config->limit), config->before, std::nullopt, std::nullopt};
+    if (config) {
+        request.config = GetTransactionsConfig{node_limit(config->limit), config->before, std::nullopt, std::nullopt};
+    }
     return convert_list(call_with<GetTransactionsResponse>("getTransactions", request).value, convert_transaction_info);
 }
 

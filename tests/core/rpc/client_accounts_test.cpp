@@ -45,7 +45,8 @@ TEST_F(ClientAccountsTest, AccountInfoFailsForNoAccountOrAnOwnerThatIsNoKey) {
         Failure expected;
     };
     const Case cases[] = {
-        {"value-missing", {{"context", {{"slot", 1}}}}, client_failure("Account does not exist: " + missing.to_string())},
+        {"value-missing", {{"context", {{"slot", 1}}}},
+         client_failure("Account does not exist: " + missing.to_string())},
         {"owner-not-base58", {{"context", {{"slot", 1}}}, {"value", account}},
          client_failure("Invalid owner public key: Invalid Base58 string")},
     };
@@ -69,11 +70,9 @@ TEST_F(ClientAccountsTest, MultipleAccountsLineUpWithTheNodesList) {
     const std::string good = R"({"kelvin":1,"owner":"11111111111111111111111111111111","data":[],"executable":false,)"
                              R"("rentEpoch":0,"space":0})";
     const std::string bad = R"({"kelvin":1,"owner":"0OIl","data":[],"executable":false,"rentEpoch":0,"space":0})";
-    node().add_knob({{"kind", "result"}, {"method", "getMultipleAccounts"},
-                     {"result", Json::parse(R"({"context":{"slot":1},"value":[null,)" + good + "," + good + "]}")}});
+    node().answer("getMultipleAccounts", R"({"context":{"slot":1},"value":[null,)" + good + "," + good + "]}");
     EXPECT_EQ(client().get_multiple_accounts({funded}).size(), 3u);
-    node().add_knob({{"kind", "result"}, {"method", "getMultipleAccounts"},
-                     {"result", Json::parse(R"({"context":{"slot":1},"value":[)" + good + "," + bad + "," + good + "]}")}});
+    node().answer("getMultipleAccounts", R"({"context":{"slot":1},"value":[)" + good + "," + bad + "," + good + "]}");
     EXPECT_EQ(failure_of([&] { (void)client().get_multiple_accounts({funded, funded, funded}); }),
               client_failure("Invalid owner public key: Invalid Base58 string"));
 }
@@ -98,9 +97,9 @@ TEST_F(ClientAccountsTest, AllAccountsListsEveryAccountWithItsAddressText) {
     ASSERT_NE(find(without_data), nullptr);
     EXPECT_EQ(find(without_data)->account.data, std::vector<std::string>{});
 
-    node().add_knob({{"kind", "result"}, {"method", "getAllAccounts"}, {"result", Json::parse(R"({"context":{"slot":1},
+    node().answer("getAllAccounts", R"({"context":{"slot":1},
         "value":[{"pubkey":"not a key","account":{"kelvin":1,"owner":"11111111111111111111111111111111",
-        "data":[],"executable":false,"rentEpoch":0,"space":0}}]})")}});
+        "data":[],"executable":false,"rentEpoch":0,"space":0}}]})");
     const std::vector<types::AllAccountsEntry> unchecked = client().get_all_accounts();
     ASSERT_EQ(unchecked.size(), 1u);
     EXPECT_EQ(unchecked[0].pubkey, "not a key");
@@ -121,7 +120,8 @@ TEST_F(ClientAccountsTest, AccountsByOwnerComeInPages) {
     EXPECT_EQ(first[0].account.owner, owner);
     EXPECT_EQ(more, (types::PaginationInfo{true, owned[1].to_string()}));
 
-    const auto [rest, last] = client().get_accounts_by_owner(owner, std::nullopt, PaginationConfig{more->next_cursor, 2});
+    const auto [rest, last] =
+        client().get_accounts_by_owner(owner, std::nullopt, PaginationConfig{more->next_cursor, 2});
     ASSERT_EQ(rest.size(), 1u);
     EXPECT_EQ(rest[0].pubkey, owned[2]);
     EXPECT_EQ(last, (types::PaginationInfo{false, std::nullopt}));
@@ -146,25 +146,24 @@ TEST_F(ClientAccountsTest, AccountsByOwnerTakeThePaginationAsTheNodeSendsIt) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        node().add_knob({{"kind", "result"}, {"method", "getAccountsByOwner"},
-                         {"result", Json::parse(R"({"context":{"slot":1},"value":[)" + account + "]" + c.pagination + "}")}});
+        node().answer("getAccountsByOwner", R"({"context":{"slot":1},"value":[)" + account + "]" + c.pagination + "}");
         const auto [accounts, pagination] = client().get_accounts_by_owner(fresh_key());
         EXPECT_EQ(accounts.size(), 1u);
         EXPECT_EQ(pagination, c.expected);
     }
-    node().add_knob({{"kind", "result"}, {"method", "getAccountsByOwner"},
-                     {"result", Json::parse(R"({"context":{"slot":1},"value":[{"pubkey":"0OIl","account":{"kelvin":1,)"
-                                            R"("owner":"0OIl","data":[],"executable":false,"rentEpoch":0,"space":0}}]})")}});
+    node().answer("getAccountsByOwner",
+                  R"({"context":{"slot":1},"value":[{"pubkey":"0OIl","account":{"kelvin":1,"owner":"0OIl",)"
+                  R"("data":[],"executable":false,"rentEpoch":0,"space":0}}]})");
     EXPECT_EQ(failure_of([&] { (void)client().get_accounts_by_owner(fresh_key()); }),
               client_failure("Invalid account pubkey: Invalid Base58 string"));
 }
 
 TEST_F(ClientAccountsTest, StakeAccountIsEmptyWhenTheNodeHasNone) {
     EXPECT_EQ(client().get_stake_account(fresh_key()), std::nullopt);
-    node().add_knob({{"kind", "result"}, {"method", "getStakeAccount"}, {"result", Json::parse(R"({"context":{"slot":1},
+    node().answer("getStakeAccount", R"({"context":{"slot":1},
         "value":{"state":"unbonding","kelvins":9,"delegated_balance":5,"undelegated_balance":4,
         "activation_requested":null,"deactivation_requested":3,"validator":"v","admin_authority":"a",
-        "withdraw_authority":"w","reward_receiver":null}})")}});
+        "withdraw_authority":"w","reward_receiver":null}})");
     EXPECT_EQ(client().get_stake_account(fresh_key()),
               (types::StakeAccountInfo{types::StakeState::unbonding, 9, 5, 4, std::nullopt, 3, "v", "a", "w",
                                        std::nullopt}));
@@ -173,13 +172,11 @@ TEST_F(ClientAccountsTest, StakeAccountIsEmptyWhenTheNodeHasNone) {
 TEST_F(ClientAccountsTest, TokenBalanceIgnoresTheFloatingAmount) {
     for (const char* ui_amount : {R"(,"uiAmount":1.5)", R"(,"uiAmount":null)", ""}) {
         SCOPED_TRACE(ui_amount);
-        node().add_knob({{"kind", "result"}, {"method", "getTokenAccountBalance"},
-                         {"result", Json::parse(std::string(R"({"context":{"slot":1},"value":{"amount":"1500","decimals":3)") +
-                                                ui_amount + R"(,"uiAmountString":"1.5"}})")}});
+        node().answer("getTokenAccountBalance", std::string(R"({"context":{"slot":1},"value":{"amount":"1500",)") +
+                                                    R"("decimals":3)" + ui_amount + R"(,"uiAmountString":"1.5"}})");
         EXPECT_EQ(client().get_token_account_balance(fresh_key()), (types::TokenBalance{"1500", 3, "1.5"}));
     }
-    node().add_knob({{"kind", "result"}, {"method", "getTokenAccountBalance"},
-                     {"result", Json::parse(R"({"context":{"slot":1},"value":null})")}});
+    node().answer("getTokenAccountBalance", R"({"context":{"slot":1},"value":null})");
     EXPECT_EQ(failure_of([&] { (void)client().get_token_account_balance(fresh_key()); }),
               client_failure("Failed to parse result: invalid type: null, expected struct TokenAccountBalance"));
 }

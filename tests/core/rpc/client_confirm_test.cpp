@@ -16,6 +16,7 @@ using runtime::Milliseconds;
 class ClientConfirmTest : public LocalNodeTest {
 protected:
     std::size_t lookups() { return node().bodies_of("getTransaction").size(); }
+    std::string sent_config() { return node().bodies_of("sendTransaction").back()["params"][0]["config"].dump(); }
     std::vector<Milliseconds> pauses(std::size_t count, Milliseconds each = Milliseconds(200)) {
         return std::vector<Milliseconds>(count, each);
     }
@@ -59,12 +60,10 @@ TEST_F(ClientConfirmTest, AFailedTransactionEndsTheLoopWithItsErrorText) {
 
     // The error is seen before the block height: at height 0 it ends the loop all the same.
     const std::string signature_text(64, '1');
-    node().add_knob({{"kind", "result"},
-                     {"method", "getTransaction"},
-                     {"result", Json::parse(R"({"context":{"slot":3},"block_height":0,"transaction":{"signatures":[],)"
-                                            R"("message":{"accountKeys":[],"header":{"numRequiredSignatures":0,)"
-                                            R"("numReadonlySignedAccounts":0,"numReadonlyUnsignedAccounts":0},)"
-                                            R"("instructions":[]},"validFrom":0},"meta":{"err":"AccountInUse","fee":0}})")}});
+    node().answer("getTransaction", R"({"context":{"slot":3},"block_height":0,"transaction":{"signatures":[],)"
+                                    R"("message":{"accountKeys":[],"header":{"numRequiredSignatures":0,)"
+                                    R"("numReadonlySignedAccounts":0,"numReadonlyUnsignedAccounts":0},)"
+                                    R"("instructions":[]},"validFrom":0},"meta":{"err":"AccountInUse","fee":0}})");
     EXPECT_EQ(client().confirm_transaction(signature_text),
               (types::ConfirmedTransaction{signature_text, false, R"("AccountInUse")"}));
 }
@@ -127,16 +126,17 @@ TEST_F(ClientConfirmTest, SendAndConfirmPassesItsSettingsOnAndNeverWaitsForExecu
     const crypto::Bytes first = signed_transfer(client(), payer, fresh_key(), 1);
     EXPECT_EQ(client().send_and_confirm_transaction(first),
               (types::ConfirmedTransaction{first_signature(first).to_string(), true, std::nullopt}));
-    EXPECT_EQ(node().bodies_of("sendTransaction").back()["params"][0]["config"].dump(),
-              R"({"encoding":"base64","maxRetries":0,"minContextSlot":null,"skipPreflight":true,"waitForExecution":false})");
+    EXPECT_EQ(sent_config(), R"({"encoding":"base64","maxRetries":0,"minContextSlot":null,"skipPreflight":true,)"
+                             R"("waitForExecution":false})");
 
     const crypto::Bytes second = signed_transfer(client(), payer, fresh_key(), 2);
     node().add_knob({{"kind", "pending"}, {"method", "getTransaction"}, {"count", 100}});
     const std::string signature = first_signature(second).to_string();
-    EXPECT_EQ(failure_of([&] { (void)client().send_and_confirm_transaction(second, SendAndConfirmSettings{4, 2, 35, false}); }),
+    const SendAndConfirmSettings settings{4, 2, 35, false};
+    EXPECT_EQ(failure_of([&] { (void)client().send_and_confirm_transaction(second, settings); }),
               client_failure("Transaction confirmation timed out after 2 attempts: " + signature));
-    EXPECT_EQ(node().bodies_of("sendTransaction").back()["params"][0]["config"].dump(),
-              R"({"encoding":"base64","maxRetries":4,"minContextSlot":null,"skipPreflight":false,"waitForExecution":false})");
+    EXPECT_EQ(sent_config(), R"({"encoding":"base64","maxRetries":4,"minContextSlot":null,"skipPreflight":false,)"
+                             R"("waitForExecution":false})");
     EXPECT_EQ(clock().sleeps(), pauses(1, Milliseconds(35)));
 }
 

@@ -27,8 +27,8 @@ std::string account_json(std::string_view owner, std::string_view data = "[]") {
 
 TEST(ClientConversions, AccountKeepsItsMembersWithTheOwnerParsed) {
     const ledger::Pubkey owner = fresh_key();
-    const auto converted =
-        convert_api_account(read<shared::AccountInfoResponseValue>(account_json(owner.to_string(), R"(["b","a","c"])")));
+    const auto converted = convert_api_account(
+        read<shared::AccountInfoResponseValue>(account_json(owner.to_string(), R"(["b","a","c"])")));
     EXPECT_EQ(converted, (types::AccountInfo{7, owner, {"b", "a", "c"}, true, 3, 2}));
     EXPECT_EQ(convert_api_account(read<shared::AccountInfoResponseValue>(account_json(SYSTEM_PROGRAM))).data,
               std::vector<std::string>{});
@@ -53,15 +53,16 @@ TEST(ClientConversions, AccountTextsThatAreNoKeysFail) {
     const std::string good_account = account_json(SYSTEM_PROGRAM);
     const std::string bad_account = account_json("0OIl");
     auto owner_account = [](std::string_view pubkey, std::string_view account) {
-        return read<OwnerAccount>(R"({"pubkey":")" + std::string(pubkey) + R"(","account":)" + std::string(account) + "}");
+        return read<OwnerAccount>(R"({"pubkey":")" + std::string(pubkey) + R"(","account":)" + std::string(account) +
+                                  "}");
+    };
+    auto account = [](const std::string& text) {
+        return [=] { convert_api_account(read<shared::AccountInfoResponseValue>(text)); };
     };
     expect_failures({
-        {"owner-too-long", [&] { convert_api_account(read<shared::AccountInfoResponseValue>(account_json(KEY_TOO_LONG))); },
-         "Invalid owner public key: String is the wrong size"},
-        {"owner-outside-alphabet", [&] { convert_api_account(read<shared::AccountInfoResponseValue>(bad_account)); },
-         "Invalid owner public key: Invalid Base58 string"},
-        {"owner-too-short", [&] { convert_api_account(read<shared::AccountInfoResponseValue>(account_json("2222"))); },
-         "Invalid owner public key: String is the wrong size"},
+        {"owner-too-long", account(account_json(KEY_TOO_LONG)), "Invalid owner public key: String is the wrong size"},
+        {"owner-outside-alphabet", account(bad_account), "Invalid owner public key: Invalid Base58 string"},
+        {"owner-too-short", account(account_json("2222")), "Invalid owner public key: String is the wrong size"},
         {"owner-account-address-first", [&] { convert_owner_account(owner_account("0OIl", bad_account)); },
          "Invalid account pubkey: Invalid Base58 string"},
         {"owner-account-address-too-long", [&] { convert_owner_account(owner_account(KEY_TOO_LONG, good_account)); },
@@ -73,8 +74,8 @@ TEST(ClientConversions, AccountTextsThatAreNoKeysFail) {
 
 TEST(ClientConversions, AllAccountsEntryKeepsItsAddressUnchecked) {
     using messages::get_all_accounts::AllAccountsEntry;
-    const auto entry =
-        convert_all_accounts_entry(read<AllAccountsEntry>(R"({"pubkey":"not a key","account":)" + account_json(SYSTEM_PROGRAM) + "}"));
+    const auto entry = convert_all_accounts_entry(
+        read<AllAccountsEntry>(R"({"pubkey":"not a key","account":)" + account_json(SYSTEM_PROGRAM) + "}"));
     EXPECT_EQ(entry.pubkey, "not a key");
     EXPECT_EQ(entry.account.kelvin, 7u);
 }
@@ -92,10 +93,9 @@ TEST(ClientConversions, ListsConvertWholeOrEndAtTheFirstFailure) {
     EXPECT_FALSE(converted[1].has_value());
     EXPECT_TRUE(converted[2].has_value());
     EXPECT_TRUE(convert_list(accounts("[]"), convert_optional_account).empty());
-    EXPECT_EQ(failure_of([&] {
-                  convert_list(accounts("[" + good + "," + account_json("0OIl") + "," + account_json(KEY_TOO_LONG) + "]"),
-                               convert_optional_account);
-              }),
+    const std::string second_and_third_bad =
+        "[" + good + "," + account_json("0OIl") + "," + account_json(KEY_TOO_LONG) + "]";
+    EXPECT_EQ(failure_of([&] { convert_list(accounts(second_and_third_bad), convert_optional_account); }),
               client_failure("Invalid owner public key: Invalid Base58 string"));
 }
 
@@ -110,8 +110,9 @@ std::string transaction_json(std::string_view signatures, std::string_view accou
 TEST(ClientConversions, TransactionParsesItsSignaturesAndKeysAndCopiesTheRest) {
     using messages::get_transaction::Transaction;
     const ledger::Pubkey payer = fresh_key();
-    const auto converted = convert_transaction_data(read<Transaction>(
-        transaction_json(R"([")" + ZERO_SIGNATURE + R"("])", R"([")" + payer.to_string() + R"(",")" + SYSTEM_PROGRAM + R"("])")));
+    const std::string keys = R"([")" + payer.to_string() + R"(",")" + SYSTEM_PROGRAM + R"("])";
+    const auto converted =
+        convert_transaction_data(read<Transaction>(transaction_json(R"([")" + ZERO_SIGNATURE + R"("])", keys)));
     const types::TransactionData expected{
         {ledger::Signature()},
         {{1, 2, 3}, {payer, ledger::Pubkey()}, {{2, {0, 1}, "3Bxs"}, {0, {}, ""}}},
@@ -180,7 +181,8 @@ TEST(ClientConversions, MetadataMovesItsListsInOrder) {
 TEST(ClientConversions, TransactionInfoDropsBlockHeightAndMemo) {
     using messages::get_transactions::TransactionInfo;
     const auto converted = convert_transaction_info(read<TransactionInfo>(
-        R"({"signature":"S","slot":4,"blockHeight":3,"blockTime":-1,"err":{"Custom":2},"memo":"m","version":"legacy"})"));
+        R"({"signature":"S","slot":4,"blockHeight":3,"blockTime":-1,"err":{"Custom":2},"memo":"m",)"
+        R"("version":"legacy"})"));
     EXPECT_EQ(converted, (types::TransactionInfo{"S", 4, -1, R"({"Custom":2})", "legacy"}));
 }
 

@@ -31,7 +31,8 @@ TEST_F(ClientPlainTest, RentMinimumFollowsTheNodesRule) {
         std::uint64_t data_length;
         std::uint64_t minimum;  // (128 + n) * 3480 * 2
     };
-    const Case cases[] = {{"empty", 0, 890'880}, {"hundred-bytes", 100, 1'586'880}, {"mebibyte", 1 << 20, 7'298'979'840}};
+    const Case cases[] = {
+        {"empty", 0, 890'880}, {"hundred-bytes", 100, 1'586'880}, {"mebibyte", 1 << 20, 7'298'979'840}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(client().get_minimum_balance_for_rent_exemption(c.data_length), c.minimum);
@@ -67,23 +68,18 @@ TEST_F(ClientPlainTest, HeightsCountsAndEpochFollowTheLedger) {
 }
 
 TEST_F(ClientPlainTest, ValuesComeOutOfTheirRecords) {
-    node().add_knob({{"kind", "result"}, {"method", "getBalance"},
-                     {"result", Json::parse(R"({"context":{"slot":77},"value":42})")}});
+    node().answer("getBalance", R"({"context":{"slot":77},"value":42})");
     EXPECT_EQ(client().get_balance(fresh_key()), 42u);
-    node().add_knob({{"kind", "result"}, {"method", "getEpochInfo"},
-                     {"result", Json::parse(R"({"absoluteSlot":1,"blockHeight":2,"epoch":3,"slotIndex":4,"slotsInEpoch":5})")}});
+    node().answer("getEpochInfo", R"({"absoluteSlot":1,"blockHeight":2,"epoch":3,"slotIndex":4,"slotsInEpoch":5})");
     EXPECT_EQ(client().get_epoch_info(), (types::EpochInfo{3, 4, 5, 1, 2, std::nullopt}));
-    node().add_knob({{"kind", "result"}, {"method", "getFeeForMessage"},
-                     {"result", Json::parse(R"({"context":{"slot":1},"value":null})")}});
+    node().answer("getFeeForMessage", R"({"context":{"slot":1},"value":null})");
     EXPECT_EQ(client().get_fee_for_message("m"), types::FeeResponse{});
-    node().add_knob({{"kind", "result"}, {"method", "getConnectedFullNodes"},
-                     {"result", Json::parse(R"([["b",5],["a",18446744073709551615]])")}});
+    node().answer("getConnectedFullNodes", R"([["b",5],["a",18446744073709551615]])");
     EXPECT_EQ(client().get_connected_full_nodes(),
               (std::vector<types::ConnectedNode>{{"b", 5}, {"a", 18446744073709551615u}}));
-    node().add_knob({{"kind", "result"}, {"method", "getRexMissedDuties"},
-                     {"result", Json::parse(R"({"missedDutiesAtProposalRounds":[5,3,5]})")}});
+    node().answer("getRexMissedDuties", R"({"missedDutiesAtProposalRounds":[5,3,5]})");
     EXPECT_EQ(client().get_rex_missed_duties(fresh_key(), "n"), (std::vector<std::uint64_t>{5, 3, 5}));
-    node().add_knob({{"kind", "result"}, {"method", "getConnectedValidators"}, {"result", Json::parse("[4294967295,0]")}});
+    node().answer("getConnectedValidators", "[4294967295,0]");
     EXPECT_EQ(client().get_connected_validators(), (std::vector<std::uint32_t>{4294967295u, 0}));
 }
 
@@ -108,7 +104,7 @@ TEST_F(ClientPlainTest, AResultOfTheWrongShapeFailsInTheCall) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        node().add_knob({{"kind", "result"}, {"method", c.method}, {"result", Json::parse(c.result)}});
+        node().answer(c.method, c.result);
         EXPECT_EQ(failure_of(c.run), client_failure("Failed to parse result: " + c.message));
     }
 }
@@ -135,14 +131,14 @@ TEST_F(ClientPlainTest, NodeAndValidatorRecordsAsTheNodeDescribesItself) {
 }
 
 TEST_F(ClientPlainTest, ListsOfTheNodesRecordsKeepTheirOrder) {
-    node().add_knob({{"kind", "result"}, {"method", "getSubscription"}, {"result", Json::parse(R"({
+    node().answer("getSubscription", R"({
         "context": {"slot": 1},
         "subscription": {"kind": "OneShot", "topic": "t", "subscriber": "s", "event_account": null,
             "timestamp_range": [3, 9], "instructions": [
                 {"program_id": "p2", "accounts": [{"pubkey": "b", "is_signer": true, "is_writable": false},
                                                   {"pubkey": "a", "is_signer": false, "is_writable": true}],
                  "data": [1, 2]},
-                {"program_id": "p1", "accounts": [], "data": []}]}})")}});
+                {"program_id": "p1", "accounts": [], "data": []}]}})");
     const types::Subscription expected{types::SubscriptionKind::OneShot,
                                        "t",
                                        {{"p2", {{"b", true, false}, {"a", false, true}}, {1, 2}}, {"p1", {}, {}}},
@@ -151,28 +147,27 @@ TEST_F(ClientPlainTest, ListsOfTheNodesRecordsKeepTheirOrder) {
                                        std::pair<std::uint64_t, std::uint64_t>{3, 9}};
     EXPECT_EQ(client().get_subscription(fresh_key(), "n"), expected);
 
-    const char* rex = R"({"creator":"c%","nonce":"1","isActive":true,"description":"d","updateFrequency":"f",)"
-                      R"("startingTimestamp":"s","createdAt":"a","validatorsPerDuty":2,"rexRequestDelayMs":9,)"
-                      R"("duties":[{"targetTimestamp":"t2","assignedValidators":["v2","v1"]},)"
-                      R"({"targetTimestamp":"t1","assignedValidators":[]}]})";
-    std::string two = std::string(rex);
-    two.replace(two.find('%'), 1, "2");
-    std::string one = std::string(rex);
-    one.replace(one.find('%'), 1, "1");
-    node().add_knob({{"kind", "result"}, {"method", "getRexRequests"},
-                     {"result", Json::parse(R"({"rex_requests":[)" + two + "," + one + "]}")}});
+    auto rex = [](const char* creator) {
+        return R"({"creator":")" + std::string(creator) +
+               R"(","nonce":"1","isActive":true,"description":"d","updateFrequency":"f",)"
+               R"("startingTimestamp":"s","createdAt":"a","validatorsPerDuty":2,"rexRequestDelayMs":9,)"
+               R"("duties":[{"targetTimestamp":"t2","assignedValidators":["v2","v1"]},)"
+               R"({"targetTimestamp":"t1","assignedValidators":[]}]})";
+    };
+    node().answer("getRexRequests", R"({"rex_requests":[)" + rex("c2") + "," + rex("c1") + "]}");
     const std::vector<types::RexInfoAndDuties> requests = client().get_rex_requests(fresh_key(), "1");
     ASSERT_EQ(requests.size(), 2u);
     EXPECT_EQ(requests[0], (types::RexInfoAndDuties{"c2", "1", true, "d", "f", "s", "a", 2, 9,
                                                     {{"t2", {"v2", "v1"}}, {"t1", {}}}}));
     EXPECT_EQ(requests[1].creator, "c1");
 
-    node().add_knob({{"kind", "result"}, {"method", "getClusterNodes"}, {"result", Json::parse(R"({"nodes":[
+    node().answer("getClusterNodes", R"({"nodes":[
         {"stake":2,"address":"x2","hostname":"h","authorityPubkey":"a","protocolPubkey":"p","networkPubkey":"n"},
         {"stake":1,"address":"x1","hostname":"h","authorityPubkey":"a","protocolPubkey":"p","networkPubkey":"n",
-         "lastCommittedRound":7}]})")}});
-    EXPECT_EQ(client().get_cluster_nodes(), (std::vector<types::ClusterNodeInfo>{{2, "x2", "h", "a", "p", "n", std::nullopt},
-                                                                               {1, "x1", "h", "a", "p", "n", 7}}));
+         "lastCommittedRound":7}]})");
+    EXPECT_EQ(client().get_cluster_nodes(),
+              (std::vector<types::ClusterNodeInfo>{{2, "x2", "h", "a", "p", "n", std::nullopt},
+                                                   {1, "x1", "h", "a", "p", "n", 7}}));
 }
 
 }  // namespace

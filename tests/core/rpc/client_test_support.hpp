@@ -52,6 +52,10 @@ public:
     void reset() { exchange("POST", "/__control/reset", "{}"); }
     /// The next `count` requests of `method` get what `knob` says (see tools/localnode/README.md).
     void add_knob(Json knob) { exchange("POST", "/__control/knobs", knob.dump()); }
+    /// The next request of `method` gets `result` (JSON text) as its result.
+    void answer(std::string_view method, std::string_view result) {
+        add_knob({{"kind", "result"}, {"method", method}, {"result", Json::parse(result)}});
+    }
     /// Sets an account: {"pubkey", "kelvin", "owner"?, "data"? (base64), "executable"?}.
     void set_account(Json account) { exchange("POST", "/__control/accounts", account.dump()); }
     /// The JSON-RPC requests received since the last reset, oldest first.

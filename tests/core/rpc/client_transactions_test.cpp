@@ -26,7 +26,8 @@ protected:
     Sent send_transfer() {
         Sent sent;
         (void)client().request_airdrop(sent.payer.pubkey(), 1'000'000);
-        transaction::TransactionBuilder builder(sent.payer.pubkey(), sent.valid_from, client().get_config_hash_prefix());
+        const ledger::ConfigHashPrefix prefix = client().get_config_hash_prefix();
+        transaction::TransactionBuilder builder(sent.payer.pubkey(), sent.valid_from, prefix);
         builder.add_transfer_instruction(sent.payer.pubkey(), sent.recipient, sent.kelvins);
         sent.message = builder.build();
         sent.signature = client().send_transaction(builder.sign(sent.payer));
@@ -80,7 +81,7 @@ TEST_F(ClientTransactionsTest, AFetchedTransactionWithTextsThatDoNotParseFails) 
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        node().add_knob({{"kind", "result"}, {"method", "getTransaction"}, {"result", Json::parse(reply(c.signatures))}});
+        node().answer("getTransaction", reply(c.signatures));
         EXPECT_EQ(failure_of([&] { (void)client().get_transaction(ledger::Signature()); }), client_failure(c.message));
     }
 }
@@ -88,14 +89,16 @@ TEST_F(ClientTransactionsTest, AFetchedTransactionWithTextsThatDoNotParseFails) 
 TEST_F(ClientTransactionsTest, RecentTransactionsAndAnAddresssSignaturesNewestFirst) {
     const Sent sent = send_transfer();
     const std::uint64_t height = client().get_block_height();
+    const std::optional<std::int64_t> block_time = client().get_transaction(sent.signature).block_time;
     EXPECT_EQ(client().get_transactions(TransactionListConfig{std::nullopt, 1}),
-              (std::vector<types::TransactionInfo>{{sent.signature.to_string(), height, client().get_transaction(sent.signature).block_time,
-                                                    std::nullopt, "legacy"}}));
+              (std::vector<types::TransactionInfo>{
+                  {sent.signature.to_string(), height, block_time, std::nullopt, "legacy"}}));
 
     node().add_knob({{"kind", "transactionError"}, {"method", "requestAirdrop"},
                      {"error", {{"InstructionError", {0, {{"Custom", 1}}}}}}});
     const ledger::Signature failed = client().request_airdrop(sent.recipient, 1);
-    const std::vector<types::TransactionInfo> recent = client().get_transactions(TransactionListConfig{std::nullopt, 2});
+    const std::vector<types::TransactionInfo> recent =
+        client().get_transactions(TransactionListConfig{std::nullopt, 2});
     ASSERT_EQ(recent.size(), 2u);
     EXPECT_EQ(recent[0].signature, failed.to_string());
     EXPECT_EQ(recent[0].err, R"({"InstructionError":[0,{"Custom":1}]})");
@@ -116,9 +119,9 @@ TEST_F(ClientTransactionsTest, RecentTransactionsAndAnAddresssSignaturesNewestFi
     ASSERT_EQ(newest.size(), 1u);
     EXPECT_EQ(newest[0].signature, airdrop.to_string());
 
-    node().add_knob({{"kind", "result"}, {"method", "getSignaturesForAddress"},
-                     {"result", Json::parse(R"([{"signature":"b","blockHeight":2,"blockTime":-1,"err":"AccountInUse"},)"
-                                            R"({"signature":"a","blockHeight":1,"blockTime":0}])")}});
+    node().answer("getSignaturesForAddress",
+                  R"([{"signature":"b","blockHeight":2,"blockTime":-1,"err":"AccountInUse"},)"
+                  R"({"signature":"a","blockHeight":1,"blockTime":0}])");
     EXPECT_EQ(client().get_signatures_for_address(fresh_key()),
               (std::vector<types::SignatureInfo>{{"b", 2, -1, "AccountInUse"}, {"a", 1, 0, std::nullopt}}));
 }
@@ -146,10 +149,10 @@ TEST_F(ClientTransactionsTest, FeeLineageAndBlockhashOfATakenTransaction) {
 }
 
 TEST_F(ClientTransactionsTest, TriggeredTransactionsKeepTheNodesOrder) {
-    EXPECT_EQ(client().get_triggered_transactions(fresh_key(), std::nullopt), std::vector<types::TriggeredTransaction>{});
-    node().add_knob({{"kind", "result"}, {"method", "getTriggeredTransactions"},
-                     {"result", Json::parse(R"({"transactions":[{"signature":"b","blockNumber":9},)"
-                                            R"({"signature":"a","blockNumber":3}]})")}});
+    EXPECT_EQ(client().get_triggered_transactions(fresh_key(), std::nullopt),
+              std::vector<types::TriggeredTransaction>{});
+    node().answer("getTriggeredTransactions", R"({"transactions":[{"signature":"b","blockNumber":9},)"
+                                            R"({"signature":"a","blockNumber":3}]})");
     EXPECT_EQ(client().get_triggered_transactions(fresh_key(), 2),
               (std::vector<types::TriggeredTransaction>{{"b", 9}, {"a", 3}}));
 }
@@ -185,16 +188,16 @@ TEST_F(ClientTransactionsTest, SignatureStatusOfAFailedTransactionCarriesTheChai
 }
 
 TEST_F(ClientTransactionsTest, SignatureStatusesTakeTheContextSlotAndRefuseANullEntry) {
-    node().add_knob({{"kind", "result"},
-                     {"result", Json::parse(R"({"context":{"slot":900},"value":[
-                         {"slot":850,"err":null,"executed":true},{"slot":870,"err":"AccountInUse","executed":false}]})")}});
+    node().answer("getSignatureStatuses", R"({"context":{"slot":900},"value":[
+        {"slot":850,"err":null,"executed":true},{"slot":870,"err":"AccountInUse","executed":false}]})");
     EXPECT_EQ(client().get_signature_statuses({ledger::Signature(), ledger::Signature()}),
               (types::SignatureStatuses{types::SignatureStatus{900, true, std::nullopt},
                                         types::SignatureStatus{900, false, "Account in use"}}));
 
-    node().add_knob({{"kind", "result"}, {"result", Json::parse(R"({"context":{"slot":1},"value":[null]})")}});
+    node().answer("getSignatureStatuses", R"({"context":{"slot":1},"value":[null]})");
     EXPECT_EQ(failure_of([&] { (void)client().get_signature_statuses({ledger::Signature()}); }),
-              client_failure("Failed to parse result: invalid type: null, expected struct GetIndividualSignatureStatus"));
+              client_failure("Failed to parse result: invalid type: null, expected struct "
+                             "GetIndividualSignatureStatus"));
 }
 
 }  // namespace
