@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "client_test_support.hpp"
@@ -117,6 +118,25 @@ TEST_F(ClientConfirmTest, ATextThatIsNoSignatureFailsBeforeAnyRequest) {
                   client_failure("Invalid signature: " + c.parse_error));
     }
     EXPECT_EQ(node().requests().size(), 0u);
+}
+
+TEST_F(ClientConfirmTest, ConfirmationsRunSideBySideOnOneClient) {
+    constexpr std::size_t COUNT = 4;
+    std::vector<std::string> signatures;
+    for (std::size_t i = 0; i < COUNT; ++i) signatures.push_back(taken());
+    // Four lookups, whichever confirmations they fall to, find nothing yet.
+    node().add_knob({{"kind", "pending"}, {"method", "getTransaction"}, {"count", COUNT}});
+    std::vector<types::ConfirmedTransaction> confirmed(COUNT);
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < COUNT; ++i) {
+        threads.emplace_back([&, i] { confirmed[i] = client().confirm_transaction(signatures[i]); });
+    }
+    for (std::thread& thread : threads) thread.join();
+    for (std::size_t i = 0; i < COUNT; ++i) {
+        EXPECT_EQ(confirmed[i], (types::ConfirmedTransaction{signatures[i], true, std::nullopt}));
+    }
+    EXPECT_EQ(lookups(), 2 * COUNT);
+    EXPECT_EQ(clock().sleeps(), pauses(COUNT));
 }
 
 TEST_F(ClientConfirmTest, SendAndConfirmPassesItsSettingsOnAndNeverWaitsForExecution) {
