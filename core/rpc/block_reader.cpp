@@ -14,6 +14,7 @@
 #include "core/json/reader.hpp"
 #include "core/ledger/parse_error.hpp"
 #include "core/rpc/block_messages.hpp"
+#include "core/rpc/conversions.hpp"  // transaction_error_text, shared with the other transaction readers
 #include "core/rpc/own_failure.hpp"
 
 namespace velmo::rpc {
@@ -120,11 +121,6 @@ const Json& block_object(const Json& result) {
 }
 
 }  // namespace
-
-std::string transaction_error_text(const Json& err) {
-    // Replies hold valid UTF-8 only; a value built otherwise is written with U+FFFD rather than refused.
-    return err.dump(-1, ' ', false, Json::error_handler_t::replace);
-}
 
 std::int64_t required_i64(const Json& value, std::string_view key) {
     const auto number = signed_integer(find_member(value, key));

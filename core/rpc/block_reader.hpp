@@ -21,10 +21,6 @@
 
 namespace velmo::rpc {
 
-/// A transaction's error as the kit holds it: the node's value written back as compact JSON, keys in the node's
-/// order (a JSON string keeps its quotation marks). Cannot fail.
-[[nodiscard]] std::string transaction_error_text(const nlohmann::ordered_json& err);
-
 /// Member `key` of `value` as a signed 64-bit integer (negative ones included); anything else, absence included,
 /// fails as missing `key`.
 [[nodiscard]] std::int64_t required_i64(const nlohmann::ordered_json& value, std::string_view key);
