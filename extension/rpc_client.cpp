@@ -134,20 +134,15 @@ template <>
 struct ToPython<extension::RequiredStakeAccount> {
     static Ref convert(const extension::RequiredStakeAccount& result) {
         if (result.account) return to_python(*result.account);
-        return extension::record_to_py_dict(nlohmann::ordered_json());  // refused: null is no dict
+        // The written form of no record is null, which is no dict.
+        throw extension::plain_error(extension::messages::EXPECTED_DICT_FROM_RECORD);
     }
 };
 
+/// The pair's written form is the list of two.
 template <>
 struct ToPython<extension::OwnerAccountsList> {
-    static Ref convert(const extension::OwnerAccountsList& result) {
-        Ref accounts = to_python(result.page.first);
-        Ref pagination = to_python(result.page.second);
-        Ref list = check(PyList_New(2));
-        check(PyList_SetItem(list.get(), 0, accounts.release()));  // steals the item
-        check(PyList_SetItem(list.get(), 1, pagination.release()));
-        return list;
-    }
+    static Ref convert(const extension::OwnerAccountsList& result) { return extension::written_form_to_py(result.page); }
 };
 
 /// The node's answer to is_blockhash_valid reaches Python as its validity flag alone.
@@ -162,7 +157,6 @@ namespace velmo::extension {
 
 namespace {
 
-constexpr auto KELVIN_PER_VMO_FLOAT = static_cast<double>(ledger::KELVIN_PER_VMO);
 // 2^64, exactly representable: the first product that no longer fits 64 bits.
 constexpr double TWO_TO_THE_64 = 18446744073709551616.0;
 
@@ -285,7 +279,7 @@ void raise_named_bracketed_text(const std::exception& error) noexcept {
 /// VMO to kelvin in double precision, truncated toward zero and saturated: nothing below 0 (NaN included) and
 /// nothing above the largest u64, so no amount is an error.
 std::uint64_t kelvin_from_vmo(double vmo_amount) {
-    const double kelvin = vmo_amount * KELVIN_PER_VMO_FLOAT;
+    const double kelvin = vmo_amount * ledger::KELVIN_PER_VMO_FLOAT;
     if (!(kelvin > 0.0)) return 0;
     if (kelvin >= TWO_TO_THE_64) return std::numeric_limits<std::uint64_t>::max();
     return static_cast<std::uint64_t>(kelvin);
