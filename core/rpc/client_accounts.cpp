@@ -1,6 +1,7 @@
 // The account queries, in the order of the interface.
 #include <span>
 #include <string>
+#include <variant>
 
 #include "core/rpc/conversions.hpp"
 #include "core/rpc/decode.hpp"
@@ -29,6 +30,7 @@ types::AccountsByOwnerPage HttpRpcClient::get_accounts_by_owner(const ledger::Pu
                                                                 const std::optional<OwnerAccountFilter>& filter,
                                                                 const std::optional<PaginationConfig>& config) {
     using namespace messages::get_accounts_by_owner;
+    // No filter lists the program accounts; the configuration is always sent, as {} when nothing is set.
     GetAccountsByOwnerRequest request{0, owner.to_string(), ProgramAccounts{}, GetAccountsByOwnerConfig{}};
     if (filter) request.filter = std::visit([](const auto& chosen) -> AccountFilter { return chosen; }, *filter);
     if (config) {
