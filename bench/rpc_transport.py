@@ -5,7 +5,7 @@
 
 All three post the same JSON-RPC getBalance request over one kept connection to bench/rpc_canned_server.c,
 which answers every request with the same reply at a small fraction of the clients' cost:
-    ours     HttpRpcClient::call("getBalance", ...) with the result decoded (bench/rpc_transport_driver.cpp)
+    ours     HttpRpcClient::get_balance: request record, params, call, result decoded (bench/rpc_transport_driver.cpp)
     libcurl  a plain C loop over one easy handle, reply collected but not decoded (bench/rpc_curl_loop.c)
     httpx    httpx.Client().post(url, json=...).json()["result"]["value"] in Python
 The sides alternate round by round; each line gives the best time per round trip of each side and the ratio
@@ -86,8 +86,8 @@ def main():
                 shift = round_index % len(sides)
                 for name, run in sides[shift:] + sides[:shift]:
                     best[name] = min(best[name], run())
-        report("HttpRpcClient call + decode", best["ours"], "C libcurl loop", best["libcurl"], ">= 0.9")
-        report("HttpRpcClient call + decode", best["ours"], "httpx.Client + json", best["httpx"], ">= 3")
+        report("HttpRpcClient::get_balance", best["ours"], "C libcurl loop", best["libcurl"], ">= 0.9")
+        report("HttpRpcClient::get_balance", best["ours"], "httpx.Client + json", best["httpx"], ">= 3")
         print(json.dumps({name: round(value, 1) for name, value in best.items()}))
     finally:
         server.kill()

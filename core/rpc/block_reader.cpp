@@ -14,7 +14,7 @@
 #include "core/json/reader.hpp"
 #include "core/ledger/parse_error.hpp"
 #include "core/rpc/block_messages.hpp"
-#include "core/rpc/own_failure.hpp"
+#include "core/rpc/conversions.hpp"
 
 namespace velmo::rpc {
 
@@ -29,7 +29,7 @@ std::string concat(std::initializer_list<std::string_view> parts) {
     return out;
 }
 
-[[noreturn]] void fail(std::string message) { throw own_failure(std::move(message)); }
+[[noreturn]] void fail(std::string message) { throw client_error(std::move(message)); }
 
 [[noreturn]] void fail_missing(std::string_view path) { fail(concat({block_messages::MISSING_FIELD, path})); }
 
@@ -120,11 +120,6 @@ const Json& block_object(const Json& result) {
 }
 
 }  // namespace
-
-std::string transaction_error_text(const Json& err) {
-    // Replies hold valid UTF-8 only; a value built otherwise is written with U+FFFD rather than refused.
-    return err.dump(-1, ' ', false, Json::error_handler_t::replace);
-}
 
 std::int64_t required_i64(const Json& value, std::string_view key) {
     const auto number = signed_integer(find_member(value, key));

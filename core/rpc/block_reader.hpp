@@ -7,7 +7,7 @@
 // of another kind has no members, so a non-object where an object belongs fails at the first member read from it.
 // An integer is a JSON number without fraction or exponent that fits 64 bits (5.0, 1e3 and 2^64 are none).
 //
-// Every failure throws the `Rpc` VelmoError with code 0 and no status (own_failure.hpp), and the first failure
+// Every failure throws the `Rpc` VelmoError with code 0 and no status (client_error in conversions.hpp), and the first failure
 // ends the read, in the order each function's comment gives. "Fails as missing P" below means the text
 // "missing or invalid field: P".
 #include <cstdint>
@@ -20,10 +20,6 @@
 #include "core/rpc/request_transaction_records.hpp"
 
 namespace velmo::rpc {
-
-/// A transaction's error as the kit holds it: the node's value written back as compact JSON, keys in the node's
-/// order (a JSON string keeps its quotation marks). Cannot fail.
-[[nodiscard]] std::string transaction_error_text(const nlohmann::ordered_json& err);
 
 /// Member `key` of `value` as a signed 64-bit integer (negative ones included); anything else, absence included,
 /// fails as missing `key`.

@@ -10,6 +10,7 @@
 #include <thread>
 #include <vector>
 
+#include "client_test_support.hpp"
 #include "core/error/velmo_error.hpp"
 #include "http_test_server.hpp"
 
@@ -17,33 +18,16 @@ namespace velmo::rpc {
 namespace {
 
 using error::ErrorKind;
-using error::VelmoError;
 using Json = nlohmann::ordered_json;
 using test_support::TestServer;
 
 const Json HEALTH_PARAMS = Json::array({Json{{"version", 0}}});
 
-// What a failed call threw.
-struct Failure {
-    ErrorKind kind = ErrorKind::Io;
-    std::string text;
-    std::optional<std::uint16_t> status;
-    std::int64_t code = 0;
-};
+using test::Failure;
 
+// What a failed getHealth call threw.
 Failure failure_of(HttpRpcClient& client) {
-    try {
-        (void)client.call("getHealth", HEALTH_PARAMS);
-    } catch (const VelmoError& error) {
-        Failure failure{error.kind(), error.text(), std::nullopt, 0};
-        if (const auto& details = error.rpc_details()) {
-            failure.status = details->status;
-            failure.code = details->code;
-        }
-        return failure;
-    }
-    ADD_FAILURE() << "the call succeeded";
-    return {};
+    return test::failure_of([&] { (void)client.call("getHealth", HEALTH_PARAMS); });
 }
 
 bool contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
