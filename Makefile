@@ -29,6 +29,7 @@ bench: install
 	$(PYTHON) bench/run.py
 	$(PYTHON) bench/rpc_transport.py
 	$(PYTHON) bench/localnode.py
+	$(PYTHON) bench/deploy.py
 
 clean:
 	rm -rf build
