@@ -88,7 +88,8 @@ void expect_backoff(const std::vector<Milliseconds>& sleeps) {
         EXPECT_LE(slept, 13 * delay / 10);
         jittered = jittered || slept != delay;
     }
-    EXPECT_TRUE(sleeps.empty() || jittered);
+    // A few sleeps may all draw a factor that truncates back to the delay itself; 350 of them never do.
+    EXPECT_TRUE(sleeps.size() < 100 || jittered);
 }
 
 const std::string TRANSACTION_TIMEOUT = "Rpc: Timed out waiting for transaction confirmation after 350 attempts: ";

@@ -159,7 +159,9 @@ TEST(DeploymentTest, CreatePathSendsEachTransactionOnce) {
                                     {PAYER, PROGRAM}, START_MS));
         EXPECT_EQ(sent[1], expected({c.write(program, payer, 0, bytes.first(CHUNK))}, {PAYER}, START_MS + 1));
         EXPECT_EQ(sent[2], expected({c.write(program, payer, CHUNK, bytes.subspan(CHUNK))}, {PAYER}, START_MS + 2));
-        EXPECT_EQ(sent[3], expected({c.deploy(program, payer)}, {PAYER}, START_MS + 3));
+        // The retried poll slept once before the deploy transaction was built.
+        ASSERT_EQ(clock->sleeps().size(), 1u);
+        EXPECT_EQ(sent[3], expected({c.deploy(program, payer)}, {PAYER}, START_MS + 3 + clock->sleeps()[0].count()));
         EXPECT_EQ(node.status_polls(1), 2u);
     }
 }
@@ -339,46 +341,51 @@ const rpc::HttpReply FAILED = statuses_reply(Json::array({status_json(false, "Ac
 TEST(DeploymentTest, ChunksAreConfirmedInBatchesOfTwentyFive) {
     // 26 chunks: batch 0 holds chunks 0 to 24, batch 1 chunk 25 alone. Transaction i + 1 writes chunk i.
     const crypto::Bytes program = pvm_program(25 * CHUNK + 1);
-    const auto batches = concat({PREFIX, RENT, ACCOUNT, SEND, ACCOUNT, repeat("sendTransaction", 25),
-                                 repeat("getSignatureStatuses", 25)});
+    const auto first_batch_written = concat({PREFIX, RENT, ACCOUNT, SEND, ACCOUNT, repeat("sendTransaction", 25)});
+    const auto first_batch_confirmed = concat({first_batch_written, repeat("getSignatureStatuses", 25)});
     struct Case {
         std::string_view name;
         std::optional<std::size_t> failing_chunk;
-        std::vector<std::string> methods;
+        /// The requests up to the last write of the batch that fails; its status polls follow.
+        std::vector<std::string> written;
+        /// How many waits that batch has: a failure ends the join at once, so some may never have polled.
+        std::size_t batch_waits;
     };
     const Case cases[] = {
-        {"all-executed", std::nullopt, concat({batches, SEND, STATUS, SEND, STATUS})},
-        {"last-of-first-batch-fails", 24, batches},
-        {"first-of-second-batch-fails", 25, concat({batches, SEND, STATUS})},
+        {"last-of-first-batch-fails", 24, first_batch_written, 25},
+        {"first-of-second-batch-fails", 25, concat({first_batch_confirmed, SEND}), 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         ScriptedNode node;
         node.set_account(nullptr, ready_account(ledger::risc_v_loader::ID, program.size()));
-        if (c.failing_chunk) node.script_status(*c.failing_chunk + 1, polls_in_turn({FAILED}));
+        node.script_status(*c.failing_chunk + 1, polls_in_turn({FAILED}));
         const Outcome outcome = deploy(node, program);
-        if (c.failing_chunk) {
-            const std::string chunk = std::to_string(*c.failing_chunk);
-            EXPECT_EQ(outcome.error, "Transaction: Chunk " + chunk + " (signature: " +
-                                         node.signature_of(*c.failing_chunk + 1).to_string() +
-                                         ") failed: Account in use");
-        } else {
-            EXPECT_EQ(outcome.error, "<no error>");
-        }
-        EXPECT_EQ(node.methods(), c.methods);
+        EXPECT_EQ(outcome.error, "Transaction: Chunk " + std::to_string(*c.failing_chunk) + " (signature: " +
+                                     node.signature_of(*c.failing_chunk + 1).to_string() + ") failed: Account in use");
+        const std::vector<std::string> methods = node.methods();
+        ASSERT_GT(methods.size(), c.written.size());
+        EXPECT_EQ(std::vector<std::string>(methods.begin(), methods.begin() + c.written.size()), c.written);
+        const std::vector<std::string> polls(methods.begin() + c.written.size(), methods.end());
+        EXPECT_EQ(polls, repeat("getSignatureStatuses", polls.size()));  // nothing is sent after the failure
+        EXPECT_LE(polls.size(), c.batch_waits);
     }
+    ScriptedNode node;
+    node.set_account(nullptr, ready_account(ledger::risc_v_loader::ID, program.size()));
+    EXPECT_EQ(deploy(node, program).error, "<no error>");
+    EXPECT_EQ(node.methods(), concat({first_batch_confirmed, SEND, STATUS, SEND, STATUS}));
 }
 
 TEST(DeploymentTest, ABatchPollsAllItsChunksAtOnce) {
     // Each status request of the batch waits until all 25 are in flight: a batch polled a few at a time would
     // never get there.
-    ScriptedNode node;
-    const crypto::Bytes program = pvm_program(25 * CHUNK);
-    node.set_account(nullptr, ready_account(ledger::risc_v_loader::ID, program.size()));
     std::mutex mutex;
     std::condition_variable changed;
     std::size_t in_flight = 0;
     std::size_t most_in_flight = 0;
+    ScriptedNode node;
+    const crypto::Bytes program = pvm_program(25 * CHUNK);
+    node.set_account(nullptr, ready_account(ledger::risc_v_loader::ID, program.size()));
     for (std::size_t chunk = 0; chunk < 25; ++chunk) {
         node.script_status(chunk + 1, [&](std::size_t) {
             std::unique_lock lock(mutex);
@@ -395,10 +402,10 @@ TEST(DeploymentTest, ABatchPollsAllItsChunksAtOnce) {
 
 TEST(DeploymentTest, TheFirstFailureEndsTheJoinWhileEarlierChunksArePending) {
     // Chunk 0's status request hangs until the test lets it go; chunk 1 fails meanwhile.
-    ScriptedNode node;
-    node.set_account(nullptr, ready_account(ledger::risc_v_loader::ID, 2 * CHUNK));
     Gate chunk_0;
     std::atomic<bool> let_go{false};
+    ScriptedNode node;
+    node.set_account(nullptr, ready_account(ledger::risc_v_loader::ID, 2 * CHUNK));
     node.script_status(1, [&](std::size_t) {
         let_go = chunk_0.pass();
         return statuses_reply(Json::array());
@@ -436,7 +443,7 @@ TEST(DeploymentTest, ALoadFailureEndsTheRunBeforeAnyRequest) {
     ProgramDeployment deployment(FileProgramDataSource("/no/such/program.pvm"));
     const keyring::Keyring payer("payer", PAYER, std::nullopt, std::nullopt);
     EXPECT_EQ(error_of([&] { (void)deployment.deploy(node.client(), payer); }),
-              "InvalidInput: Failed to read program file '/no/such/program.pvm': No such file or directory");
+              "InvalidInput: Failed to read program file '/no/such/program.pvm': No such file or directory (os error 2)");
     EXPECT_TRUE(node.methods().empty());
 }
 

@@ -57,8 +57,9 @@ std::vector<std::string> logged_methods(const velmo::test::LocalNode& node) {
     curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &body);
     curl_easy_setopt(curl.get(), CURLOPT_TIMEOUT, CONTROL_TIMEOUT_S);
     EXPECT_EQ(curl_easy_perform(curl.get()), CURLE_OK);
+    const Json log = Json::parse(body);
     std::vector<std::string> methods;
-    for (const Json& request : Json::parse(body).at("requests")) methods.push_back(request.at("method"));
+    for (const Json& request : log.at("requests")) methods.push_back(request.at("method"));
     return methods;
 }
 

@@ -6,10 +6,12 @@
 // the program account before and after its preparation.
 //
 // Requests may come from many threads at once (a batch's waits); handlers run outside the node's lock, so a
-// handler may block until the test lets it go.
+// handler may block until the test lets it go. A handler may use the test's values that were made before the node:
+// the node, going, waits for the handlers still running and refuses every later request.
 #include <sodium.h>
 
 #include <algorithm>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -68,13 +70,15 @@ inline rpc::HttpReply account_reply(const Json& account) {
     return result_reply({{"context", {{"slot", 7}, {"api_version", nullptr}}}, {"value", account}});
 }
 
-class ScriptedNode {
+/// The node's state, shared with the transports of its clients: the waits of a batch that failed may still be
+/// ending their requests after the deployment has returned.
+class ScriptedNodeState {
 public:
     using Handler = std::function<rpc::HttpReply(const Json& request)>;
     /// Answers poll number `poll` (0 first) of the status of one sent transaction.
     using StatusScript = std::function<rpc::HttpReply(std::size_t poll)>;
 
-    ScriptedNode() {
+    ScriptedNodeState() {
         on("getRecentValidatorConfigHash", [](const Json&) {
             return result_reply({{"version", 0}, {"configHashPrefix", SCRIPTED_PREFIX}});
         });
@@ -85,97 +89,29 @@ public:
         on("getSignatureStatuses", [this](const Json& request) { return status_of(request.at("signatures").at(0)); });
     }
 
-    /// A client whose requests come here. The node must outlive it.
-    std::shared_ptr<rpc::HttpRpcClient> client() {
-        return std::make_shared<rpc::HttpRpcClient>("scripted://node", std::make_unique<Transport>(*this));
-    }
-
-    /// Replaces the handler of `method`; the handler gets the request object (the first element of "params").
     void on(const std::string& method, Handler handler) {
         const std::lock_guard lock(m_mutex);
         m_handlers[method] = std::move(handler);
     }
 
-    /// The program account that getAccountInfo gives: `before` for the first lookup, `after` for every later one
-    /// (null for an account that does not exist).
     void set_account(Json before, Json after) {
         const std::lock_guard lock(m_mutex);
         m_account_before = std::move(before);
         m_account_after = std::move(after);
     }
 
-    /// Runs `hook` after each transaction is taken (a test moves its clock on).
     void on_send(std::function<void()> hook) {
         const std::lock_guard lock(m_mutex);
         m_on_send = std::move(hook);
     }
 
-    /// How the node answers the status polls of the `index`-th transaction sent (0 first).
     void script_status(std::size_t index, StatusScript script) {
         const std::lock_guard lock(m_mutex);
         m_status_scripts[index] = std::move(script);
     }
 
-    /// What the node does with a sendTransaction request by default: takes the transaction and answers its
-    /// first signature. For handlers that take some transactions and refuse others.
-    rpc::HttpReply take(const Json& request) { return take_transaction(request.at("transaction")); }
-
-    /// The signature of the `index`-th transaction taken.
-    ledger::Signature signature_of(std::size_t index) const {
-        const std::lock_guard lock(m_mutex);
-        return first_signature(m_transactions.at(index));
-    }
-
-    /// The methods of all requests so far, in arrival order.
-    std::vector<std::string> methods() const {
-        const std::lock_guard lock(m_mutex);
-        return m_methods;
-    }
-
-    /// The bytes of every transaction taken, in order.
-    std::vector<crypto::Bytes> transactions() const {
-        const std::lock_guard lock(m_mutex);
-        return m_transactions;
-    }
-
-    /// How often the status of the `index`-th transaction was asked for.
-    std::size_t status_polls(std::size_t index) const {
-        const std::lock_guard lock(m_mutex);
-        const auto found = m_polls.find(index);
-        return found == m_polls.end() ? 0 : found->second;
-    }
-
-private:
-    class Transport final : public rpc::Transport {
-    public:
-        explicit Transport(ScriptedNode& node) : m_node(node) {}
-        rpc::HttpReply post_json(const std::string& body) override { return m_node.answer(body); }
-
-    private:
-        ScriptedNode& m_node;
-    };
-
-    rpc::HttpReply answer(const std::string& body) {
-        const Json envelope = Json::parse(body);
-        const std::string method = envelope.at("method");
-        const Json& params = envelope.at("params");
-        Handler handler;
-        {
-            const std::lock_guard lock(m_mutex);
-            m_methods.push_back(method);
-            const auto found = m_handlers.find(method);
-            if (found == m_handlers.end()) return rpc_error_reply(-32601, "Method not found");
-            handler = found->second;
-        }
-        return handler(params.is_array() && !params.empty() ? params.at(0) : Json());
-    }
-
-    Json next_account() {
-        const std::lock_guard lock(m_mutex);
-        return m_account_lookups++ == 0 ? m_account_before : m_account_after;
-    }
-
-    rpc::HttpReply take_transaction(const std::string& base64) {
+    rpc::HttpReply take(const Json& request) {
+        const std::string base64 = request.at("transaction");
         crypto::Bytes bytes(base64.size());
         std::size_t length = 0;
         if (sodium_base642bin(bytes.data(), bytes.size(), base64.data(), base64.size(), nullptr, &length, nullptr,
@@ -195,10 +131,68 @@ private:
         return result_reply(signature.to_string());
     }
 
+    ledger::Signature signature_of(std::size_t index) const {
+        const std::lock_guard lock(m_mutex);
+        return first_signature(m_transactions.at(index));
+    }
+
+    std::vector<std::string> methods() const {
+        const std::lock_guard lock(m_mutex);
+        return m_methods;
+    }
+
+    std::vector<crypto::Bytes> transactions() const {
+        const std::lock_guard lock(m_mutex);
+        return m_transactions;
+    }
+
+    std::size_t status_polls(std::size_t index) const {
+        const std::lock_guard lock(m_mutex);
+        const auto found = m_polls.find(index);
+        return found == m_polls.end() ? 0 : found->second;
+    }
+
+    /// Refuses every later request without running a handler, after the handlers still running have returned (a
+    /// handler may use the test's values, which go with the test).
+    void close() {
+        std::unique_lock lock(m_mutex);
+        m_closed = true;
+        m_idle.wait(lock, [this] { return m_in_flight == 0; });
+    }
+
+    rpc::HttpReply answer(const std::string& body) {
+        const Json envelope = Json::parse(body);
+        const std::string method = envelope.at("method");
+        const Json& params = envelope.at("params");
+        Handler handler;
+        {
+            const std::lock_guard lock(m_mutex);
+            if (m_closed) return connection_refused();
+            m_methods.push_back(method);
+            const auto found = m_handlers.find(method);
+            if (found == m_handlers.end()) return rpc_error_reply(-32601, "Method not found");
+            handler = found->second;
+            ++m_in_flight;
+        }
+        rpc::HttpReply reply = handler(params.is_array() && !params.empty() ? params.at(0) : Json());
+        {
+            const std::lock_guard lock(m_mutex);
+            --m_in_flight;
+        }
+        m_idle.notify_all();
+        return reply;
+    }
+
+private:
     /// One signature count byte (fewer than 128 signatures), then the first signature.
     static ledger::Signature first_signature(const crypto::Bytes& transaction) {
         return ledger::Signature(
             std::span<const crypto::Byte, ledger::SIGNATURE_BYTES>(transaction.data() + 1, ledger::SIGNATURE_BYTES));
+    }
+
+    Json next_account() {
+        const std::lock_guard lock(m_mutex);
+        return m_account_lookups++ == 0 ? m_account_before : m_account_after;
     }
 
     rpc::HttpReply status_of(const std::string& signature) {
@@ -216,6 +210,9 @@ private:
     }
 
     mutable std::mutex m_mutex;
+    std::condition_variable m_idle;
+    bool m_closed = false;
+    std::size_t m_in_flight = 0;
     std::map<std::string, Handler> m_handlers;
     std::vector<std::string> m_methods;
     std::vector<crypto::Bytes> m_transactions;
@@ -226,6 +223,57 @@ private:
     Json m_account_before;
     Json m_account_after;
     std::size_t m_account_lookups = 0;
+};
+
+/// The test's handle on one scripted node; going, it closes the node (ScriptedNodeState::close).
+class ScriptedNode {
+public:
+    using Handler = ScriptedNodeState::Handler;
+    using StatusScript = ScriptedNodeState::StatusScript;
+
+    ScriptedNode() = default;
+    ScriptedNode(const ScriptedNode&) = delete;
+    ScriptedNode& operator=(const ScriptedNode&) = delete;
+    ~ScriptedNode() { m_state->close(); }
+
+    /// A client whose requests come to this node.
+    std::shared_ptr<rpc::HttpRpcClient> client() const {
+        return std::make_shared<rpc::HttpRpcClient>("scripted://node", std::make_unique<Transport>(m_state));
+    }
+
+    /// Replaces the handler of `method`; the handler gets the request object (the first element of "params").
+    void on(const std::string& method, Handler handler) { m_state->on(method, std::move(handler)); }
+    /// The program account that getAccountInfo gives: `before` for the first lookup, `after` for every later one
+    /// (null for an account that does not exist).
+    void set_account(Json before, Json after) { m_state->set_account(std::move(before), std::move(after)); }
+    /// Runs `hook` after each transaction is taken (a test moves its clock on).
+    void on_send(std::function<void()> hook) { m_state->on_send(std::move(hook)); }
+    /// How the node answers the status polls of the `index`-th transaction sent (0 first).
+    void script_status(std::size_t index, StatusScript script) { m_state->script_status(index, std::move(script)); }
+    /// What the node does with a sendTransaction request by default: takes the transaction and answers its
+    /// first signature. For handlers that take some transactions and refuse others.
+    rpc::HttpReply take(const Json& request) { return m_state->take(request); }
+
+    /// The signature of the `index`-th transaction taken.
+    ledger::Signature signature_of(std::size_t index) const { return m_state->signature_of(index); }
+    /// The methods of all requests so far, in arrival order.
+    std::vector<std::string> methods() const { return m_state->methods(); }
+    /// The bytes of every transaction taken, in order.
+    std::vector<crypto::Bytes> transactions() const { return m_state->transactions(); }
+    /// How often the status of the `index`-th transaction was asked for.
+    std::size_t status_polls(std::size_t index) const { return m_state->status_polls(index); }
+
+private:
+    class Transport final : public rpc::Transport {
+    public:
+        explicit Transport(std::shared_ptr<ScriptedNodeState> state) : m_state(std::move(state)) {}
+        rpc::HttpReply post_json(const std::string& body) override { return m_state->answer(body); }
+
+    private:
+        std::shared_ptr<ScriptedNodeState> m_state;
+    };
+
+    std::shared_ptr<ScriptedNodeState> m_state = std::make_shared<ScriptedNodeState>();
 };
 
 /// A handler that gives `replies` in turn, the last one for every later request.
