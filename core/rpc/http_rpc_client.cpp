@@ -4,10 +4,11 @@
 
 namespace velmo::rpc {
 
-HttpRpcClient::HttpRpcClient(std::string url) : m_url(std::move(url)), m_transport(std::make_unique<HttpTransport>(m_url)) {}
+HttpRpcClient::HttpRpcClient(std::string url, runtime::Clock& clock)
+    : m_url(std::move(url)), m_transport(std::make_unique<HttpTransport>(m_url)), m_clock(clock) {}
 
-HttpRpcClient::HttpRpcClient(std::string url, std::unique_ptr<Transport> transport)
-    : m_url(std::move(url)), m_transport(std::move(transport)) {}
+HttpRpcClient::HttpRpcClient(std::string url, std::unique_ptr<Transport> transport, runtime::Clock& clock)
+    : m_url(std::move(url)), m_transport(std::move(transport)), m_clock(clock) {}
 
 nlohmann::ordered_json HttpRpcClient::call_for_result(std::string_view method, const nlohmann::ordered_json& params) {
     const std::uint64_t id = m_next_id.take();

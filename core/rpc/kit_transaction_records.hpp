@@ -204,6 +204,15 @@ struct ConfirmedTransaction {
     friend bool operator==(const ConfirmedTransaction&, const ConfirmedTransaction&) = default;
 };
 
+/// The result of is_blockhash_valid: the slot of the reply's context and whether the node still accepts the
+/// blockhash. No JSON form: the Python class hands back the flag alone.
+struct IsBlockhashValidResponse {
+    std::uint64_t slot = 0;
+    bool value = false;
+
+    friend bool operator==(const IsBlockhashValidResponse&, const IsBlockhashValidResponse&) = default;
+};
+
 /// One element of the get_triggered_transactions result.
 struct TriggeredTransaction {
     std::string signature;

@@ -1,6 +1,6 @@
 #pragma once
-// The fixed texts of the node client's transport: the errors of a call, the refusals of an endpoint URL, and the
-// HTTP client's own failure texts carried by `Network` errors.
+// The fixed texts of the node client: the errors of a call, the refusals of an endpoint URL, the HTTP client's
+// own failure texts carried by `Network` errors, and the errors that the operations find in a decoded result.
 #include <string_view>
 
 namespace velmo::rpc::messages {
@@ -36,5 +36,18 @@ inline constexpr std::string_view URL_INVALID_PORT = "invalid port number";
 inline constexpr std::string_view URL_INVALID_IPV4 = "invalid IPv4 address";
 inline constexpr std::string_view URL_INVALID_IPV6 = "invalid IPv6 address";
 inline constexpr std::string_view URL_INVALID_DOMAIN_CHARACTER = "invalid domain character";
+
+// What the operations find themselves (`Rpc` errors, code 0, no status). Each text is followed by its detail:
+// a parse error's text, the requested key's base58 text, or (for the time-out) the attempts and the signature.
+inline constexpr std::string_view ACCOUNT_DOES_NOT_EXIST = "Account does not exist: ";
+inline constexpr std::string_view INVALID_OWNER_PUBKEY = "Invalid owner public key: ";
+inline constexpr std::string_view INVALID_ACCOUNT_PUBKEY = "Invalid account pubkey: ";
+inline constexpr std::string_view INVALID_TRANSACTION_SIGNATURE = "Invalid transaction signature: ";
+inline constexpr std::string_view INVALID_ACCOUNT_KEY = "Invalid account key: ";
+inline constexpr std::string_view INVALID_SIGNATURE_FORMAT = "Invalid signature format: ";
+inline constexpr std::string_view INVALID_SIGNATURE = "Invalid signature: ";
+// "Transaction confirmation timed out after {attempts} attempts: {signature}"
+inline constexpr std::string_view CONFIRMATION_TIMED_OUT_OPEN = "Transaction confirmation timed out after ";
+inline constexpr std::string_view CONFIRMATION_TIMED_OUT_MIDDLE = " attempts: ";
 
 }  // namespace velmo::rpc::messages

@@ -1,0 +1,100 @@
+// Sending transactions and airdrops, and waiting until the chain has run them.
+#include <string>
+
+#include "core/crypto/base64.hpp"
+#include "core/error/velmo_error.hpp"
+#include "core/rpc/conversions.hpp"
+#include "core/rpc/decode.hpp"
+#include "core/rpc/http_rpc_client.hpp"
+#include "core/rpc/messages.hpp"
+#include "core/rpc/request_account_records.hpp"
+#include "core/rpc/request_transaction_records.hpp"
+
+namespace velmo::rpc {
+
+namespace {
+
+using messages::send_transaction::SendTransactionConfig;
+using messages::send_transaction::SendTransactionRequest;
+using messages::send_transaction::TransactionEncoding;
+
+// What one lookup of the confirmation loop concluded.
+std::optional<types::ConfirmedTransaction> confirmed_by(const types::TransactionResponse& fetched,
+                                                        std::string_view signature) {
+    // The error first: a failed transaction is reported as soon as it is seen, whatever its block height.
+    if (fetched.meta.err) return types::ConfirmedTransaction{std::string(signature), false, fetched.meta.err};
+    if (fetched.block_height != 0) return types::ConfirmedTransaction{std::string(signature), true, std::nullopt};
+    return std::nullopt;
+}
+
+[[noreturn]] void throw_confirmation_timeout(std::uint32_t attempts, std::string_view signature) {
+    std::string message(messages::CONFIRMATION_TIMED_OUT_OPEN);
+    message += std::to_string(attempts);
+    message += messages::CONFIRMATION_TIMED_OUT_MIDDLE;
+    message += signature;
+    throw client_error(std::move(message));
+}
+
+}  // namespace
+
+ledger::Signature HttpRpcClient::send_transaction(crypto::ByteView transaction,
+                                                  const std::optional<SendOptions>& options) {
+    const SendOptions chosen = options.value_or(SendOptions{});
+    const SendTransactionRequest request{
+        0, crypto::base64_encode(transaction),
+        SendTransactionConfig{TransactionEncoding::Base64, chosen.max_retries, std::nullopt, chosen.skip_preflight,
+                              chosen.wait_for_execution}};
+    const auto signature = call_with<std::string>("sendTransaction", request);
+    return parse_signature(signature, messages::INVALID_SIGNATURE_FORMAT);
+}
+
+ledger::Signature HttpRpcClient::request_airdrop(const ledger::Pubkey& pubkey, std::uint64_t kelvins) {
+    using messages::request_airdrop::RequestAirdropRequest;
+    const auto signature =
+        call_with<std::string>("requestAirdrop", RequestAirdropRequest{0, pubkey.to_string(), kelvins});
+    return parse_signature(signature, messages::INVALID_SIGNATURE_FORMAT);
+}
+
+types::IsBlockhashValidResponse HttpRpcClient::is_blockhash_valid(const ledger::Hash& blockhash) {
+    using namespace messages::is_blockhash_valid;
+    const auto response =
+        call_with<IsBlockhashValidResponse>("isBlockhashValid", IsBlockhashValidRequest{0, blockhash.to_string()});
+    return {response.context.slot, response.value};
+}
+
+types::ConfirmedTransaction HttpRpcClient::confirm_transaction(std::string_view signature,
+                                                               const std::optional<ConfirmationSettings>& settings) {
+    const ConfirmationSettings limits = settings.value_or(ConfirmationSettings{});
+    const ledger::Signature parsed = parse_signature(signature, messages::INVALID_SIGNATURE);
+    for (std::uint32_t attempt = 0; attempt < limits.max_attempts; ++attempt) {
+        if (attempt > 0) {
+            // Nothing can stop this wait early: the sleep's result tells nothing here.
+            (void)m_clock.sleep_for(runtime::Milliseconds(limits.interval_ms));
+        }
+        try {
+            if (auto confirmed = confirmed_by(get_transaction(parsed), signature)) return std::move(*confirmed);
+        } catch (const error::VelmoError&) {
+            // Whatever failed (the exchange, the reply, a transaction the node does not show yet), the next
+            // lookup may succeed; only the attempt limit ends the loop.
+        }
+    }
+    throw_confirmation_timeout(limits.max_attempts, signature);
+}
+
+types::ConfirmedTransaction HttpRpcClient::send_and_confirm_transaction(
+    crypto::ByteView transaction, const std::optional<SendAndConfirmSettings>& settings) {
+    std::optional<SendOptions> options;
+    std::optional<ConfirmationSettings> limits;
+    if (settings) {
+        options = SendOptions{settings->max_retries, settings->skip_preflight, false};
+        limits = ConfirmationSettings{settings->max_attempts, settings->interval_ms};
+    }
+    return confirm_transaction(send_transaction(transaction, options).to_string(), limits);
+}
+
+types::ConfirmedTransaction HttpRpcClient::request_airdrop_and_confirm(const ledger::Pubkey& pubkey,
+                                                                       std::uint64_t kelvins) {
+    return confirm_transaction(request_airdrop(pubkey, kelvins).to_string());
+}
+
+}  // namespace velmo::rpc
