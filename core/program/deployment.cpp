@@ -18,6 +18,7 @@
 #include "core/program/program_format.hpp"
 #include "core/program/saturating.hpp"
 #include "core/rpc/kit_account_records.hpp"
+#include "core/rpc/messages.hpp"
 #include "core/runtime/worker_pool.hpp"
 
 namespace velmo::program {
@@ -26,9 +27,6 @@ namespace {
 
 /// The program account is funded with this much more than the rent-exempt minimum of the program's length.
 constexpr double FUNDING_FACTOR = 1.2;
-
-/// The client's text for an account that the node does not have, followed by the key.
-constexpr std::string_view ACCOUNT_DOES_NOT_EXIST = "Account does not exist: ";
 
 /// The minimum times 1.2 in double precision, truncated: the exact floor of minimum x 6 / 5 below 2^51 kelvin.
 std::uint64_t funding_for(std::uint64_t rent_exempt_minimum) {
@@ -40,7 +38,7 @@ std::uint64_t funding_for(std::uint64_t rent_exempt_minimum) {
 bool is_missing_account(const error::VelmoError& failure, const ledger::Pubkey& key) {
     const auto& details = failure.rpc_details();
     return details && !details->status && details->code == 0 &&
-           details->message == std::string(ACCOUNT_DOES_NOT_EXIST) + key.to_string();
+           details->message == std::string(rpc::messages::ACCOUNT_DOES_NOT_EXIST) + key.to_string();
 }
 
 /// The shared worker pool with a thread for every wait of a batch: the waits block while they poll, so a pool of

@@ -278,8 +278,8 @@ TEST(DeploymentTest, ARequestFailingMidwayEndsTheRunWithNothingSentAfterIt) {
         {"lookup-rpc-error",
          [&](ScriptedNode& n) { n.on("getAccountInfo", in_turn({rpc_error_reply(-32000, "Account does not exist")})); },
          "Rpc: Account does not exist", concat({PREFIX, RENT, ACCOUNT})},
-        {"lookup-malformed", [&](ScriptedNode& n) { n.on("getAccountInfo", in_turn({malformed_account})); }, "",
-         concat({PREFIX, RENT, ACCOUNT})},
+        {"lookup-malformed", [&](ScriptedNode& n) { n.on("getAccountInfo", in_turn({malformed_account})); },
+         "Rpc: Failed to parse result: invalid type: string \"x\", expected u64", concat({PREFIX, RENT, ACCOUNT})},
         {"create-send", [&](ScriptedNode& n) { n.on("sendTransaction", in_turn({connection_refused()})); }, network,
          concat({PREFIX, RENT, ACCOUNT, SEND})},
         // The second chunk's write fails: the first chunk's status is never asked for.
