@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <span>
 #include <stop_token>
 #include <string>
 #include <string_view>
@@ -92,17 +93,32 @@ void expect_backoff(const std::vector<Milliseconds>& sleeps) {
     EXPECT_TRUE(sleeps.size() < 100 || jittered);
 }
 
+/// One row of a wait's outcome table: the replies to its polls in turn (the last one repeated), and what the
+/// wait must come to.
+struct WaitCase {
+    std::string_view name;
+    std::vector<rpc::HttpReply> replies;
+    std::string error;  // "<no error>" for success
+    std::size_t polls;
+};
+
+/// Runs `wait` over each row, its replies given to `method`, and checks its outcome, its polls and its sleeps.
+void expect_outcomes(const std::string& method, std::span<const WaitCase> cases, const auto& wait) {
+    for (const WaitCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        const WaitRun run = run_wait(method, c.replies, wait);
+        EXPECT_EQ(run.error, c.error);
+        EXPECT_EQ(run.polls, c.polls);
+        EXPECT_EQ(run.sleeps.size(), c.polls - 1);  // never before the first poll, never after the last
+        expect_backoff(run.sleeps);
+    }
+}
+
 const std::string TRANSACTION_TIMEOUT = "Rpc: Timed out waiting for transaction confirmation after 350 attempts: ";
 const std::string CHUNK_TIMEOUT = "Rpc: Chunk 4 timed out after 350 attempts: ";
 
 TEST(ConfirmationTest, TransactionWaitOutcomes) {
-    struct Case {
-        std::string_view name;
-        std::vector<rpc::HttpReply> replies;
-        std::string error;
-        std::size_t polls;
-    };
-    const Case cases[] = {
+    const WaitCase cases[] = {
         {"executed-at-once", {EXECUTED}, "<no error>", 1},
         {"each-retry-then-executed", {FAILS, RPC_FAILS, NONE, WAITING, WAITING_THEN_EXECUTED, EXECUTED}, "<no error>", 6},
         {"failed", {FAILED}, "Transaction: Transaction failed with error: Account in use", 1},
@@ -112,25 +128,14 @@ TEST(ConfirmationTest, TransactionWaitOutcomes) {
         {"never-processed", {FAILS, NONE}, TRANSACTION_TIMEOUT + "Transaction not yet processed", 351},
         {"never-executed", {WAITING}, TRANSACTION_TIMEOUT + "Transaction processed but waiting for confirmation", 351},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const WaitRun run = transaction_wait(c.replies);
-        EXPECT_EQ(run.error, c.error);
-        EXPECT_EQ(run.polls, c.polls);
-        EXPECT_EQ(run.sleeps.size(), c.polls - 1);  // never before the first poll, never after the last
-        expect_backoff(run.sleeps);
-    }
+    expect_outcomes("getSignatureStatuses", cases, [](rpc::HttpRpcClient& client, runtime::Clock& clock) {
+        wait_for_transaction_confirmation(client, SIGNATURE, DEFAULTS, clock);
+    });
 }
 
 TEST(ConfirmationTest, ChunkWaitOutcomes) {
     const std::string signature = SIGNATURE.to_string();
-    struct Case {
-        std::string_view name;
-        std::vector<rpc::HttpReply> replies;
-        std::string error;
-        std::size_t polls;
-    };
-    const Case cases[] = {
+    const WaitCase cases[] = {
         {"executed-at-once", {EXECUTED}, "<no error>", 1},
         {"each-retry-then-executed", {FAILS, NONE, WAITING, EXECUTED}, "<no error>", 4},
         {"failed", {WAITING, FAILED}, "Transaction: Chunk 4 (signature: " + signature + ") failed: Account in use", 2},
@@ -142,16 +147,9 @@ TEST(ConfirmationTest, ChunkWaitOutcomes) {
         {"never-processed", {NONE}, CHUNK_TIMEOUT + "Transaction not yet processed", 351},
         {"never-executed", {FAILS, WAITING}, CHUNK_TIMEOUT + "Chunk processed but waiting for confirmation", 351},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const WaitRun run = run_wait("getSignatureStatuses", c.replies, [&](rpc::HttpRpcClient& client, runtime::Clock& clock) {
-            (void)wait_for_chunk_processed(client, SIGNATURE, 4, DEFAULTS, clock);
-        });
-        EXPECT_EQ(run.error, c.error);
-        EXPECT_EQ(run.polls, c.polls);
-        EXPECT_EQ(run.sleeps.size(), c.polls - 1);
-        expect_backoff(run.sleeps);
-    }
+    expect_outcomes("getSignatureStatuses", cases, [](rpc::HttpRpcClient& client, runtime::Clock& clock) {
+        (void)wait_for_chunk_processed(client, SIGNATURE, 4, DEFAULTS, clock);
+    });
 }
 
 TEST(ConfirmationTest, BufferWaitOutcomes) {
@@ -163,13 +161,7 @@ TEST(ConfirmationTest, BufferWaitOutcomes) {
     const rpc::HttpReply exact = account_reply(account_json(10, RISC_V, false, 1048));
     const rpc::HttpReply larger = account_reply(account_json(10, RISC_V, true, 9000));
     const std::string timeout = "Rpc: Timed out waiting for buffer account after 350 attempts";
-    struct Case {
-        std::string_view name;
-        std::vector<rpc::HttpReply> replies;
-        std::string error;
-        std::size_t polls;
-    };
-    const Case cases[] = {
+    const WaitCase cases[] = {
         {"ready-at-exact-size", {exact}, "<no error>", 1},
         {"ready-when-larger", {larger}, "<no error>", 1},
         {"each-retry-then-ready", {missing, FAILS, RPC_FAILS, other_owner, other_loader, too_small, exact}, "<no error>", 7},
@@ -177,14 +169,9 @@ TEST(ConfirmationTest, BufferWaitOutcomes) {
         {"never-exists", {missing}, timeout, 351},
         {"never-large-enough", {too_small}, timeout, 351},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        const WaitRun run = buffer_wait(c.replies);
-        EXPECT_EQ(run.error, c.error);
-        EXPECT_EQ(run.polls, c.polls);
-        EXPECT_EQ(run.sleeps.size(), c.polls - 1);
-        expect_backoff(run.sleeps);
-    }
+    expect_outcomes("getAccountInfo", cases, [](rpc::HttpRpcClient& client, runtime::Clock& clock) {
+        wait_for_buffer_ready_solana(client, PROGRAM, 1000, LoaderType::RiscV, DEFAULTS, clock);
+    });
 }
 
 TEST(ConfirmationTest, BufferWaitExpectsTheOwnerOfTheChosenLoader) {

@@ -7,8 +7,10 @@
 #include <sodium.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -102,45 +104,43 @@ TEST(LocalNodeDeployTest, CreateThenRedeployALongerProgram) {
     const ledger::Keypair payer_keypair = keyring::test::key_of(0x6b);
     const keyring::Keyring payer("payer", payer_keypair, std::nullopt, std::nullopt);
     control_post(node, "accounts", {{"pubkey", payer_keypair.pubkey().to_string()}, {"kelvin", PAYER_KELVIN}});
-    control_post(node, "reset", Json::object());
     const auto client = std::make_shared<rpc::HttpRpcClient>(node.url());
-
-    // Three chunks: 3700 + 3700 + 5 bytes.
-    const crypto::Bytes first = pvm_file(2 * 3700 + 5, 1);
-    write_bytes(scratch.path() / "first.pvm", first);
-    ProgramDeployment create(FileProgramDataSource(scratch.path() / "first.pvm"));
-    create.with_program_keypair(program_keypair);
-    ASSERT_EQ(error_of([&] { EXPECT_EQ(create.deploy(client, payer), program_keypair.pubkey()); }), "<no error>");
-    EXPECT_EQ(logged_methods(node),
-              concat({{"getRecentValidatorConfigHash", "getMinimumBalanceForRentExemption", "getAccountInfo",
-                       "sendTransaction", "getAccountInfo"},
-                      repeat("sendTransaction", 3), repeat("getSignatureStatuses", 3),
-                      {"sendTransaction", "getSignatureStatuses"}}));
-    const rpc::types::AccountInfo created = client->get_account_info(program_keypair.pubkey());
-    EXPECT_TRUE(created.executable);
-    EXPECT_EQ(created.owner, ledger::risc_v_loader::ID);
-    crypto::Bytes data = account_data(created);
-    ASSERT_EQ(data.size(), 48 + first.size());
-    EXPECT_EQ(crypto::Bytes(data.begin() + 48, data.end()), first);
-
-    // Redeploy over the executable account: a longer program needs more funds (transfer), the deployed one is
-    // retracted, and the preparation is confirmed before the buffer wait.
-    control_post(node, "reset", Json::object());
-    const crypto::Bytes second = pvm_file(3 * 3700 + 1, 2);
-    write_bytes(scratch.path() / "second.pvm", second);
-    ProgramDeployment redeploy(FileProgramDataSource(scratch.path() / "second.pvm"));
-    redeploy.with_program_keypair(program_keypair);
-    ASSERT_EQ(error_of([&] { EXPECT_EQ(redeploy.deploy(client, payer), program_keypair.pubkey()); }), "<no error>");
-    EXPECT_EQ(logged_methods(node),
-              concat({{"getRecentValidatorConfigHash", "getMinimumBalanceForRentExemption", "getAccountInfo",
-                       "sendTransaction", "getSignatureStatuses", "getAccountInfo"},
-                      repeat("sendTransaction", 4), repeat("getSignatureStatuses", 4),
-                      {"sendTransaction", "getSignatureStatuses"}}));
-    const rpc::types::AccountInfo redeployed = client->get_account_info(program_keypair.pubkey());
-    EXPECT_TRUE(redeployed.executable);
-    data = account_data(redeployed);
-    ASSERT_EQ(data.size(), 48 + second.size());
-    EXPECT_EQ(crypto::Bytes(data.begin() + 48, data.end()), second);
+    const std::vector<std::string> ending = {"sendTransaction", "getSignatureStatuses"};
+    struct Case {
+        std::string_view name;
+        crypto::Bytes program;
+        std::vector<std::string> methods;
+    };
+    const Case cases[] = {
+        // Three chunks: 3700 + 3700 + 5 bytes.
+        {"create", pvm_file(2 * 3700 + 5, 1),
+         concat({{"getRecentValidatorConfigHash", "getMinimumBalanceForRentExemption", "getAccountInfo",
+                  "sendTransaction", "getAccountInfo"},
+                 repeat("sendTransaction", 3), repeat("getSignatureStatuses", 3), ending})},
+        // Over the executable account: the longer program needs more funds, the deployed one is retracted, and
+        // the preparation is confirmed before the buffer wait.
+        {"redeploy-longer", pvm_file(3 * 3700 + 1, 2),
+         concat({{"getRecentValidatorConfigHash", "getMinimumBalanceForRentExemption", "getAccountInfo",
+                  "sendTransaction", "getSignatureStatuses", "getAccountInfo"},
+                 repeat("sendTransaction", 4), repeat("getSignatureStatuses", 4), ending})},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        control_post(node, "reset", Json::object());
+        const std::filesystem::path file = scratch.path() / (std::string(c.name) + ".pvm");
+        write_bytes(file, c.program);
+        ProgramDeployment deployment{FileProgramDataSource(file)};
+        deployment.with_program_keypair(program_keypair);
+        ASSERT_EQ(error_of([&] { EXPECT_EQ(deployment.deploy(client, payer), program_keypair.pubkey()); }),
+                  "<no error>");
+        EXPECT_EQ(logged_methods(node), c.methods);
+        const rpc::types::AccountInfo account = client->get_account_info(program_keypair.pubkey());
+        EXPECT_TRUE(account.executable);
+        EXPECT_EQ(account.owner, ledger::risc_v_loader::ID);
+        const crypto::Bytes data = account_data(account);
+        ASSERT_EQ(data.size(), 48 + c.program.size());
+        EXPECT_EQ(crypto::Bytes(data.begin() + 48, data.end()), c.program);
+    }
 }
 
 }  // namespace
