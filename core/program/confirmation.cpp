@@ -10,7 +10,7 @@
 #include "core/program/backoff.hpp"
 #include "core/program/messages.hpp"
 #include "core/rpc/kit_account_records.hpp"
-#include "core/rpc/kit_transaction_records.hpp"
+#include "core/rpc/kit_results.hpp"
 
 namespace velmo::program {
 
@@ -54,7 +54,7 @@ struct StatusPoll {
 /// Asks for the status of `signature` alone; only the first entry of the reply counts.
 StatusPoll poll_signature_status(rpc::HttpRpcClient& client, const ledger::Signature& signature) {
     try {
-        std::vector<std::optional<rpc::types::SignatureStatus>> statuses = client.get_signature_statuses({signature});
+        rpc::types::SignatureStatuses statuses = client.get_signature_statuses({signature});
         if (statuses.empty() || !statuses.front()) return {};
         return {std::nullopt, std::move(statuses.front())};
     } catch (const error::VelmoError& failure) {
