@@ -38,8 +38,9 @@ def build_driver():
 
 
 def run(driver, *arguments):
-    return int(subprocess.run([str(driver), *map(str, arguments)], capture_output=True, text=True,
-                              check=True).stdout)
+    """The numbers the driver prints."""
+    output = subprocess.run([str(driver), *map(str, arguments)], capture_output=True, text=True, check=True).stdout
+    return [int(number) for number in output.split()]
 
 
 def main():
@@ -57,16 +58,19 @@ def main():
             if round_number % 2:
                 sides.reverse()
             for name, arguments in sides:
-                best[name] = min(best[name], run(driver, *arguments))
+                best[name] = min(best[name], run(driver, *arguments)[0])
     finally:
         node.stop()
     ours, reference = best["deploy"], best["round trips"]
     print(f"deploy 1 MiB ({chunks} chunks)        {ours / 1e6:8.1f} ms   {round_trips} getHealth round trips "
           f"{reference / 1e6:8.1f} ms   ratio {reference / ours:5.2f}  (target >= 1.0)")
-    growth = run(driver, "memory", MEMORY_PROGRAM_BYTES)
+    growth, took = run(driver, "memory", MEMORY_PROGRAM_BYTES)
     limit = 2 * MEMORY_PROGRAM_BYTES
     print(f"deploy 64 MiB, peak RSS growth       {growth / 2**20:8.1f} MiB   limit {limit / 2**20:.0f} MiB   "
           f"ratio {limit / growth:5.2f}  (target >= 1.0)")
+    memory_chunks = math.ceil(MEMORY_PROGRAM_BYTES / CHUNK_BYTES)
+    print(f"  the kit's own work, in-process node: {took / 1e9:.2f} s for {memory_chunks} chunks, "
+          f"{took / memory_chunks / 1e3:.0f} us a chunk (write and status)")
 
 
 if __name__ == "__main__":

@@ -3,7 +3,9 @@
 //                                         program of BYTES bytes; prints the nanoseconds of the deploy alone
 //   deploy_driver round-trips URL COUNT  COUNT sequential getHealth calls over the same client; prints nanoseconds
 //   deploy_driver memory BYTES           deploys a PVM program file of BYTES bytes to an in-process node that
-//                                         answers at once; prints the peak resident-memory growth in bytes
+//                                         answers at once; prints the peak resident-memory growth in bytes and
+//                                         the nanoseconds of the deploy (the kit's own work, with the node's
+//                                         reading of each request)
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -132,10 +134,13 @@ int memory(std::uint64_t length) {
     (void)runtime::get_shared_runtime();  // its threads are not the deploy's growth
     std::ofstream("/proc/self/clear_refs") << "5";  // resets the peak to the current size
     const std::uint64_t before = status_bytes("VmRSS");
+    const auto start = std::chrono::steady_clock::now();
     (void)deployment.deploy(client, payer);
+    const std::int64_t took_ns = elapsed_ns(start);
     const std::uint64_t peak = status_bytes("VmHWM");
     std::filesystem::remove(path);
-    std::printf("%llu\n", static_cast<unsigned long long>(peak > before ? peak - before : 0));
+    std::printf("%llu %lld\n", static_cast<unsigned long long>(peak > before ? peak - before : 0),
+                static_cast<long long>(took_ns));
     return 0;
 }
 
