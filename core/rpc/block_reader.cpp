@@ -14,8 +14,7 @@
 #include "core/json/reader.hpp"
 #include "core/ledger/parse_error.hpp"
 #include "core/rpc/block_messages.hpp"
-#include "core/rpc/conversions.hpp"  // transaction_error_text, shared with the other transaction readers
-#include "core/rpc/own_failure.hpp"
+#include "core/rpc/conversions.hpp"
 
 namespace velmo::rpc {
 
@@ -30,7 +29,7 @@ std::string concat(std::initializer_list<std::string_view> parts) {
     return out;
 }
 
-[[noreturn]] void fail(std::string message) { throw own_failure(std::move(message)); }
+[[noreturn]] void fail(std::string message) { throw client_error(std::move(message)); }
 
 [[noreturn]] void fail_missing(std::string_view path) { fail(concat({block_messages::MISSING_FIELD, path})); }
 

@@ -7,7 +7,7 @@
 // of another kind has no members, so a non-object where an object belongs fails at the first member read from it.
 // An integer is a JSON number without fraction or exponent that fits 64 bits (5.0, 1e3 and 2^64 are none).
 //
-// Every failure throws the `Rpc` VelmoError with code 0 and no status (own_failure.hpp), and the first failure
+// Every failure throws the `Rpc` VelmoError with code 0 and no status (client_error in conversions.hpp), and the first failure
 // ends the read, in the order each function's comment gives. "Fails as missing P" below means the text
 // "missing or invalid field: P".
 #include <cstdint>

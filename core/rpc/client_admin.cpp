@@ -11,7 +11,7 @@
 #include "core/rpc/block_messages.hpp"
 #include "core/rpc/http_rpc_client.hpp"
 #include "core/rpc/multiaddr.hpp"
-#include "core/rpc/own_failure.hpp"
+#include "core/rpc/conversions.hpp"
 #include "core/rpc/request_params.hpp"
 
 namespace velmo::rpc {
@@ -24,7 +24,7 @@ Multiaddr parse_address(std::string_view text, std::string_view failure) {
     try {
         return Multiaddr::from_str(text);
     } catch (const MultiaddrError& error) {
-        throw own_failure(std::string(failure) + error.what());
+        throw client_error(std::string(failure) + error.what());
     }
 }
 
@@ -44,7 +44,7 @@ wire::ValidatorInfoRequest convert_validator_info_request(const types::Validator
     Multiaddr network_service =
         parse_address(validator.network_service_address, block_messages::INVALID_NETWORK_SERVICE_ADDRESS);
     if (!is_tcp_host_multiaddr(network_service)) {
-        throw own_failure(std::string(block_messages::NOT_A_TCP_HOST_OPEN) + network_service.to_string() +
+        throw client_error(std::string(block_messages::NOT_A_TCP_HOST_OPEN) + network_service.to_string() +
                           std::string(block_messages::NOT_A_TCP_HOST_CLOSE));
     }
     Multiaddr subdag_sync = parse_address(validator.subdag_sync_address, block_messages::INVALID_SUBDAG_SYNC_ADDRESS);

@@ -36,7 +36,9 @@
 #include "core/rpc/client_options.hpp"
 #include "core/rpc/http_transport.hpp"
 #include "core/rpc/json_rpc.hpp"
+#include "core/rpc/kit_epoch_change.hpp"
 #include "core/rpc/kit_results.hpp"
+#include "core/rpc/kit_transaction_records.hpp"
 #include "core/rpc/request_account_records.hpp"
 #include "core/rpc/request_params.hpp"
 #include "core/rpc/wire_subscription.hpp"
@@ -134,6 +136,18 @@ public:
     types::ValidatorHealth get_validator_health();
     /// "getConnectedFullNodes".
     std::vector<types::ConnectedNode> get_connected_full_nodes();
+    /// "getSecretSharingPubkey" with params [null]: the network's threshold key, its text taken unchecked from
+    /// the result's "pubkey", its epoch from "epoch" (an unsigned integer, or a text of decimal digits with an
+    /// optional leading "+" that fits 64 bits). Throws the call's VelmoError, or `Rpc` (code 0, no status),
+    /// checked in this order: "Missing pubkey field in getSecretSharingPubkey response" (not a string),
+    /// "Invalid epoch field in getSecretSharingPubkey response" (a negative or fractional number, a text of
+    /// another form), "Missing epoch field in getSecretSharingPubkey response: network may not have completed
+    /// the DKG ceremony" (absent, null, a boolean, an array or an object).
+    secret::SecretSharingPubkey get_secret_sharing_pubkey();
+    /// "submitEpochChange": converts every validator with convert_validator_info_request (client_admin.hpp), in
+    /// order, then sends the request with version 0; the answer says whether the node took the change. Throws
+    /// the first conversion's VelmoError before anything is sent, else the call's.
+    [[nodiscard]] types::SubmitEpochChangeResponse send_admin_transaction(const types::SubmitEpochChangeRequest& request);
     /// "getAccountsByOwner": one page of the owner's program accounts (no filter) or token accounts, with where
     /// the next page starts when the node says there is one. Throws `Rpc` "Invalid account pubkey: {}" or
     /// "Invalid owner public key: {}" for the first entry whose address or owner is no key.
@@ -160,6 +174,11 @@ public:
     /// Throws `Rpc` "Invalid owner public key: {}" for the first account whose owner is no key.
     std::vector<types::AllAccountsEntry> get_all_accounts(
         const std::optional<messages::get_all_accounts::GetAllAccountsConfig>& config = std::nullopt);
+    /// "getBlock" for the block at `block_height`, asking for the transactions ("full"), their signatures
+    /// ("signatures") or neither ("none"): exactly "signatures" and "none" select themselves, any other text and
+    /// none select "full". Reads the raw result by read_block_info (block_reader.hpp) and throws its VelmoError
+    /// or the call's.
+    types::BlockInfo get_block(std::uint64_t block_height, std::optional<std::string_view> transaction_details);
     /// "getBlocks": the heights from `start_height` to `end_height` (or the node's latest), in the node's order.
     std::vector<std::uint64_t> get_blocks(std::uint64_t start_height, std::optional<std::uint64_t> end_height);
     /// "getStakeAccount": empty when the node has no stake account there.
@@ -177,24 +196,6 @@ public:
     std::vector<types::ClusterNodeInfo> get_cluster_nodes();
     /// "getConnectedValidators": the validators' ids.
     std::vector<std::uint32_t> get_connected_validators();
-
-    /// "getSecretSharingPubkey" with params [null]: the network's threshold key, its text taken unchecked from
-    /// the result's "pubkey", its epoch from "epoch" (an unsigned integer, or a text of decimal digits with an
-    /// optional leading "+" that fits 64 bits). Throws the call's VelmoError, or `Rpc` (code 0, no status),
-    /// checked in this order: "Missing pubkey field in getSecretSharingPubkey response" (not a string),
-    /// "Invalid epoch field in getSecretSharingPubkey response" (a negative or fractional number, a text of
-    /// another form), "Missing epoch field in getSecretSharingPubkey response: network may not have completed
-    /// the DKG ceremony" (absent, null, a boolean, an array or an object).
-    secret::SecretSharingPubkey get_secret_sharing_pubkey();
-    /// "submitEpochChange": converts every validator with convert_validator_info_request (client_admin.hpp), in
-    /// order, then sends the request with version 0; the answer says whether the node took the change. Throws
-    /// the first conversion's VelmoError before anything is sent, else the call's.
-    [[nodiscard]] types::SubmitEpochChangeResponse send_admin_transaction(const types::SubmitEpochChangeRequest& request);
-    /// "getBlock" for the block at `block_height`, asking for the transactions ("full"), their signatures
-    /// ("signatures") or neither ("none"): exactly "signatures" and "none" select themselves, any other text and
-    /// none select "full". Reads the raw result by read_block_info (block_reader.hpp) and throws its VelmoError
-    /// or the call's.
-    types::BlockInfo get_block(std::uint64_t block_height, std::optional<std::string_view> transaction_details);
 
 private:
     nlohmann::ordered_json call_for_result(std::string_view method, const nlohmann::ordered_json& params);

@@ -8,6 +8,7 @@ A status knob (pending, not executed) and a transaction-error knob reach the met
 
 import binascii
 import hashlib
+import json
 
 import nacl.signing
 
@@ -169,6 +170,10 @@ TRANSACTION_KNOB_METHODS = ("sendTransaction", "requestAirdrop")
 
 
 # Result pieces.
+
+def _error_text(err):
+    return None if err is None else json.dumps(err, separators=(",", ":"))
+
 
 def _seconds(milliseconds):
     return milliseconds // 1000
@@ -417,8 +422,9 @@ class Methods:
         address = request["address"]
         touching = [r for r in self.ledger.history if address in r.transaction.message.account_keys]
         records = self._newest_first(touching, config.get("before"), config.get("until"), config.get("limit"))
+        # This list carries a failed transaction's error as text: its compact JSON form.
         return [{"signature": base58.encode(r.signature), "blockHeight": r.block_height,
-                 "blockTime": _seconds(r.block_time_ms), "err": r.err} for r in records]
+                 "blockTime": _seconds(r.block_time_ms), "err": _error_text(r.err)} for r in records]
 
     def _newest_first(self, records, before, until, limit):
         """Newest first, starting after `before` and stopping before `until` (signatures), at most `limit`."""

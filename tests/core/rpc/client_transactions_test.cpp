@@ -104,8 +104,11 @@ TEST_F(ClientTransactionsTest, RecentTransactionsAndAnAddresssSignaturesNewestFi
     EXPECT_EQ(recent[0].err, R"({"InstructionError":[0,{"Custom":1}]})");
     EXPECT_EQ(recent[1].signature, sent.signature.to_string());
 
-    // The signatures of the recipient's two successful transactions (a failed one's error comes as the node's raw
-    // value, which the kit's record, holding text, does not read).
+    // The signatures that touched the recipient, newest first; a failed transaction's error comes as text.
+    const std::vector<types::SignatureInfo> touching = client().get_signatures_for_address(sent.recipient);
+    ASSERT_EQ(touching.size(), 2u);
+    EXPECT_EQ(touching[0].signature, failed.to_string());
+    EXPECT_EQ(touching[0].err, R"({"InstructionError":[0,{"Custom":1}]})");
     (void)client().request_airdrop(sent.recipient, 2);
     const ledger::Signature airdrop = client().request_airdrop(sent.recipient, 3);
     const std::vector<types::SignatureInfo> signatures = client().get_signatures_for_address(
