@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -57,13 +58,13 @@ template <json::Record R>
 PyObject* const* interned_keys() {
     static PyObject* const* const keys = [] {
         constexpr auto names = json::field_keys<R>();
-        auto* made = new PyObject*[names.size()];
+        auto kept = std::make_unique<PyObject*[]>(names.size());
         for (std::size_t i = 0; i < names.size(); ++i) {
-            made[i] = pyapi::check(PyUnicode_FromStringAndSize(names[i].data(), static_cast<Py_ssize_t>(names[i].size())))
-                          .release();
-            PyUnicode_InternInPlace(&made[i]);
+            const auto length = static_cast<Py_ssize_t>(names[i].size());
+            kept[i] = pyapi::check(PyUnicode_FromStringAndSize(names[i].data(), length)).release();
+            PyUnicode_InternInPlace(&kept[i]);
         }
-        return made;
+        return kept.release();
     }();
     return keys;
 }

@@ -6,7 +6,8 @@
 //         get_epoch_info() -> dict
 //         get_transaction(signature) -> dict
 //         request_airdrop(pubkey, amount) -> PySignature
-//         get_account_info(pubkey) -> dict                   # kelvin, owner (base58), executable, rent_epoch, data, space
+//         get_account_info(pubkey) -> dict                   # kelvin, owner (base58), executable, rent_epoch,
+//                                                            # data, space
 //         get_all_accounts() -> list[dict]
 //         get_block_height() -> int
 //         get_rex_requests(creator, nonce) -> list[dict]
@@ -142,7 +143,9 @@ struct ToPython<extension::RequiredStakeAccount> {
 /// The pair's written form is the list of two.
 template <>
 struct ToPython<extension::OwnerAccountsList> {
-    static Ref convert(const extension::OwnerAccountsList& result) { return extension::written_form_to_py(result.page); }
+    static Ref convert(const extension::OwnerAccountsList& result) {
+        return extension::written_form_to_py(result.page);
+    }
 };
 
 /// The node's answer to is_blockhash_valid reaches Python as its validity flag alone.
@@ -239,7 +242,8 @@ types::GetWorkflowLineageResponse get_workflow_lineage(const RpcClientObject& se
     return pyapi::call_service(self, [&](Client& client) { return client.get_workflow_lineage(query); });
 }
 
-types::SignatureStatuses get_signature_statuses(const RpcClientObject& self, const std::vector<std::string>& signatures) {
+types::SignatureStatuses get_signature_statuses(const RpcClientObject& self,
+                                                const std::vector<std::string>& signatures) {
     std::vector<ledger::Signature> parsed;
     parsed.reserve(signatures.size());
     for (const std::string& text : signatures) {
