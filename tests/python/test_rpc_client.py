@@ -291,7 +291,7 @@ def test_plain_values(client, node):
     assert client.get_minimum_balance_for_rent_exemption(0) == 890_880
     height = client.get_block_height()
     assert client.get_block_height_with_config(None) == client.get_block_height_with_config(0) == height
-    assert client.get_transaction_count() >= height
+    assert client.get_transaction_count() == height  # the node makes one block per transaction
     assert client.is_blockhash_valid(velmo.PyHash(bytes(32))) is False
     script(node, "isBlockhashValid", {"context": {"slot": 1}, "value": True})
     assert client.is_blockhash_valid(velmo.PyHash(bytes(32))) is True

@@ -312,3 +312,30 @@ def test_only_a_call_that_reaches_its_operation_makes_the_runtime(node):
     )
     before, after_refusals, after_call, after_second = map(int, printed_by_subprocess(script).split())
     assert before == after_refusals < after_call == after_second
+
+
+def test_a_signal_during_a_call_takes_effect_after_it_returns(node):
+    """The call holds the interpreter lock while it waits: a Python signal handler runs only once the answer
+    is in, and the signal does not break the exchange."""
+    node.add_knob(kind="delay", method="getHealth", ms=1000)
+    script = textwrap.dedent(
+        f"""
+        import signal
+        import time
+        import velmo_py_cdk as velmo
+
+        def interrupt(*_):
+            raise KeyboardInterrupt
+
+        client = velmo.PyHttpRpcClient({node.url!r})
+        signal.signal(signal.SIGALRM, interrupt)
+        start = time.monotonic()
+        signal.setitimer(signal.ITIMER_REAL, 0.2)
+        try:
+            client.get_health()
+        except KeyboardInterrupt:
+            print(time.monotonic() - start)
+        """
+    )
+    assert float(printed_by_subprocess(script)) >= 1.0
+    assert [entry["method"] for entry in node.requests()] == ["getHealth"]
