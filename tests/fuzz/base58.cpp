@@ -53,17 +53,17 @@ void check_encode(crypto::ByteView bytes) {
     require(length == bytes.size() && std::equal(back.begin(), back.end(), bytes.begin()), "encode then decode is not the bytes");
 }
 
-template <class Value, class Error, std::size_t Bytes, std::size_t MaxText>
+template <class Value, class Error, std::size_t Size, std::size_t MaxText>
 void check_key_text(std::string_view text) {
     try {
         const Value value = Value::from_str(text);
         require(text.size() <= MaxText, "a key type accepted a text above its length limit");
         require(value.to_string() == text, "a key's text does not print back unchanged");
     } catch (const Error& error) {
-        std::array<crypto::Byte, Bytes> out{};
+        std::array<crypto::Byte, Size> out{};
         const auto length = crypto::base58_decode_into(text, out);
-        // Only texts that are too long or decode to another size may fail, and only those fail as WrongSize.
-        const bool wrong_size = text.size() > MaxText || (length && *length != Bytes);
+        // WrongSize exactly for a text too long or of another size; any other refusal is a text that does not decode.
+        const bool wrong_size = text.size() > MaxText || (length && *length != Size);
         require(wrong_size == (error.kind() == ledger::ParseErrorKind::WrongSize), "wrong parse error variant");
         require(wrong_size || !length, "a key type refused a text of its size");
     }
