@@ -23,7 +23,7 @@ SANITIZE_CC ?= gcc
 SANITIZE_CXX ?= g++
 SANITIZER_ENV := UBSAN_OPTIONS=print_stacktrace=1 PYTHONMALLOC=malloc
 ASAN_CHECKS := detect_stack_use_after_return=1:check_initialization_order=1:strict_init_order=1:strict_string_checks=1
-SANITIZER_PRELOAD = $(shell $(SANITIZE_CXX) -print-file-name=libasan.so) $(shell $(SANITIZE_CXX) -print-file-name=libstdc++.so)
+SANITIZER_PRELOAD = $(foreach lib,libasan.so libstdc++.so,$(shell $(SANITIZE_CXX) -print-file-name=$(lib)))
 
 FUZZ_BUILD := build/fuzz
 FUZZ_SECONDS ?= 60
@@ -53,7 +53,8 @@ sanitize:
 	CC=$(SANITIZE_CC) CXX=$(SANITIZE_CXX) CMAKE_BUILD_PARALLEL_LEVEL=$(JOBS) \
 		$(SANITIZE_PYTHON) -m pip install --no-build-isolation -q -C build-dir=$(SANITIZE_BUILD) \
 		-C cmake.build-type=RelWithDebInfo -C cmake.define.VELMO_BUILD_TESTS=ON -C cmake.define.VELMO_SANITIZE=ON .
-	$(SANITIZER_ENV) ASAN_OPTIONS=$(ASAN_CHECKS):detect_leaks=1 ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)
+	$(SANITIZER_ENV) ASAN_OPTIONS=$(ASAN_CHECKS):detect_leaks=1 \
+		ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)
 	$(SANITIZER_ENV) ASAN_OPTIONS=$(ASAN_CHECKS):detect_leaks=0 LD_PRELOAD="$(SANITIZER_PRELOAD)" \
 		$(SANITIZE_PYTHON) -m pytest tests/python -q
 

@@ -2,7 +2,6 @@
 // algorithm; a decoded text encodes back to itself (each value has exactly one text: a "1" per leading zero byte,
 // then digits without a leading zero); any bytes encode to the schoolbook text and decode back; a key type
 // accepts a text only when it holds exactly its size, and prints it back unchanged.
-#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -32,14 +31,14 @@ void check_decode(std::string_view text, std::size_t capacity) {
         const auto expected = crypto::test::reference_decode(text, capacity);
         require(length.has_value() == expected.has_value(), "decoder and schoolbook disagree on acceptance");
         if (expected) {
-            require(std::equal(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(*length), expected->begin(),
-                               expected->end()),
+            require(fuzz::same_bytes(crypto::ByteView(out).first(*length), *expected),
                     "decoder and schoolbook disagree on the bytes");
         }
     }
     if (length) {
         require(*length <= capacity, "decoded past the buffer");
-        require(crypto::base58_encode(crypto::ByteView(out).first(*length)) == text, "decode then encode is not the text");
+        require(crypto::base58_encode(crypto::ByteView(out).first(*length)) == text,
+                "decode then encode is not the text");
     }
 }
 
@@ -50,7 +49,7 @@ void check_encode(crypto::ByteView bytes) {
     }
     crypto::Bytes back(bytes.size());
     const auto length = crypto::base58_decode_into(text, back);
-    require(length == bytes.size() && std::equal(back.begin(), back.end(), bytes.begin()), "encode then decode is not the bytes");
+    require(length == bytes.size() && fuzz::same_bytes(back, bytes), "encode then decode is not the bytes");
 }
 
 template <class Value, class Error, std::size_t Size, std::size_t MaxText>
@@ -73,7 +72,9 @@ void check_key_text(std::string_view text) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text = fuzz::text_of(data, size);
-    for (const std::size_t capacity : {ledger::PUBKEY_BYTES, ledger::SIGNATURE_BYTES, size}) check_decode(text, capacity);
+    for (const std::size_t capacity : {ledger::PUBKEY_BYTES, ledger::SIGNATURE_BYTES, size}) {
+        check_decode(text, capacity);
+    }
     check_encode(fuzz::bytes_of(data, size));
     check_key_text<ledger::Pubkey, ledger::ParsePubkeyError, ledger::PUBKEY_BYTES, ledger::MAX_BASE58_PUBKEY_LEN>(text);
     check_key_text<ledger::Signature, ledger::ParseSignatureError, ledger::SIGNATURE_BYTES,

@@ -32,9 +32,9 @@ void check_decode(std::string_view text) {
         const bool odd = text.size() % 2 != 0;
         require(odd == (error.kind() == crypto::HexDecodeError::Kind::OddLength), "wrong hex error kind");
         if (odd) return;
-        const auto first_bad = static_cast<std::size_t>(std::find_if_not(text.begin(), text.end(), is_hex_digit) - text.begin());
-        require(first_bad < text.size(), "hex digits refused");
-        const std::string position = " at position " + std::to_string(first_bad);
+        const auto first_bad = std::find_if_not(text.begin(), text.end(), is_hex_digit);
+        require(first_bad != text.end(), "hex digits refused");
+        const std::string position = " at position " + std::to_string(first_bad - text.begin());
         require(std::string_view(error.what()).ends_with(position), "the error does not name the first bad byte");
     }
 }
@@ -45,6 +45,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     check_decode(fuzz::text_of(data, size));
     const crypto::ByteView bytes = fuzz::bytes_of(data, size);
     const crypto::Bytes back = crypto::hex_decode(crypto::hex_encode(bytes));
-    require(std::equal(back.begin(), back.end(), bytes.begin(), bytes.end()), "encode then decode is not the bytes");
+    require(fuzz::same_bytes(back, bytes), "encode then decode is not the bytes");
     return 0;
 }

@@ -2,7 +2,6 @@
 // is InvalidInput only; a PVM program goes unchanged to the RISC-V loader whatever was chosen; a WebAssembly
 // component bound for the RexWasmV1 loader becomes a one-entry program table that describes it exactly and passes
 // the format check itself; anything else goes unchanged to the chosen loader.
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -30,29 +29,28 @@ bool passes_format_check(crypto::ByteView bytes) {
     }
 }
 
-bool same_bytes(crypto::ByteView a, crypto::ByteView b) { return std::equal(a.begin(), a.end(), b.begin(), b.end()); }
-
 void check_wrapped_component(crypto::ByteView program, crypto::ByteView wrapped) {
     const std::optional<state::ProgramTable> table = state::parse_program_table(wrapped);
     require(table && table->count == 1 && table->entries.size() == 1, "a wrapped component is no one-entry table");
     const state::ProgramTableEntry& entry = table->entries.front();
     require(entry.length == program.size() && std::size_t{entry.offset} + entry.length == wrapped.size(),
             "the table entry does not span the component");
-    require(same_bytes(wrapped.subspan(entry.offset), program), "the table does not hold the component");
+    require(fuzz::same_bytes(wrapped.subspan(entry.offset), program), "the table does not hold the component");
     require(entry.hash == crypto::blake3_hash(program), "the table entry's hash is not the component's");
     require(passes_format_check(wrapped), "a wrapped component fails the format check");
 }
 
 void check_adaptation(crypto::ByteView program, program::LoaderType chosen) {
-    const program::AdaptedProgram adapted = program::adapt_program_to_loader(crypto::Bytes(program.begin(), program.end()), chosen);
+    const program::AdaptedProgram adapted =
+        program::adapt_program_to_loader(crypto::Bytes(program.begin(), program.end()), chosen);
     if (program::starts_with_pvm_magic(program)) {
         require(adapted.loader_type == program::LoaderType::RiscV, "a PVM program not bound for the RISC-V loader");
-        require(same_bytes(adapted.bytes, program), "a PVM program changed");
+        require(fuzz::same_bytes(adapted.bytes, program), "a PVM program changed");
     } else if (chosen == program::LoaderType::RexWasmV1 && program::starts_with_wasm_component_header(program)) {
         require(adapted.loader_type == chosen, "a component left its loader");
         check_wrapped_component(program, adapted.bytes);
     } else {
-        require(adapted.loader_type == chosen && same_bytes(adapted.bytes, program), "a program changed");
+        require(adapted.loader_type == chosen && fuzz::same_bytes(adapted.bytes, program), "a program changed");
     }
 }
 

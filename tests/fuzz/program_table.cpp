@@ -2,7 +2,6 @@
 // and entries are all there, with one entry per count; a payload whose entries describe its programs exactly
 // (back to back after the table, each hash the program's BLAKE3) is what the writer makes of those programs; and
 // the writer's payload for any programs reads back to entries that point at each program and hash it.
-#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -27,9 +26,11 @@ std::uint32_t count_field(crypto::ByteView bytes) {
 }
 
 /// The programs a table describes when it describes `payload` exactly, as the writer lays it out.
-std::optional<std::vector<crypto::ByteView>> programs_described(const state::ProgramTable& table, crypto::ByteView payload) {
+std::optional<std::vector<crypto::ByteView>> programs_described(const state::ProgramTable& table,
+                                                                crypto::ByteView payload) {
     std::vector<crypto::ByteView> programs;
-    std::uint64_t offset = state::PROGRAM_TABLE_COUNT_BYTES + std::uint64_t{state::PROGRAM_TABLE_ENTRY_BYTES} * table.count;
+    std::uint64_t offset =
+        state::PROGRAM_TABLE_COUNT_BYTES + std::uint64_t{state::PROGRAM_TABLE_ENTRY_BYTES} * table.count;
     for (const state::ProgramTableEntry& entry : table.entries) {
         if (entry.offset != offset || offset + entry.length > payload.size()) return std::nullopt;
         const crypto::ByteView program = payload.subspan(entry.offset, entry.length);
@@ -51,7 +52,7 @@ void check_candidate_payload(crypto::ByteView bytes) {
     require(table->entries.size() == table->count, "entries and count differ");
     if (const auto programs = programs_described(*table, bytes)) {
         const crypto::Bytes written = state::create_multi_program_payload(*programs);
-        require(std::equal(written.begin(), written.end(), bytes.begin(), bytes.end()), "an exact payload is not what the writer makes");
+        require(fuzz::same_bytes(written, bytes), "an exact payload is not what the writer makes");
     }
 }
 
@@ -62,7 +63,9 @@ std::vector<crypto::ByteView> split_into_programs(crypto::ByteView bytes) {
     const std::size_t count = bytes[0] % (MAX_SPLIT_PROGRAMS + 1);
     const crypto::ByteView rest = bytes.subspan(1);
     for (std::size_t i = 0; i < count; ++i) {
-        programs.push_back(rest.subspan(rest.size() * i / count, rest.size() * (i + 1) / count - rest.size() * i / count));
+        const std::size_t begin = rest.size() * i / count;
+        const std::size_t end = rest.size() * (i + 1) / count;
+        programs.push_back(rest.subspan(begin, end - begin));
     }
     return programs;
 }
@@ -74,8 +77,7 @@ void check_written_payload(const std::vector<crypto::ByteView>& programs) {
     const auto described = programs_described(*table, payload);
     require(described && described->size() == programs.size(), "a written payload does not describe its programs");
     for (std::size_t i = 0; i < programs.size(); ++i) {
-        require(std::equal(programs[i].begin(), programs[i].end(), (*described)[i].begin(), (*described)[i].end()),
-                "a written payload holds other programs");
+        require(fuzz::same_bytes(programs[i], (*described)[i]), "a written payload holds other programs");
     }
 }
 
