@@ -38,7 +38,7 @@ Outcome read_located(std::string_view text) {
     try {
         json::LocatedValue value = json::parse_located_value(text);
         json::expect_only_white_space_after(text, value.end);
-        return {value.take_tree(), {}};
+        return {value.take_tree(0), {}};
     } catch (const json::ReadError& error) {
         return {std::nullopt, error.text()};
     }
