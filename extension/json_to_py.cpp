@@ -68,6 +68,14 @@ pyapi::Ref record_to_py_dict(const nlohmann::ordered_json& value) {
     return object;
 }
 
+pyapi::Ref byte_values_to_py(const std::uint8_t* bytes, std::size_t count) {
+    pyapi::Ref list = pyapi::check(PyList_New(static_cast<Py_ssize_t>(count)));
+    for (std::size_t i = 0; i < count; ++i) {
+        pyapi::check(PyList_SetItem(list.get(), static_cast<Py_ssize_t>(i), pyapi::to_python(bytes[i]).release()));
+    }
+    return list;
+}
+
 pyapi::Ref derived_keypair_info_to_py(const keyring::DerivedKeypairInfo& info) {
     pyapi::Ref dict = pyapi::check(PyDict_New());
     set_item(dict.get(), "index", pyapi::to_python(info.index));

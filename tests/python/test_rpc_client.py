@@ -5,6 +5,9 @@ encrypted to the node's threshold key opened with its published secret. Records 
 
 import json
 import math
+import pathlib
+import subprocess
+import sys
 
 import pytest
 from localnode.threshold import decrypt_secret
@@ -304,6 +307,7 @@ def test_plain_values(client, node):
     pytest.param("it's\t\r\x00", '"it\'s\\t\\r\\0"', id="single-quote-tab-nul"),
     pytest.param("\x01\x7f\x85", '"\\u{1}\\u{7f}\\u{85}"', id="control-characters"),
     pytest.param("é✓", '"é✓"', id="printable-unicode"),
+    pytest.param("e\u0301\u00a0\u200b", '"e\\u{301}\\u{a0}\\u{200b}"', id="combining-and-unprintable"),
 ])
 def test_health_comes_back_quoted(client, node, health, quoted):
     script(node, "getHealth", health)
@@ -434,3 +438,13 @@ def test_threshold_key_opens_with_the_published_secret(client):
     creator = new_key()
     payload = velmo.encrypt_secret("api-token", creator, threshold_key)
     assert decrypt_secret(payload) == (b"api-token", creator.to_bytes(), threshold_key.epoch)
+
+
+def test_quickstart_runs_against_a_node():
+    """What `make demo` runs: the quickstart, given a fresh node's URL by the launcher."""
+    root = pathlib.Path(__file__).resolve().parents[2]
+    done = subprocess.run([sys.executable, str(root / "tools/localnode/launcher.py"), sys.executable,
+                           str(root / "examples/quickstart.py")], capture_output=True, text=True, timeout=120)
+    assert done.returncode == 0, done.stderr
+    assert done.stdout.count(", executed True") == 2
+    assert "recipient" in done.stdout and ": 1.5 VMO" in done.stdout
