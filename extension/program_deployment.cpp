@@ -15,7 +15,6 @@
 
 #include <cstdint>
 #include <string>
-#include <string_view>
 #include <utility>
 
 #include "core/crypto/secure_buffer.hpp"
@@ -62,8 +61,7 @@ Deployment& settings_of(ProgramDeploymentObject& self) {
 ledger::Keypair program_keypair_from(const crypto::SecretBytes& bytes) {
     if (bytes.size() != ledger::KEYPAIR_BYTES) throw plain_error(messages::PROGRAM_KEYPAIR_LENGTH);
     const crypto::ByteView view = bytes.view();
-    ledger::Keypair keypair =
-        ledger::Keypair::from_seed(view.first<ledger::KEYPAIR_SECRET_KEY_BYTES>());
+    ledger::Keypair keypair = ledger::Keypair::from_seed(view.first<ledger::KEYPAIR_SECRET_KEY_BYTES>());
     if (keypair.pubkey() != ledger::Pubkey(view.last<ledger::PUBKEY_BYTES>())) {
         throw plain_error(messages::PROGRAM_KEYPAIR_MISMATCH);
     }

@@ -16,6 +16,7 @@
 #include "extension/program_invocation.hpp"
 
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
