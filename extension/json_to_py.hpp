@@ -12,6 +12,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <optional>
 #include <string>
 #include <tuple>
@@ -37,11 +38,6 @@ namespace velmo::extension {
 /// is refused rather than trusted: VelmoException "JSON nesting is deeper than 128 levels".
 pyapi::Ref json_value_to_py(const nlohmann::ordered_json& value);
 
-/// A record's written JSON value as a dict: json_value_to_py, then the kind check. A value that does not
-/// become a dict (null, say, for a record that is absent) raises VelmoException
-/// "Expected a dict from the record's serialization".
-pyapi::Ref record_to_py_dict(const nlohmann::ordered_json& value);
-
 /// {"index": int, "pubkey": bytes (32), "pubkeyString": str (stored, not recomputed),
 ///  "derivationPath": str or None}, inserted in that order.
 pyapi::Ref derived_keypair_info_to_py(const keyring::DerivedKeypairInfo& info);
@@ -49,10 +45,12 @@ pyapi::Ref derived_keypair_info_to_py(const keyring::DerivedKeypairInfo& info);
 /// The list of a byte sequence's values as ints (the written form of keys, signatures and byte lists).
 pyapi::Ref byte_values_to_py(const std::uint8_t* bytes, std::size_t count);
 
-namespace detail {
-
+/// The Python object of `value`'s JSON form, by the rules of json::to_json_value (writer.hpp), rule for rule, built
+/// without the value tree (see the file comment).
 template <class T>
 pyapi::Ref written_form_to_py(const T& value);
+
+namespace detail {
 
 /// The record's keys as interned strings, made once per record type and kept for the process (never released:
 /// the interpreter may be gone when static objects are destroyed).
@@ -60,13 +58,13 @@ template <json::Record R>
 PyObject* const* interned_keys() {
     static PyObject* const* const keys = [] {
         constexpr auto names = json::field_keys<R>();
-        auto* made = new PyObject*[names.size()];
+        auto kept = std::make_unique<PyObject*[]>(names.size());
         for (std::size_t i = 0; i < names.size(); ++i) {
-            made[i] = pyapi::check(PyUnicode_FromStringAndSize(names[i].data(), static_cast<Py_ssize_t>(names[i].size())))
-                          .release();
-            PyUnicode_InternInPlace(&made[i]);
+            const auto length = static_cast<Py_ssize_t>(names[i].size());
+            kept[i] = pyapi::check(PyUnicode_FromStringAndSize(names[i].data(), length)).release();
+            PyUnicode_InternInPlace(&kept[i]);
         }
-        return made;
+        return kept.release();
     }();
     return keys;
 }
@@ -114,7 +112,8 @@ pyapi::Ref map_to_py(const Map& map) {
     return dict;
 }
 
-/// The Python object of `value`'s JSON form, by the rules of json::to_json_value (writer.hpp), rule for rule.
+}  // namespace detail
+
 template <class T>
 pyapi::Ref written_form_to_py(const T& value) {
     using nlohmann::ordered_json;
@@ -142,7 +141,7 @@ pyapi::Ref written_form_to_py(const T& value) {
     } else if constexpr (std::is_same_v<T, std::vector<std::uint8_t>>) {
         return byte_values_to_py(value.data(), value.size());
     } else if constexpr (json::detail::is_vector<T>::value || json::detail::is_std_array<T>::value) {
-        return sequence_to_py(value);
+        return detail::sequence_to_py(value);
     } else if constexpr (json::detail::is_pair<T>::value) {
         pyapi::Ref first = written_form_to_py(value.first);
         pyapi::Ref second = written_form_to_py(value.second);
@@ -151,15 +150,13 @@ pyapi::Ref written_form_to_py(const T& value) {
         pyapi::check(PyList_SetItem(list.get(), 1, second.release()));
         return list;
     } else if constexpr (json::detail::is_text_map<T>::value || json::detail::is_number_map<T>::value) {
-        return map_to_py(value);
+        return detail::map_to_py(value);
     } else if constexpr (json::Record<T>) {
-        return record_to_py(value);
+        return detail::record_to_py(value);
     } else {
         static_assert(json::detail::always_false<T>, "no JSON writing rule for this type");
     }
 }
-
-}  // namespace detail
 
 }  // namespace velmo::extension
 

@@ -6,7 +6,8 @@
 //         get_epoch_info() -> dict
 //         get_transaction(signature) -> dict
 //         request_airdrop(pubkey, amount) -> PySignature
-//         get_account_info(pubkey) -> dict                   # kelvin, owner (base58), executable, rent_epoch, data, space
+//         get_account_info(pubkey) -> dict                   # kelvin, owner (base58), executable, rent_epoch,
+//                                                            # data, space
 //         get_all_accounts() -> list[dict]
 //         get_block_height() -> int
 //         get_rex_requests(creator, nonce) -> list[dict]
@@ -134,19 +135,16 @@ template <>
 struct ToPython<extension::RequiredStakeAccount> {
     static Ref convert(const extension::RequiredStakeAccount& result) {
         if (result.account) return to_python(*result.account);
-        return extension::record_to_py_dict(nlohmann::ordered_json());  // refused: null is no dict
+        // The written form of no record is null, which is no dict.
+        throw extension::plain_error(extension::messages::EXPECTED_DICT_FROM_RECORD);
     }
 };
 
+/// The pair's written form is the list of two.
 template <>
 struct ToPython<extension::OwnerAccountsList> {
     static Ref convert(const extension::OwnerAccountsList& result) {
-        Ref accounts = to_python(result.page.first);
-        Ref pagination = to_python(result.page.second);
-        Ref list = check(PyList_New(2));
-        check(PyList_SetItem(list.get(), 0, accounts.release()));  // steals the item
-        check(PyList_SetItem(list.get(), 1, pagination.release()));
-        return list;
+        return extension::written_form_to_py(result.page);
     }
 };
 
@@ -162,7 +160,6 @@ namespace velmo::extension {
 
 namespace {
 
-constexpr auto KELVIN_PER_VMO_FLOAT = static_cast<double>(ledger::KELVIN_PER_VMO);
 // 2^64, exactly representable: the first product that no longer fits 64 bits.
 constexpr double TWO_TO_THE_64 = 18446744073709551616.0;
 
@@ -245,7 +242,8 @@ types::GetWorkflowLineageResponse get_workflow_lineage(const RpcClientObject& se
     return pyapi::call_service(self, [&](Client& client) { return client.get_workflow_lineage(query); });
 }
 
-types::SignatureStatuses get_signature_statuses(const RpcClientObject& self, const std::vector<std::string>& signatures) {
+types::SignatureStatuses get_signature_statuses(const RpcClientObject& self,
+                                                const std::vector<std::string>& signatures) {
     std::vector<ledger::Signature> parsed;
     parsed.reserve(signatures.size());
     for (const std::string& text : signatures) {
@@ -285,7 +283,7 @@ void raise_named_bracketed_text(const std::exception& error) noexcept {
 /// VMO to kelvin in double precision, truncated toward zero and saturated: nothing below 0 (NaN included) and
 /// nothing above the largest u64, so no amount is an error.
 std::uint64_t kelvin_from_vmo(double vmo_amount) {
-    const double kelvin = vmo_amount * KELVIN_PER_VMO_FLOAT;
+    const double kelvin = vmo_amount * ledger::KELVIN_PER_VMO_FLOAT;
     if (!(kelvin > 0.0)) return 0;
     if (kelvin >= TWO_TO_THE_64) return std::numeric_limits<std::uint64_t>::max();
     return static_cast<std::uint64_t>(kelvin);

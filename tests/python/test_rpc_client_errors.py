@@ -280,6 +280,8 @@ def test_shared_borrows_coexist(client):
 
 
 def test_only_a_call_that_reaches_its_operation_makes_the_runtime(node):
+    """Neither the constructor nor a call refused before its operation starts a thread; the first call that
+    runs does (the shared pool), and later calls reuse it."""
     script = textwrap.dedent(
         f"""
         import os
@@ -288,8 +290,8 @@ def test_only_a_call_that_reaches_its_operation_makes_the_runtime(node):
         def threads():
             return len(os.listdir("/proc/self/task"))
 
-        client = velmo.PyHttpRpcClient({node.url!r})
         before = threads()
+        client = velmo.PyHttpRpcClient({node.url!r})
         refused = [
             lambda: client.get_balance("abc"),
             lambda: client.get_signature_statuses(["abc"]),
