@@ -1,11 +1,12 @@
 """A first five minutes with velmo_py_cdk: a keyring from a new recovery phrase, kept in an encrypted file; an
-airdrop from the node's faucet; a transfer to a second address, signed with the keyring and confirmed; then both
-balances and the transaction as the node reports it.
+airdrop from the node's faucet; a transfer signed with the keyring and confirmed; a small program deployed and
+called, and the call read back from the node; a secret encrypted to the network's threshold key.
 
     python examples/quickstart.py [NODE_URL]      # the node's URL; by default the kit's localnet URL
 
 `make demo` starts a local node (tools/localnode) and passes its URL."""
 
+import pathlib
 import sys
 import tempfile
 import time
@@ -40,11 +41,31 @@ builder = velmo.PyTransactionBuilder(payer, int(time.time() * 1000), client.get_
 builder.add_transfer_instruction(payer, recipient, int(velmo.vmo_to_kelvin(1.5)))
 confirmed = client.send_and_confirm_transaction(builder.sign_with_keyring(keyring))
 print(f"transfer      {confirmed['signature']}, executed {confirmed['executed']}")
-
-# 4. Both balances, and the transfer read back from the node.
 for name, key in (("payer", payer), ("recipient", recipient)):
-    print(f"{name:<13} {key}: {velmo.kelvin_to_vmo(client.get_balance(key))} VMO")
-transaction = client.get_transaction(velmo.PySignature.from_string(confirmed["signature"]))
-print(f"read back     block {transaction['blockHeight']}, fee {transaction['meta']['fee']} kelvin, "
-      f"{len(transaction['transaction']['message']['accountKeys'])} account keys, "
-      f"log {transaction['meta']['logMessages']}")
+    print(f"{name:<13} {velmo.kelvin_to_vmo(client.get_balance(key))} VMO")
+
+# 4. A program, deployed from its file through the RISC-V loader; the payer funds its account. The local node runs
+#    no program code, so a stand-in that starts with the PVM magic does here: deploy your own program's file.
+with tempfile.TemporaryDirectory() as folder:
+    program_file = pathlib.Path(folder) / "hello.pvm"
+    program_file.write_bytes(b"PVM\x00" + b"hello, velmo! " * 64)
+    program_id = velmo.PyProgramDeployment(str(program_file)).deploy_with_keyring(client, keyring)
+account = client.get_account_info(program_id)
+print(f"program       {program_id}, {account['space']} bytes, executable {account['executable']}")
+
+# 5. A call of the program with one writable account and four bytes of data, paid for and signed by the payer,
+#    then read back from the node once it is confirmed.
+invocation = velmo.PyProgramInvocation(program_id)
+invocation.add_writable_account(recipient)
+invocation.with_data(b"\x01\x00\x00\x00")
+signature = invocation.invoke_with_keyring(client, keyring)
+print(f"call          {signature}, executed {client.confirm_transaction(signature)['executed']}")
+call = client.get_transaction(velmo.PySignature.from_string(signature))
+print(f"read back     block {call['blockHeight']}, fee {call['meta']['fee']} kelvin, "
+      f"log {call['meta']['logMessages']}")
+
+# 6. A secret encrypted to the network's threshold key: only the validators together can open it.
+threshold_key = client.get_secret_sharing_pubkey()
+sealed = velmo.encrypt_secret("the launch code is 0000", payer, threshold_key)
+print(f"secret        {len(sealed)} bytes, sealed to threshold key {threshold_key.public_key[:16]}... "
+      f"of epoch {threshold_key.epoch}")

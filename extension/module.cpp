@@ -8,6 +8,8 @@
 #include "extension/keyring_providers.hpp"
 #include "extension/ledger_values.hpp"
 #include "extension/messages.hpp"
+#include "extension/program_deployment.hpp"
+#include "extension/program_invocation.hpp"
 #include "extension/pyapi/class_builder.hpp"
 #include "extension/pyapi/errors.hpp"
 #include "extension/rpc_client.hpp"
@@ -41,6 +43,9 @@ constexpr RegistrationStep REGISTRATION[] = {
     &pyapi::add_class<FileWalletProviderObject>,
     &pyapi::add_class<RpcClientObject>,
     &pyapi::add_class<TransactionBuilderObject>,
+    &pyapi::add_class<ProgramDeploymentObject>,
+    &pyapi::add_class<ProgramInvocationObject>,
+    &pyapi::add_class<LoaderTypeObject>,
     &pyapi::add_class<ConfigObject>,
     &register_constants,                   // FILE_STORAGE_AVAILABLE, KELVIN_PER_VMO
     &register_key_functions,               // generate_keypair ... kelvin_to_vmo

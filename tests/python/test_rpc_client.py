@@ -446,5 +446,6 @@ def test_quickstart_runs_against_a_node():
     done = subprocess.run([sys.executable, str(root / "tools/localnode/launcher.py"), sys.executable,
                            str(root / "examples/quickstart.py")], capture_output=True, text=True, timeout=120)
     assert done.returncode == 0, done.stderr
-    assert done.stdout.count(", executed True") == 2
-    assert "recipient" in done.stdout and ": 1.5 VMO" in done.stdout
+    # The airdrop, the transfer and the program call.
+    assert done.stdout.count(", executed True") == 3
+    assert "recipient     1.5 VMO" in done.stdout and "executable True" in done.stdout
