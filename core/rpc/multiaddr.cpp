@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "core/crypto/base58.hpp"
+#include "core/rpc/ipv6_text.hpp"
 #include "core/rpc/multiaddr_messages.hpp"
 
 namespace velmo::rpc {
@@ -151,12 +152,11 @@ void append_ip4(std::string& out, const Ipv4Address& address) {
     }
 }
 
-// RFC 5952: groups in lower-case hex without leading zeros; the longest run of two or more zero groups (the first
-// of equal runs) written as "::"; an IPv4-mapped address ends in its IPv4 form, as in "::ffff:192.0.2.1".
+// RFC 5952: the groups compressed, except that an IPv4-mapped address ends in its IPv4 form, as in
+// "::ffff:192.0.2.1".
 void append_ip6(std::string& out, const Ipv6Address& address) {
-    constexpr std::size_t GROUPS = 8;
-    std::array<std::uint16_t, GROUPS> groups{};
-    for (std::size_t i = 0; i < GROUPS; ++i) {
+    Ipv6Groups groups{};
+    for (std::size_t i = 0; i < groups.size(); ++i) {
         groups[i] = static_cast<std::uint16_t>(address[2 * i] << 8 | address[2 * i + 1]);
     }
     const bool mapped = std::all_of(groups.begin(), groups.begin() + 5, [](auto g) { return g == 0; }) &&
@@ -166,32 +166,7 @@ void append_ip6(std::string& out, const Ipv6Address& address) {
         append_ip4(out, {address[12], address[13], address[14], address[15]});
         return;
     }
-    std::size_t best_start = GROUPS, best_length = 1;  // a single zero group is not compressed
-    for (std::size_t i = 0; i < GROUPS;) {
-        std::size_t j = i;
-        while (j < GROUPS && groups[j] == 0) ++j;
-        if (j - i > best_length) {
-            best_start = i;
-            best_length = j - i;
-        }
-        i = j == i ? i + 1 : j;
-    }
-    constexpr std::string_view HEX = "0123456789abcdef";
-    for (std::size_t i = 0; i < GROUPS; ++i) {
-        if (i == best_start) {
-            out += "::";
-            i += best_length - 1;
-            continue;
-        }
-        if (i > 0 && i != best_start + best_length) out += ':';
-        bool leading = true;
-        for (int shift = 12; shift >= 0; shift -= 4) {
-            const auto digit = static_cast<std::size_t>(groups[i] >> shift & 0xf);
-            if (leading && digit == 0 && shift > 0) continue;
-            leading = false;
-            out += HEX[digit];
-        }
-    }
+    append_ipv6_compressed(out, groups);
 }
 
 struct ValueWriter {
