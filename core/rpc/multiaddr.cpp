@@ -7,13 +7,11 @@
 
 #include "core/crypto/base58.hpp"
 #include "core/rpc/ipv6_text.hpp"
-#include "core/rpc/multiaddr_messages.hpp"
+#include "core/rpc/messages.hpp"
 
 namespace velmo::rpc {
 
 namespace {
-
-namespace texts = multiaddr_messages;
 
 /// What follows a protocol's name in the text form.
 enum class ValueForm : std::uint8_t { None, Ip4, Ip6, Port, HostName, PeerId };
@@ -77,7 +75,7 @@ constexpr std::size_t MAX_PEER_ID_BYTES = 2 + MAX_IDENTITY_DIGEST;
 constexpr std::size_t MAX_PEER_ID_TEXT = 61;
 
 [[noreturn]] void fail_value(std::string_view fault) {
-    std::string message(texts::FAILED_TO_PARSE);
+    std::string message(messages::MULTIADDR_FAILED_TO_PARSE);
     message += fault;
     throw MultiaddrError(std::move(message));
 }
@@ -99,10 +97,10 @@ bool read_ip(int family, std::string_view text, std::size_t max_text, Address& o
 
 std::uint16_t read_port(const ProtocolRow& row, std::string_view text) {
     const bool digits = std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-    if (text.empty() || text.size() > MAX_PORT_DIGITS || !digits) fail_value(row, texts::INVALID_PORT);
+    if (text.empty() || text.size() > MAX_PORT_DIGITS || !digits) fail_value(row, messages::MULTIADDR_INVALID_PORT);
     std::uint32_t port = 0;
     for (const char c : text) port = port * 10 + static_cast<std::uint32_t>(c - '0');
-    if (port > MAX_PORT) fail_value(row, texts::INVALID_PORT);
+    if (port > MAX_PORT) fail_value(row, messages::MULTIADDR_INVALID_PORT);
     return static_cast<std::uint16_t>(port);
 }
 
@@ -110,18 +108,20 @@ std::uint16_t read_port(const ProtocolRow& row, std::string_view text) {
 // is written in its punycode form), no blanks, at most MAX_DNS_NAME_BYTES.
 std::string read_host_name(const ProtocolRow& row, std::string_view text) {
     const bool printable = std::all_of(text.begin(), text.end(), [](char c) { return c > ' ' && c < '\x7f'; });
-    if (text.empty() || text.size() > MAX_DNS_NAME_BYTES || !printable) fail_value(row, texts::INVALID_NAME);
+    if (text.empty() || text.size() > MAX_DNS_NAME_BYTES || !printable) {
+        fail_value(row, messages::MULTIADDR_INVALID_NAME);
+    }
     return std::string(text);
 }
 
 std::string read_peer_id(std::string_view text) {
     std::array<crypto::Byte, MAX_PEER_ID_BYTES> bytes{};
     const auto length = text.size() <= MAX_PEER_ID_TEXT ? crypto::base58_decode_into(text, bytes) : std::nullopt;
-    if (!length || *length < 2 || bytes[1] != *length - 2) fail_value(texts::INVALID_PEER_ID);
+    if (!length || *length < 2 || bytes[1] != *length - 2) fail_value(messages::MULTIADDR_INVALID_PEER_ID);
     const std::size_t digest = bytes[1];
     const bool identity = bytes[0] == MULTIHASH_IDENTITY && digest <= MAX_IDENTITY_DIGEST;
     const bool sha2_256 = bytes[0] == MULTIHASH_SHA2_256 && digest == SHA2_256_DIGEST;
-    if (!identity && !sha2_256) fail_value(texts::INVALID_PEER_ID);
+    if (!identity && !sha2_256) fail_value(messages::MULTIADDR_INVALID_PEER_ID);
     return std::string(text);  // base58 has one text per byte string, so the text is already canonical
 }
 
@@ -129,12 +129,12 @@ MultiaddrValue read_value(const ProtocolRow& row, std::string_view text) {
     switch (row.form) {
         case ValueForm::Ip4: {
             Ipv4Address address{};
-            if (!read_ip(AF_INET, text, MAX_IP4_TEXT, address)) fail_value(texts::INVALID_IP4);
+            if (!read_ip(AF_INET, text, MAX_IP4_TEXT, address)) fail_value(messages::MULTIADDR_INVALID_IP4);
             return address;
         }
         case ValueForm::Ip6: {
             Ipv6Address address{};
-            if (!read_ip(AF_INET6, text, MAX_IP6_TEXT, address)) fail_value(texts::INVALID_IP6);
+            if (!read_ip(AF_INET6, text, MAX_IP6_TEXT, address)) fail_value(messages::MULTIADDR_INVALID_IP6);
             return address;
         }
         case ValueForm::Port: return read_port(row, text);
@@ -205,16 +205,16 @@ Scheme checked_shape(const Multiaddr& address, MultiaddrProtocol first) {
     const auto& components = address.components();
     switch (shape_fault(address, first)) {
         case ShapeFault::None: break;
-        case ShapeFault::UnexpectedEnd: throw MultiaddrError(std::string(texts::UNEXPECTED_END));
+        case ShapeFault::UnexpectedEnd: throw MultiaddrError(std::string(messages::MULTIADDR_UNEXPECTED_END));
         case ShapeFault::WrongFirst: {
-            std::string message(texts::EXPECTED_FIRST);
+            std::string message(messages::MULTIADDR_EXPECTED_FIRST);
             message += protocol_name(first);
-            message += texts::FOUND;
+            message += messages::MULTIADDR_FOUND;
             message += components[0].to_string();
             throw MultiaddrError(std::move(message));
         }
-        case ShapeFault::ExpectedTcp: throw MultiaddrError(std::string(texts::EXPECTED_TCP));
-        case ShapeFault::ExpectedEnd: throw MultiaddrError(std::string(texts::EXPECTED_END));
+        case ShapeFault::ExpectedTcp: throw MultiaddrError(std::string(messages::MULTIADDR_EXPECTED_TCP));
+        case ShapeFault::ExpectedEnd: throw MultiaddrError(std::string(messages::MULTIADDR_EXPECTED_END));
     }
     const bool https = components.size() == 3 && components[2].protocol == MultiaddrProtocol::Https;
     return https ? Scheme::Https : Scheme::Http;
@@ -242,7 +242,7 @@ std::string MultiaddrComponent::to_string() const {
 Multiaddr Multiaddr::from_str(std::string_view text) {
     Multiaddr parsed;
     if (text.empty()) return parsed;
-    if (text.front() != '/') throw MultiaddrError(std::string(texts::INVALID_MULTIADDR));
+    if (text.front() != '/') throw MultiaddrError(std::string(messages::MULTIADDR_INVALID));
     std::size_t position = 1;  // after the leading slash; past the end once the last part is taken
     const auto take_part = [&]() -> std::optional<std::string_view> {
         if (position > text.size()) return std::nullopt;
@@ -254,14 +254,16 @@ Multiaddr Multiaddr::from_str(std::string_view text) {
     while (const auto name = take_part()) {
         if (name->empty()) {
             if (position > text.size() && !parsed.m_components.empty()) break;  // one slash after the last one
-            throw MultiaddrError(std::string(texts::INVALID_PROTOCOL_STRING));
+            throw MultiaddrError(std::string(messages::MULTIADDR_INVALID_PROTOCOL_STRING));
         }
         const ProtocolRow* row = find_protocol(*name);
-        if (row == nullptr) throw MultiaddrError(std::string(texts::UNKNOWN_PROTOCOL) + std::string(*name));
+        if (row == nullptr) {
+            throw MultiaddrError(std::string(messages::MULTIADDR_UNKNOWN_PROTOCOL) + std::string(*name));
+        }
         MultiaddrComponent component{row->protocol, std::monostate{}};
         if (row->form != ValueForm::None) {
             const auto value = take_part();
-            if (!value) throw MultiaddrError(std::string(texts::INVALID_PROTOCOL_STRING));
+            if (!value) throw MultiaddrError(std::string(messages::MULTIADDR_INVALID_PROTOCOL_STRING));
             component.value = read_value(*row, *value);
         }
         parsed.m_components.push_back(std::move(component));
