@@ -7,7 +7,6 @@
 
 #include <unicode/utf8.h>
 
-#include "core/json/describe.hpp"
 #include "core/json/member.hpp"
 #include "core/json/strict_parser.hpp"
 #include "core/panic.hpp"
@@ -40,18 +39,7 @@ bool is_success(std::uint16_t status) { return status >= FIRST_SUCCESS_STATUS &&
 
 // The error object's "code" when it is an integer within signed 64 bits; anything else counts as 0.
 std::int64_t error_code(const Json& error) {
-    const Json* code = json::find_member(error, "code");
-    if (code == nullptr) return 0;
-    switch (json::kind_of(*code)) {
-        case json::ValueKind::Unsigned: {
-            const auto value = code->get<std::uint64_t>();
-            return value <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())
-                       ? static_cast<std::int64_t>(value)
-                       : 0;
-        }
-        case json::ValueKind::Negative: return code->get<std::int64_t>();
-        default: return 0;
-    }
+    return json::signed_integer(json::find_member(error, "code")).value_or(0);
 }
 
 std::string error_message(const Json& error) {
