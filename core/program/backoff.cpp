@@ -7,12 +7,11 @@
 #include <span>
 
 #include "core/crypto/random.hpp"
+#include "core/program/saturating.hpp"
 
 namespace velmo::program {
 
 namespace {
-
-constexpr double TWO_TO_THE_64 = 18446744073709551616.0;
 
 /// growth^exponent by squaring, lowest bit first. The order of the products is fixed so that every platform gives
 /// the same delays: std::pow may round differently.
@@ -24,14 +23,6 @@ double power_by_squaring(double growth, std::uint32_t exponent) noexcept {
         if ((exponent & 1U) != 0) result *= square;
     }
     return result;
-}
-
-/// Truncates toward zero into u64: 2^64 and above give the largest u64, NaN and negatives 0. A plain cast of such
-/// values is undefined, and NaN does occur: an infinite power times a zero base.
-std::uint64_t saturating_u64(double value) noexcept {
-    if (!(value > 0.0)) return 0;
-    if (value >= TWO_TO_THE_64) return UINT64_MAX;
-    return static_cast<std::uint64_t>(value);
 }
 
 /// 256 bits from the secure source: jitter guards no secret, but two threads must not draw in step.

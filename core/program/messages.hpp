@@ -1,5 +1,6 @@
 #pragma once
-// The fixed texts of program files: why a file is not read or not recognised as a program.
+// The fixed texts of program deployment: why a program file is not read or not recognised as a program, why a
+// wait gives up, and why a deployment stops.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -30,5 +31,61 @@ inline std::string invalid_format(std::string_view magic_hex) {
 inline std::string program_too_large(std::uint64_t size, std::uint64_t maximum) {
     return "Program too large: " + std::to_string(size) + " bytes (maximum " + std::to_string(maximum) + ")";
 }
+
+// The signature waits: what the last unsuccessful poll saw, kept for the time-out message.
+inline constexpr std::string_view FAILED_TO_GET_SIGNATURE_STATUS = "Failed to get signature status";
+inline constexpr std::string_view TRANSACTION_NOT_YET_PROCESSED = "Transaction not yet processed";
+inline constexpr std::string_view TRANSACTION_WAITING_FOR_CONFIRMATION =
+    "Transaction processed but waiting for confirmation";
+inline constexpr std::string_view CHUNK_WAITING_FOR_CONFIRMATION = "Chunk processed but waiting for confirmation";
+
+/// "Failed to get signature status: {error}", the chunk wait's record of a failed request.
+inline std::string failed_to_get_chunk_status(std::string_view error) {
+    std::string text(FAILED_TO_GET_SIGNATURE_STATUS);
+    text.append(": ").append(error);
+    return text;
+}
+
+/// "Transaction failed with error: {err}".
+inline std::string transaction_failed(std::string_view err) {
+    return "Transaction failed with error: " + std::string(err);
+}
+
+/// "Timed out waiting for transaction confirmation after {max_attempts} attempts: {last_error}".
+inline std::string transaction_timed_out(std::uint32_t max_attempts, std::string_view last_error) {
+    return "Timed out waiting for transaction confirmation after " + std::to_string(max_attempts) +
+           " attempts: " + std::string(last_error);
+}
+
+/// "Chunk {index} (signature: {signature}) failed: {err}".
+inline std::string chunk_failed(std::uint64_t chunk_index, std::string_view signature, std::string_view err) {
+    return "Chunk " + std::to_string(chunk_index) + " (signature: " + std::string(signature) +
+           ") failed: " + std::string(err);
+}
+
+/// "Chunk {index} timed out after {max_attempts} attempts: {last_error}".
+inline std::string chunk_timed_out(std::uint64_t chunk_index, std::uint32_t max_attempts,
+                                   std::string_view last_error) {
+    return "Chunk " + std::to_string(chunk_index) + " timed out after " + std::to_string(max_attempts) +
+           " attempts: " + std::string(last_error);
+}
+
+/// "Timed out waiting for buffer account after {max_attempts} attempts".
+inline std::string buffer_timed_out(std::uint32_t max_attempts) {
+    return "Timed out waiting for buffer account after " + std::to_string(max_attempts) + " attempts";
+}
+
+/// "Existing account is not owned by {loader name}".
+inline std::string not_owned_by_loader(std::string_view loader_name) {
+    return "Existing account is not owned by " + std::string(loader_name);
+}
+
+/// "Failed to serialize transaction: {reason}".
+inline std::string failed_to_serialize(std::string_view reason) {
+    return "Failed to serialize transaction: " + std::string(reason);
+}
+
+/// The broken invariant of a clock that reads before the Unix epoch.
+inline constexpr std::string_view FAILED_TO_GET_CURRENT_TIME = "Failed to get current time";
 
 }  // namespace velmo::program::messages

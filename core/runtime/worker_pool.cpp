@@ -22,12 +22,24 @@ WorkerPool::WorkerPool(std::size_t threads) {
 
 WorkerPool::~WorkerPool() { stop_and_join(); }
 
+std::size_t WorkerPool::thread_count() const {
+    const std::lock_guard lock(m_workers_mutex);
+    return m_workers.size();
+}
+
+void WorkerPool::grow_to(std::size_t threads) {
+    const std::lock_guard lock(m_workers_mutex);
+    if (m_workers.size() < threads) m_workers.reserve(threads);
+    while (m_workers.size() < threads) m_workers.emplace_back([this] { work(); });
+}
+
 void WorkerPool::stop_and_join() noexcept {
     {
         std::lock_guard lock(m_mutex);
         m_stopping = true;
     }
     m_wake.notify_all();
+    const std::lock_guard lock(m_workers_mutex);
     for (std::thread& worker : m_workers) {
         if (worker.joinable()) worker.join();
     }

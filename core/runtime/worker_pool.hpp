@@ -28,7 +28,12 @@ public:
     /// Finishes the queued work, then joins the workers.
     ~WorkerPool();
 
-    std::size_t thread_count() const noexcept { return m_workers.size(); }
+    std::size_t thread_count() const;
+
+    /// Starts workers until there are at least `threads` (a pool never shrinks): for callers that run that many
+    /// blocking tasks at once. Throws std::system_error when a thread cannot be started; the workers started
+    /// before it stay.
+    void grow_to(std::size_t threads);
 
     /// Runs `task` on a worker; the future gives its result or rethrows what it threw.
     template <class Task>
@@ -49,6 +54,7 @@ private:
     std::condition_variable m_wake;
     std::deque<std::function<void()>> m_jobs;
     bool m_stopping = false;
+    mutable std::mutex m_workers_mutex;  // the workers themselves never touch m_workers
     std::vector<std::thread> m_workers;
 };
 

@@ -2,7 +2,10 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <future>
+#include <mutex>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -39,6 +42,29 @@ TEST(WorkerPool, DestructionFinishesQueuedWork) {
         for (int i = 0; i < 50; ++i) (void)pool.submit([&done] { ++done; });
     }
     EXPECT_EQ(done.load(), 50);
+}
+
+TEST(WorkerPool, GrowsToRunAsManyBlockingTasksAtOnce) {
+    WorkerPool pool(2);
+    pool.grow_to(1);  // never shrinks
+    EXPECT_EQ(pool.thread_count(), 2u);
+    pool.grow_to(6);
+    EXPECT_EQ(pool.thread_count(), 6u);
+    // Six tasks that each wait for all six to have started: they finish only if they run at the same time. The wait
+    // is bounded so that a pool that runs them a few at a time fails instead of hanging.
+    std::mutex mutex;
+    std::condition_variable changed;
+    int started = 0;
+    std::vector<std::future<bool>> tasks;
+    for (int i = 0; i < 6; ++i) {
+        tasks.push_back(pool.submit([&] {
+            std::unique_lock lock(mutex);
+            ++started;
+            changed.notify_all();
+            return changed.wait_for(lock, std::chrono::seconds(30), [&] { return started == 6; });
+        }));
+    }
+    for (auto& task : tasks) EXPECT_TRUE(task.get());
 }
 
 // One test owns the process-wide pool's whole life: a failed first creation, the retry, then reuse.
