@@ -8,9 +8,13 @@
 
 #include "core/crypto/base58.hpp"
 #include "core/crypto/hex.hpp"
+#include "tests/core/crypto/base58_reference.hpp"
 
 namespace velmo::crypto {
 namespace {
+
+using test::reference_decode;
+using test::reference_encode;
 
 // Columns: name, bytes in hex, base58 text. Bitcoin Core's base58 vectors plus the edges we rely on.
 struct Base58Case {
@@ -81,42 +85,6 @@ TEST(Base58, DecodeIntoBoundedBuffer) {
     std::array<Byte, 32> out{};
     ASSERT_EQ(base58_decode_into("2g", out), 1U);
     EXPECT_EQ(out[0], 0x61);  // written at the front
-}
-
-// The schoolbook algorithm, one digit or byte at a time: slow but plainly right, the oracle for the limb code.
-std::string reference_encode(const Bytes& bytes) {
-    std::vector<unsigned> digits;  // least significant first
-    for (const Byte byte : bytes) {
-        unsigned carry = byte;
-        for (unsigned& digit : digits) {
-            carry += digit * 256;
-            digit = carry % 58;
-            carry /= 58;
-        }
-        for (; carry > 0; carry /= 58) digits.push_back(carry % 58);
-    }
-    std::string text;
-    for (std::size_t i = 0; i < bytes.size() && bytes[i] == 0; ++i) text += '1';
-    for (auto it = digits.rbegin(); it != digits.rend(); ++it) text += BASE58_ALPHABET[*it];
-    return text;
-}
-
-std::optional<Bytes> reference_decode(const std::string& text, std::size_t capacity) {
-    Bytes bytes;  // least significant first
-    for (const char ch : text) {
-        const std::size_t digit = BASE58_ALPHABET.find(ch);
-        if (digit == std::string_view::npos) return std::nullopt;
-        unsigned carry = static_cast<unsigned>(digit);
-        for (Byte& byte : bytes) {
-            carry += byte * 58U;
-            byte = static_cast<Byte>(carry);
-            carry >>= 8;
-        }
-        for (; carry > 0; carry >>= 8) bytes.push_back(static_cast<Byte>(carry));
-    }
-    for (std::size_t i = 0; i < text.size() && text[i] == '1'; ++i) bytes.push_back(0);
-    if (bytes.size() > capacity) return std::nullopt;
-    return Bytes(bytes.rbegin(), bytes.rend());
 }
 
 TEST(Base58, AgreesWithTheSchoolbookAlgorithm) {
