@@ -22,7 +22,7 @@ with tempfile.TemporaryDirectory() as folder:
     _, mnemonic = provider.create_with_mnemonic("demo", 128, PASSWORD)
     keyring = provider.load("demo", PASSWORD)
 payer = keyring.get_public_key()
-print(f"mnemonic      {mnemonic}")
+print(f"recovery      a phrase of {len(mnemonic.split())} words, for the owner's eyes only (not printed)")
 print(f"payer         {payer}")
 
 # 2. The node, and an airdrop of 2 VMO to the payer, confirmed.
