@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/crypto/secret_memory.hpp"
 #include "core/text/utf8.hpp"
 
 namespace velmo::io {
@@ -42,6 +43,39 @@ private:
     throw FileReadError(FileReadError::Stage::TooLarge, std::move(text), seen_bytes);
 }
 
+/// Wipes what a failed read had read so far: keyring and key-pair files hold secrets, and the caller can only wipe
+/// the content it receives.
+template <class Buffer>
+class WipeUnlessKept {
+public:
+    explicit WipeUnlessKept(Buffer& buffer) noexcept : m_buffer(buffer) {}
+    WipeUnlessKept(const WipeUnlessKept&) = delete;
+    WipeUnlessKept& operator=(const WipeUnlessKept&) = delete;
+    ~WipeUnlessKept() {
+        if (!m_kept) wipe_content(m_buffer);
+    }
+    void keep() noexcept { m_kept = true; }
+
+    static void wipe_content(Buffer& buffer) noexcept {
+        static_assert(sizeof(*buffer.data()) == 1, "a buffer of bytes");
+        crypto::wipe(buffer.data(), buffer.size());
+    }
+
+private:
+    Buffer& m_buffer;
+    bool m_kept = false;
+};
+
+/// `content` moved into new storage of `size` bytes, the old storage wiped: a plain resize would free it with the
+/// content still in it.
+template <class Buffer>
+void grow_wiping(Buffer& content, std::size_t filled, std::size_t size) {
+    Buffer larger(size, 0);
+    std::copy_n(content.data(), filled, larger.data());
+    WipeUnlessKept<Buffer>::wipe_content(content);
+    content.swap(larger);
+}
+
 /// The size the opened file claims; refuses anything but a regular file. A directory keeps the system's own
 /// text, as a read of it would give.
 std::uint64_t regular_file_size(int fd) {
@@ -69,15 +103,16 @@ Buffer read_regular_file(const std::filesystem::path& path, std::uint64_t max_by
     const std::uint64_t claimed = regular_file_size(file.fd());
     if (claimed > max_bytes) fail_too_large(max_bytes, claimed);
     // Read straight into storage one byte longer than the file claims: the spare byte shows the end of the file
-    // without growing, so no copy of the content is left behind by a reallocation.
+    // without growing.
     Buffer content(static_cast<std::size_t>(claimed) + 1, 0);
+    WipeUnlessKept wipe_on_failure(content);
     std::size_t filled = 0;
     for (;;) {
         if (filled == content.size()) {
             // The file holds more than it claimed (it grows, or it lives under /proc and claims nothing).
             if (filled > max_bytes) fail_too_large(max_bytes, filled);
-            content.resize(
-                static_cast<std::size_t>(std::min<std::uint64_t>(max_bytes + 1, filled + READ_CHUNK_BYTES)));
+            grow_wiping(content, filled,
+                        static_cast<std::size_t>(std::min<std::uint64_t>(max_bytes + 1, filled + READ_CHUNK_BYTES)));
         }
         const ssize_t got = ::read(file.fd(), content.data() + filled, content.size() - filled);
         if (got < 0) {
@@ -87,8 +122,9 @@ Buffer read_regular_file(const std::filesystem::path& path, std::uint64_t max_by
         if (got == 0) break;
         filled += static_cast<std::size_t>(got);
     }
-    content.resize(filled);
     if (filled > max_bytes) fail_too_large(max_bytes, filled);
+    content.resize(filled);  // shorter: the storage stays, with the spare byte at zero
+    wipe_on_failure.keep();
     return content;
 }
 
@@ -98,7 +134,10 @@ template std::vector<std::uint8_t> read_regular_file<std::vector<std::uint8_t>>(
 
 std::string read_utf8_file(const std::filesystem::path& path, std::uint64_t max_bytes) {
     std::string text = read_regular_file<std::string>(path, max_bytes);
-    if (!text::is_utf8(text)) throw FileReadError(FileReadError::Stage::NotUtf8, std::string(NOT_UTF8));
+    if (!text::is_utf8(text)) {
+        WipeUnlessKept<std::string>::wipe_content(text);
+        throw FileReadError(FileReadError::Stage::NotUtf8, std::string(NOT_UTF8));
+    }
     return text;
 }
 
