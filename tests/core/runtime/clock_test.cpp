@@ -31,6 +31,20 @@ TEST(SystemClock, AStopRequestEndsASleepEarly) {
     stopper.join();
 }
 
+TEST(SystemClock, TheLongestSleepStillWaitsUntilStopped) {
+    // A poll's delay saturates at Milliseconds::max(); the wait must neither overflow into an instant return nor
+    // outlast its stop.
+    std::stop_source stop;
+    std::thread stopper([&] {
+        std::this_thread::sleep_for(20ms);
+        stop.request_stop();
+    });
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_FALSE(system_clock().sleep_for(Milliseconds::max(), stop.get_token()));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
+    stopper.join();
+}
+
 TEST(SystemClock, NowIsMillisecondsSinceTheUnixEpoch) {
     const auto expected = std::chrono::duration_cast<std::chrono::milliseconds>(
                               std::chrono::system_clock::now().time_since_epoch())
