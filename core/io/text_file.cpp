@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "core/crypto/secret_memory.hpp"
+#include "core/text/fill.hpp"
 #include "core/text/utf8.hpp"
 
 namespace velmo::io {
@@ -38,9 +39,8 @@ private:
 };
 
 [[noreturn]] void fail_too_large(std::uint64_t max_bytes, std::uint64_t seen_bytes) {
-    std::string text(FILE_TOO_LARGE);
-    text.replace(text.find("{}"), 2, std::to_string(max_bytes));
-    throw FileReadError(FileReadError::Stage::TooLarge, std::move(text), seen_bytes);
+    throw FileReadError(FileReadError::Stage::TooLarge, text::fill(FILE_TOO_LARGE, {std::to_string(max_bytes)}),
+                        seen_bytes);
 }
 
 /// Wipes what a failed read had read so far: keyring and key-pair files hold secrets, and the caller can only wipe
