@@ -43,36 +43,13 @@ private:
                         seen_bytes);
 }
 
-/// Wipes what a failed read had read so far: keyring and key-pair files hold secrets, and the caller can only wipe
-/// the content it receives.
-template <class Buffer>
-class WipeUnlessKept {
-public:
-    explicit WipeUnlessKept(Buffer& buffer) noexcept : m_buffer(buffer) {}
-    WipeUnlessKept(const WipeUnlessKept&) = delete;
-    WipeUnlessKept& operator=(const WipeUnlessKept&) = delete;
-    ~WipeUnlessKept() {
-        if (!m_kept) wipe_content(m_buffer);
-    }
-    void keep() noexcept { m_kept = true; }
-
-    static void wipe_content(Buffer& buffer) noexcept {
-        static_assert(sizeof(*buffer.data()) == 1, "a buffer of bytes");
-        crypto::wipe(buffer.data(), buffer.size());
-    }
-
-private:
-    Buffer& m_buffer;
-    bool m_kept = false;
-};
-
 /// `content` moved into new storage of `size` bytes, the old storage wiped: a plain resize would free it with the
 /// content still in it.
 template <class Buffer>
 void grow_wiping(Buffer& content, std::size_t filled, std::size_t size) {
     Buffer larger(size, 0);
     std::copy_n(content.data(), filled, larger.data());
-    WipeUnlessKept<Buffer>::wipe_content(content);
+    crypto::wipe(content.data(), content.size());
     content.swap(larger);
 }
 
@@ -105,7 +82,9 @@ Buffer read_regular_file(const std::filesystem::path& path, std::uint64_t max_by
     // Read straight into storage one byte longer than the file claims: the spare byte shows the end of the file
     // without growing.
     Buffer content(static_cast<std::size_t>(claimed) + 1, 0);
-    WipeUnlessKept wipe_on_failure(content);
+    // A failed read wipes what it had read (keyring and key-pair files hold secrets, and a caller can only wipe the
+    // content it receives); a successful one leaves nothing here to wipe, as the content moves out whole.
+    const crypto::WipeOnExit wipe_on_failure(content);
     std::size_t filled = 0;
     for (;;) {
         if (filled == content.size()) {
@@ -124,8 +103,9 @@ Buffer read_regular_file(const std::filesystem::path& path, std::uint64_t max_by
     }
     if (filled > max_bytes) fail_too_large(max_bytes, filled);
     content.resize(filled);  // shorter: the storage stays, with the spare byte at zero
-    wipe_on_failure.keep();
-    return content;
+    Buffer read;
+    read.swap(content);
+    return read;
 }
 
 template std::string read_regular_file<std::string>(const std::filesystem::path&, std::uint64_t);
@@ -135,7 +115,7 @@ template std::vector<std::uint8_t> read_regular_file<std::vector<std::uint8_t>>(
 std::string read_utf8_file(const std::filesystem::path& path, std::uint64_t max_bytes) {
     std::string text = read_regular_file<std::string>(path, max_bytes);
     if (!text::is_utf8(text)) {
-        WipeUnlessKept<std::string>::wipe_content(text);
+        crypto::wipe(text.data(), text.size());
         throw FileReadError(FileReadError::Stage::NotUtf8, std::string(NOT_UTF8));
     }
     return text;
