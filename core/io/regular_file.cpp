@@ -1,4 +1,4 @@
-#include "core/io/text_file.hpp"
+#include "core/io/regular_file.hpp"
 
 #include <algorithm>
 #include <cerrno>
