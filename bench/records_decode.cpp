@@ -74,7 +74,7 @@ std::string make_reply() {
 // The result member moved out of a parsed reply, then decoded.
 std::size_t decode(Json reply) {
     Json result = std::move(reply.get_ref<Json::object_t&>().back().second);
-    return velmo::rpc::from_json_value<GetAllAccountsResponse>(std::move(result)).value.size();
+    return velmo::json::from_json_value<GetAllAccountsResponse>(std::move(result)).value.size();
 }
 
 }  // namespace

@@ -3,7 +3,7 @@
 #include "core/config/config_error.hpp"
 #include "core/config/document_readers.hpp"
 #include "core/config/messages.hpp"
-#include "core/io/text_file.hpp"
+#include "core/io/regular_file.hpp"
 #include "core/json/messages.hpp"
 #include "core/panic.hpp"
 #include "core/text/fill.hpp"

@@ -5,7 +5,7 @@
 
 #include "core/crypto/secure_buffer.hpp"
 #include "core/error/velmo_error.hpp"
-#include "core/io/text_file.hpp"
+#include "core/io/regular_file.hpp"
 #include "core/keyring/derivation.hpp"
 #include "core/keyring/encryption.hpp"
 #include "core/keyring/messages.hpp"

@@ -6,7 +6,7 @@
 
 #include "core/crypto/secret_memory.hpp"
 #include "core/error/velmo_error.hpp"
-#include "core/io/text_file.hpp"
+#include "core/io/regular_file.hpp"
 #include "core/json/reader.hpp"
 #include "core/keyring/messages.hpp"
 

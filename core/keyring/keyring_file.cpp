@@ -17,7 +17,7 @@
 #include "core/crypto/hex.hpp"
 #include "core/crypto/secure_buffer.hpp"
 #include "core/error/velmo_error.hpp"
-#include "core/io/text_file.hpp"
+#include "core/io/regular_file.hpp"
 #include "core/json/read_error.hpp"
 #include "core/json/reader.hpp"
 #include "core/json/writer.hpp"

@@ -1,6 +1,7 @@
 #include "core/program/deployment.hpp"
 
 #include <algorithm>
+#include <cstdint>
 #include <span>
 #include <string>
 #include <system_error>
@@ -41,12 +42,13 @@ bool is_missing_account(const error::VelmoError& failure, const ledger::Pubkey& 
            details->message == std::string(rpc::messages::ACCOUNT_DOES_NOT_EXIST) + key.to_string();
 }
 
-/// The shared worker pool with a thread for every wait of a batch: the waits block while they poll, so a pool of
-/// one thread per core (two on small machines) would run a batch of 25 a few at a time.
-runtime::WorkerPool& batch_pool(std::uint64_t batch_size) {
+/// The shared worker pool with a thread for every wait of the largest batch, of `waits` chunks: the waits block
+/// while they poll, so a pool of one thread per core (two on small machines) would run a batch of 25 a few at a
+/// time.
+runtime::WorkerPool& batch_pool(std::uint64_t waits) {
     runtime::WorkerPool& pool = runtime::get_shared_runtime();
     try {
-        pool.grow_to(static_cast<std::size_t>(batch_size));
+        pool.grow_to(static_cast<std::size_t>(std::min<std::uint64_t>(waits, SIZE_MAX)));
     } catch (const std::system_error& failure) {
         throw Panic(runtime::SHARED_RUNTIME_FAILED + std::string(failure.what()));
     }
@@ -68,6 +70,9 @@ public:
           m_program_pubkey(target.program_keypair.pubkey()) {}
 
     ledger::Pubkey run() {
+        if (m_settings.chunk_size == 0 || m_settings.batch_size == 0) {
+            throw Panic(std::string(messages::EMPTY_CHUNKS_OR_BATCHES));
+        }
         const std::uint64_t length = m_target.program.size();
         check_program_size(length);
         m_config_hash_prefix = m_client->get_config_hash_prefix();
@@ -134,11 +139,13 @@ private:
         const crypto::ByteView program = m_target.program;
         const std::uint64_t chunk_size = m_settings.chunk_size;
         const std::uint64_t batch_size = m_settings.batch_size;
-        const std::uint64_t total_chunks = (program.size() + chunk_size - 1) / chunk_size;
+        // Rounded up without `size + chunk_size - 1`, which a chunk size near 2^64 would wrap to no chunk at all.
+        const std::uint64_t total_chunks = program.size() / chunk_size + (program.size() % chunk_size != 0 ? 1 : 0);
         if (total_chunks == 0) return;
-        runtime::WorkerPool& pool = batch_pool(batch_size);
+        const std::uint64_t largest_batch = std::min(batch_size, total_chunks);
+        runtime::WorkerPool& pool = batch_pool(largest_batch);
         std::vector<ledger::Signature> batch;
-        batch.reserve(static_cast<std::size_t>(std::min(batch_size, total_chunks)));
+        batch.reserve(static_cast<std::size_t>(largest_batch));
         for (std::uint64_t i = 0; i < total_chunks; ++i) {
             // Below the program's length, which check_program_size kept within u32.
             const std::uint64_t offset = i * chunk_size;

@@ -28,12 +28,14 @@
 
 namespace velmo::program {
 
-/// How a deployment cuts and confirms its writes. Nothing changes these; they are named so that every use reads
-/// the same value.
+/// How a deployment cuts and confirms its writes. Nothing in the kit changes these; they are named so that every
+/// use reads the same value.
 struct DeploymentSettings {
-    /// Program bytes per write instruction: a write transaction then stays within the network's packet size.
+    /// Program bytes per write instruction (at least 1): a write transaction then stays within the network's
+    /// packet size.
     std::uint64_t chunk_size = 3700;
-    /// Chunk writes per confirmation batch: at most this many written chunks are unconfirmed at any time.
+    /// Chunk writes per confirmation batch (at least 1): at most this many written chunks are unconfirmed at any
+    /// time.
     std::uint64_t batch_size = 25;
     WaitSettings waits;
 };
@@ -63,9 +65,9 @@ void check_program_size(std::uint64_t size);
 /// Throws the first failure, with nothing sent after it: check_program_size's; the client's errors unchanged (any
 /// failure of the account lookup but the client's "Account does not exist" among them); the keyring
 /// conversion's; VelmoError Rpc "Existing account is not owned by {loader name}" (nothing is sent);
-/// InvalidInput "Failed to serialize transaction: {}"; the waits' errors. Panic for a clock before the Unix epoch
-/// ("Failed to get current time") or a shared worker pool that cannot run a batch. Nothing already sent is
-/// undone.
+/// InvalidInput "Failed to serialize transaction: {}"; the waits' errors. Panic, before any request, for a chunk or
+/// batch size of 0; Panic for a clock before the Unix epoch ("Failed to get current time") or a shared worker pool
+/// that cannot run a batch. Nothing already sent is undone.
 ledger::Pubkey deploy_program(const DeploymentTarget& target, const DeploymentSettings& settings,
                               const std::shared_ptr<rpc::HttpRpcClient>& client, const keyring::Keyring& payer,
                               const std::shared_ptr<runtime::Clock>& clock);

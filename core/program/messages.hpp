@@ -87,6 +87,8 @@ inline std::string failed_to_serialize(std::string_view reason) {
 
 /// The broken invariant of a clock that reads before the Unix epoch.
 inline constexpr std::string_view FAILED_TO_GET_CURRENT_TIME = "Failed to get current time";
+/// The broken invariant of deployment settings that would cut the program into empty chunks or empty batches.
+inline constexpr std::string_view EMPTY_CHUNKS_OR_BATCHES = "Deployment chunk size and batch size must be at least 1";
 
 // Invocation.
 inline constexpr std::string_view INSTRUCTION_DATA_EMPTY = "Instruction data is empty";

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "core/error/velmo_error.hpp"
-#include "core/io/text_file.hpp"
+#include "core/io/regular_file.hpp"
 #include "core/program/messages.hpp"
 #include "core/program/program_format.hpp"
 

@@ -13,6 +13,7 @@
 #include "core/json/reader.hpp"
 #include "core/rpc/conversions.hpp"
 #include "core/rpc/messages.hpp"
+#include "core/text/fill.hpp"
 
 namespace velmo::rpc {
 
@@ -41,7 +42,7 @@ std::string concat(std::initializer_list<std::string_view> parts) {
 
 std::uint8_t narrow_to_u8(std::uint64_t number, std::string_view name) {
     if (number > std::numeric_limits<std::uint8_t>::max()) {
-        fail(concat({name, messages::OUT_OF_RANGE, std::to_string(number)}));
+        fail(text::fill(messages::OUT_OF_RANGE, {name, std::to_string(number)}));
     }
     return static_cast<std::uint8_t>(number);
 }
@@ -57,13 +58,13 @@ std::vector<T> read_each(const Json& array, ReadOne read_one) {
     return list;
 }
 
-// A copy of the value read by the JSON reader's rules; its failure becomes `open`, the reader's text, `close`.
+// A copy of the value read by the JSON reader's rules; its failure becomes `failure` filled with the reader's text.
 template <class T>
-T read_copy(const Json& value, std::string_view open, std::string_view close = {}) {
+T read_copy(const Json& value, std::string_view failure) {
     try {
         return json::from_json_value<T>(value);
     } catch (const json::ReadError& error) {
-        fail(concat({open, error.text(), close}));
+        fail(text::fill(failure, {error.text()}));
     }
 }
 
@@ -199,8 +200,7 @@ types::BlockInfo read_block_info(const Json& result, messages::get_block::Transa
     if (signatures == nullptr) {
         if (details == TransactionDetails::Signatures) fail_block_field("signatures");
     } else if (!signatures->is_null()) {
-        info.signatures = read_copy<std::vector<std::string>>(*signatures, messages::INVALID_BLOCK_SIGNATURES_OPEN,
-                                                              messages::INVALID_BLOCK_SIGNATURES_CLOSE);
+        info.signatures = read_copy<std::vector<std::string>>(*signatures, messages::INVALID_BLOCK_SIGNATURES);
     }
     const Json* blockhash = find_member(block, "blockhash");
     if (blockhash != nullptr && blockhash->is_string()) info.blockhash = blockhash->get<std::string>();

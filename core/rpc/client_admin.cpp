@@ -13,6 +13,7 @@
 #include "core/rpc/conversions.hpp"
 #include "core/rpc/messages.hpp"
 #include "core/rpc/request_params.hpp"
+#include "core/text/fill.hpp"
 
 namespace velmo::rpc {
 
@@ -44,8 +45,7 @@ wire::ValidatorInfoRequest convert_validator_info_request(const types::Validator
     Multiaddr network_service =
         parse_address(validator.network_service_address, messages::INVALID_NETWORK_SERVICE_ADDRESS);
     if (!is_tcp_host_multiaddr(network_service)) {
-        throw client_error(std::string(messages::NOT_A_TCP_HOST_OPEN) + network_service.to_string() +
-                          std::string(messages::NOT_A_TCP_HOST_CLOSE));
+        throw client_error(text::fill(messages::NOT_A_TCP_HOST, {network_service.to_string()}));
     }
     Multiaddr subdag_sync = parse_address(validator.subdag_sync_address, messages::INVALID_SUBDAG_SYNC_ADDRESS);
     Multiaddr consensus = parse_address(validator.consensus_address, messages::INVALID_CONSENSUS_ADDRESS);

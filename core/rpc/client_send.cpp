@@ -9,6 +9,7 @@
 #include "core/rpc/messages.hpp"
 #include "core/rpc/request_account_records.hpp"
 #include "core/rpc/request_transaction_records.hpp"
+#include "core/text/fill.hpp"
 
 namespace velmo::rpc {
 
@@ -28,11 +29,7 @@ std::optional<types::ConfirmedTransaction> confirmed_by(const types::Transaction
 }
 
 [[noreturn]] void throw_confirmation_timeout(std::uint32_t attempts, std::string_view signature) {
-    std::string message(messages::CONFIRMATION_TIMED_OUT_OPEN);
-    message += std::to_string(attempts);
-    message += messages::CONFIRMATION_TIMED_OUT_MIDDLE;
-    message += signature;
-    throw client_error(std::move(message));
+    throw client_error(text::fill(messages::CONFIRMATION_TIMED_OUT, {std::to_string(attempts), signature}));
 }
 
 }  // namespace

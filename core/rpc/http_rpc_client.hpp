@@ -64,8 +64,6 @@ public:
 
     /// The endpoint URL as given to the constructor.
     const std::string& url() const noexcept { return m_url; }
-    /// The clock that the client's waits use; the kit's other polling loops over this client use it too.
-    runtime::Clock& clock() const noexcept { return m_clock; }
 
     /// Sends one request: takes the next id, POSTs {"jsonrpc":"2.0","id":…,"method":`method`,"params":`params`}
     /// and decodes the reply's "result" into R (by default the raw value; see decode_result). Throws VelmoError:

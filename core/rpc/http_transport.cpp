@@ -9,6 +9,7 @@
 #include "core/panic.hpp"
 #include "core/rpc/http_url.hpp"
 #include "core/rpc/messages.hpp"
+#include "core/text/fill.hpp"
 
 namespace velmo::rpc {
 
@@ -35,10 +36,9 @@ std::optional<std::string> refusal_of(const std::string& url) {
     try {
         const ParsedUrl parsed = parse_url(url);
         if (parsed.scheme == "http" || parsed.scheme == "https") return std::nullopt;
-        return std::string(messages::UNSUPPORTED_SCHEME_OPEN) + parsed.scheme +
-               std::string(messages::UNSUPPORTED_SCHEME_MIDDLE) + url + std::string(messages::UNSUPPORTED_SCHEME_CLOSE);
+        return text::fill(messages::UNSUPPORTED_SCHEME, {parsed.scheme, url});
     } catch (const UrlParseError& error) {
-        return std::string(messages::INVALID_URL_OPEN) + url + std::string(messages::INVALID_URL_CLOSE) + error.what();
+        return text::fill(messages::INVALID_URL, {url, error.what()});
     }
 }
 

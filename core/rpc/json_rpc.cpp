@@ -9,6 +9,7 @@
 #include "core/json/strict_parser.hpp"
 #include "core/panic.hpp"
 #include "core/rpc/messages.hpp"
+#include "core/text/fill.hpp"
 #include "core/text/utf8.hpp"
 
 namespace velmo::rpc {
@@ -51,9 +52,7 @@ void append_data_suffix(std::string& message, const Json& error) {
     if (data == nullptr || (data->is_string() && data->get_ref<const std::string&>() == messages::DATA_WITHOUT_SUFFIX)) {
         return;
     }
-    message += messages::DATA_SUFFIX_OPEN;
-    message += data->dump();
-    message += messages::DATA_SUFFIX_CLOSE;
+    message += text::fill(messages::DATA_SUFFIX, {data->dump()});
 }
 
 [[noreturn]] void throw_network(std::string detail) { throw VelmoError::network(std::move(detail)); }

@@ -28,7 +28,7 @@
 //   get_validator_health                      ValidatorHealth                         {"status": text}
 //   send_admin_transaction                    SubmitEpochChangeResponse               {"success": flag}
 //
-// Lists keep the node's order (the caller's order for the two lists of optional entries). The subscription and
+// Lists keep the node's order, and the client never matches them against what it asked for. The subscription and
 // workflow-lineage records are read straight from the node's JSON and declared with the node's records.
 #include <optional>
 #include <utility>
@@ -41,11 +41,11 @@
 
 namespace velmo::rpc::types {
 
-/// One entry per requested address; no account at an address leaves its entry empty.
+/// One entry per entry of the node's list; an address without account gives an empty entry.
 using MultipleAccounts = std::vector<std::optional<AccountInfo>>;
 /// The accounts of an owner and, when the node has more, where the next page starts; written as an array of two.
 using AccountsByOwnerPage = std::pair<std::vector<OwnerAccount>, std::optional<PaginationInfo>>;
-/// One entry per requested signature; a signature the node does not know leaves its entry empty.
+/// One entry per status the node returned, every one present (a null in the node's list fails the reading).
 using SignatureStatuses = std::vector<std::optional<SignatureStatus>>;
 /// Empty when no stake account exists at the address.
 using StakeAccount = std::optional<StakeAccountInfo>;

@@ -2,8 +2,8 @@
 // The fixed texts of the node client: the errors of a call, the refusals of an endpoint URL, the HTTP client's
 // own failure texts carried by `Network` errors, the errors that the operations find in a decoded result or in a
 // raw one (blocks, the threshold key), the checks of an epoch change, and multiaddress parsing. A text ending in
-// a blank or an opening bracket is followed by the detail named in its comment, and the matching closing text
-// where there is one.
+// a blank is followed by the detail named in its comment; a text with "{}" has its values filled in, in order
+// (text::fill).
 #include <string_view>
 
 namespace velmo::rpc::messages {
@@ -13,8 +13,8 @@ inline constexpr std::string_view MISSING_RESULT = "Missing 'result' field in re
 inline constexpr std::string_view FAILED_TO_PARSE_RESULT = "Failed to parse result: ";
 inline constexpr std::string_view UNKNOWN_ERROR = "Unknown error";
 inline constexpr std::string_view UNREADABLE_BODY = "Unable to read response body";
-inline constexpr std::string_view DATA_SUFFIX_OPEN = " (data: ";
-inline constexpr std::string_view DATA_SUFFIX_CLOSE = ")";
+/// The error's "data" member as compact JSON, after its message.
+inline constexpr std::string_view DATA_SUFFIX = " (data: {})";
 /// A "data" member holding this JSON text adds no suffix to the message.
 inline constexpr std::string_view DATA_WITHOUT_SUFFIX = "null";
 
@@ -24,13 +24,10 @@ inline constexpr std::string_view BODY_OUT_OF_MEMORY = "out of memory while read
 inline constexpr std::string_view FAILED_TO_BUILD_HTTP_CLIENT = "Failed to build HTTP client: ";
 inline constexpr std::string_view FAILED_TO_WRITE_REQUEST = "Failed to write the JSON-RPC request: ";
 
-// Endpoint URLs refused before any connection: "invalid URL \"{url}\": {reason}" and
-// "unsupported URL scheme \"{scheme}\" in \"{url}\": only http and https are allowed".
-inline constexpr std::string_view INVALID_URL_OPEN = "invalid URL \"";
-inline constexpr std::string_view INVALID_URL_CLOSE = "\": ";
-inline constexpr std::string_view UNSUPPORTED_SCHEME_OPEN = "unsupported URL scheme \"";
-inline constexpr std::string_view UNSUPPORTED_SCHEME_MIDDLE = "\" in \"";
-inline constexpr std::string_view UNSUPPORTED_SCHEME_CLOSE = "\": only http and https are allowed";
+// Endpoint URLs refused before any connection: the URL and why it does not parse; the scheme and the URL.
+inline constexpr std::string_view INVALID_URL = "invalid URL \"{}\": {}";
+inline constexpr std::string_view UNSUPPORTED_SCHEME =
+    "unsupported URL scheme \"{}\" in \"{}\": only http and https are allowed";
 
 // Why a URL does not parse.
 inline constexpr std::string_view URL_WITHOUT_SCHEME = "relative URL without a base";
@@ -41,7 +38,8 @@ inline constexpr std::string_view URL_INVALID_IPV6 = "invalid IPv6 address";
 inline constexpr std::string_view URL_INVALID_DOMAIN_CHARACTER = "invalid domain character";
 
 // What the operations find themselves (`Rpc` errors, code 0, no status). Each text is followed by its detail:
-// a parse error's text, the requested key's base58 text, or (for the time-out) the attempts and the signature.
+// a parse error's text or the requested key's base58 text; the time-out is filled with the attempts and the
+// signature.
 inline constexpr std::string_view ACCOUNT_DOES_NOT_EXIST = "Account does not exist: ";
 inline constexpr std::string_view INVALID_OWNER_PUBKEY = "Invalid owner public key: ";
 inline constexpr std::string_view INVALID_ACCOUNT_PUBKEY = "Invalid account pubkey: ";
@@ -49,26 +47,23 @@ inline constexpr std::string_view INVALID_TRANSACTION_SIGNATURE = "Invalid trans
 inline constexpr std::string_view INVALID_ACCOUNT_KEY = "Invalid account key: ";
 inline constexpr std::string_view INVALID_SIGNATURE_FORMAT = "Invalid signature format: ";
 inline constexpr std::string_view INVALID_SIGNATURE = "Invalid signature: ";
-// "Transaction confirmation timed out after {attempts} attempts: {signature}"
-inline constexpr std::string_view CONFIRMATION_TIMED_OUT_OPEN = "Transaction confirmation timed out after ";
-inline constexpr std::string_view CONFIRMATION_TIMED_OUT_MIDDLE = " attempts: ";
+inline constexpr std::string_view CONFIRMATION_TIMED_OUT = "Transaction confirmation timed out after {} attempts: {}";
 
 // The readers of a raw block (`Rpc` errors, code 0, no status). A block's own members: then "transactions",
 // "signatures", "blockHeight" or "blockTime".
 inline constexpr std::string_view MISSING_BLOCK_FIELD = "missing or invalid block field: ";
-// Then the JSON reader's text and INVALID_BLOCK_SIGNATURES_CLOSE.
-inline constexpr std::string_view INVALID_BLOCK_SIGNATURES_OPEN = "invalid block field: signatures (";
-inline constexpr std::string_view INVALID_BLOCK_SIGNATURES_CLOSE = ")";
+// Filled with the JSON reader's text.
+inline constexpr std::string_view INVALID_BLOCK_SIGNATURES = "invalid block field: signatures ({})";
 // One transaction of a block: then the member's dotted path ("transaction.message.header", "meta.fee").
 inline constexpr std::string_view MISSING_TRANSACTION_FIELD = "missing or invalid field: ";
 // Then the parse error's text; lower case, unlike the same failures of a fetched transaction above.
 inline constexpr std::string_view BLOCK_INVALID_TRANSACTION_SIGNATURE = "invalid transaction signature: ";
 inline constexpr std::string_view BLOCK_INVALID_ACCOUNT_KEY = "invalid account key: ";
-// After the key or path of an unsigned 8-bit member, then the number in decimal.
-inline constexpr std::string_view OUT_OF_RANGE = " out of range: ";
-// Then the JSON reader's text.
-inline constexpr std::string_view INVALID_INSTRUCTION_ACCOUNTS = "invalid instruction.accounts: ";
-inline constexpr std::string_view INVALID_LOG_MESSAGES = "invalid meta.logMessages: ";
+// Filled with the key or path of an unsigned 8-bit member and the number in decimal.
+inline constexpr std::string_view OUT_OF_RANGE = "{} out of range: {}";
+// Filled with the JSON reader's text.
+inline constexpr std::string_view INVALID_INSTRUCTION_ACCOUNTS = "invalid instruction.accounts: {}";
+inline constexpr std::string_view INVALID_LOG_MESSAGES = "invalid meta.logMessages: {}";
 inline constexpr std::string_view INNER_INSTRUCTIONS_NOT_ARRAY = "meta.innerInstructions is not an array";
 
 // The threshold key, checked in this order.
@@ -81,11 +76,11 @@ inline constexpr std::string_view MISSING_EPOCH =
 inline constexpr std::string_view INVALID_NETWORK_SERVICE_ADDRESS = "Invalid network service address: ";
 inline constexpr std::string_view INVALID_SUBDAG_SYNC_ADDRESS = "Invalid subdag sync address: ";
 inline constexpr std::string_view INVALID_CONSENSUS_ADDRESS = "Invalid consensus address: ";
-// Then the parsed address's text form and NOT_A_TCP_HOST_CLOSE; the braces and angle brackets are literal.
-inline constexpr std::string_view NOT_A_TCP_HOST_OPEN =
+// Filled with the parsed address's text form. The braces around the protocols and the angle brackets are literal
+// (text::fill fills only an empty pair of braces).
+inline constexpr std::string_view NOT_A_TCP_HOST =
     "Invalid network service address: must be a TCP-host multiaddr of the shape "
-    "/{ip4,ip6,dns,dns4,dns6}/<host>/tcp/<port> (canonically followed by /http or /https) (got '";
-inline constexpr std::string_view NOT_A_TCP_HOST_CLOSE = "')";
+    "/{ip4,ip6,dns,dns4,dns6}/<host>/tcp/<port> (canonically followed by /http or /https) (got '{}')";
 
 // Multiaddress parsing (MultiaddrError): Multiaddr::from_str.
 inline constexpr std::string_view MULTIADDR_INVALID = "invalid multiaddr";  // no leading slash

@@ -1,9 +1,18 @@
 #include "core/runtime/clock.hpp"
 
+#include <algorithm>
 #include <condition_variable>
 #include <thread>
 
 namespace velmo::runtime {
+
+namespace {
+
+// The longest wait made at once, about 73 years: the waits add their duration to the current time in nanoseconds,
+// which a longer one (Milliseconds::max(), the longest delay a poll can ask for) would overflow.
+constexpr Milliseconds LONGEST_WAIT = std::chrono::duration_cast<Milliseconds>(std::chrono::nanoseconds::max() / 2);
+
+}  // namespace
 
 std::int64_t SystemClock::now_ms() {
     const auto since_epoch = std::chrono::system_clock::now().time_since_epoch();
@@ -11,6 +20,7 @@ std::int64_t SystemClock::now_ms() {
 }
 
 bool SystemClock::sleep_for(Milliseconds duration, std::stop_token stop) {
+    duration = std::min(duration, LONGEST_WAIT);
     if (!stop.stop_possible()) {
         std::this_thread::sleep_for(duration);
         return true;

@@ -5,6 +5,8 @@
 #include <system_error>
 #include <utility>
 
+#include <unistd.h>
+
 #include "core/panic.hpp"
 
 namespace velmo::runtime {
@@ -68,32 +70,49 @@ void WorkerPool::work() {
 }
 
 namespace {
+
+/// The shared pool and the process whose threads serve it. A child made by fork() inherits the pool but none of
+/// its threads: work queued there would never run, and a batch joined on it would wait for ever.
+struct SharedPool {
+    WorkerPool pool;
+    pid_t owner;
+};
+
 std::mutex g_creation_mutex;
 // Never reset and never deleted: the pool lives until the process ends, as the interpreter may still run
-// code at exit that reaches it.
-std::atomic<WorkerPool*> g_shared{nullptr};
+// code at exit that reaches it. A forked child leaves its parent's pool untouched (its queue's lock may have been
+// held at the fork) and makes its own.
+std::atomic<SharedPool*> g_shared{nullptr};
 std::optional<std::string> g_injected_failure;  // guarded by g_creation_mutex
+
+/// The shared pool when this process made it.
+WorkerPool* own_pool(pid_t process) noexcept {
+    SharedPool* shared = g_shared.load(std::memory_order_acquire);
+    return shared != nullptr && shared->owner == process ? &shared->pool : nullptr;
+}
+
 }  // namespace
 
 WorkerPool& get_shared_runtime() {
-    if (WorkerPool* pool = g_shared.load(std::memory_order_acquire)) return *pool;
+    const pid_t process = ::getpid();
+    if (WorkerPool* pool = own_pool(process)) return *pool;
     // A mutex rather than std::call_once: a failed attempt must leave the slot open for the next call.
     std::lock_guard lock(g_creation_mutex);
-    if (WorkerPool* pool = g_shared.load(std::memory_order_acquire)) return *pool;
+    if (WorkerPool* pool = own_pool(process)) return *pool;
     try {
         if (g_injected_failure) {
             const std::string text = *std::exchange(g_injected_failure, std::nullopt);
             throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again), text);
         }
-        auto* pool = new WorkerPool(std::thread::hardware_concurrency());
-        g_shared.store(pool, std::memory_order_release);
-        return *pool;
+        auto* shared = new SharedPool{WorkerPool(std::thread::hardware_concurrency()), process};
+        g_shared.store(shared, std::memory_order_release);
+        return shared->pool;
     } catch (const std::system_error& error) {
         throw velmo::Panic(SHARED_RUNTIME_FAILED + std::string(error.what()));
     }
 }
 
-bool shared_runtime_made() noexcept { return g_shared.load(std::memory_order_acquire) != nullptr; }
+bool shared_runtime_made() noexcept { return own_pool(::getpid()) != nullptr; }
 
 void fail_next_shared_runtime_creation(std::string system_error) {
     std::lock_guard lock(g_creation_mutex);

@@ -60,10 +60,11 @@ private:
 
 /// The shared pool (`SHARED_RUNTIME`), made on the first call with one worker per processor core. If it
 /// cannot be made, throws velmo::Panic with SHARED_RUNTIME_FAILED and the system's error, and the next call
-/// tries again. Several threads calling first together get the one pool.
+/// tries again. Several threads calling first together get the one pool. A child made by fork() gets a pool of
+/// its own on its first call, as its parent's workers did not come along.
 WorkerPool& get_shared_runtime();
 
-/// True once the shared pool has been made.
+/// True once this process has made the shared pool.
 bool shared_runtime_made() noexcept;
 
 /// For tests: the next attempt to make the shared pool fails as if the system refused a thread, with

@@ -461,6 +461,74 @@ TEST(DeploymentTest, AClockBeforeTheEpochIsABrokenInvariant) {
     EXPECT_EQ(node.methods(), concat({PREFIX, RENT, ACCOUNT}));
 }
 
+/// Deploys `program` through the RISC-V loader with `settings`, in virtual time from START_MS; the error or
+/// "<no error>".
+std::string deploy_with(ScriptedNode& node, const crypto::Bytes& program, const DeploymentSettings& settings) {
+    const keyring::Keyring payer("payer", PAYER, std::nullopt, std::nullopt);
+    return error_of([&] {
+        (void)deploy_program({program, LoaderType::RiscV, PROGRAM}, settings, node.client(), payer,
+                             std::make_shared<runtime::VirtualClock>(START_MS));
+    });
+}
+
+TEST(DeploymentTest, SettingsAtTheEdgesOfTheirRangeStillWriteEveryByte) {
+    // The defaults never change in the kit, but a caller may set any values.
+    struct Case {
+        std::string_view name;
+        std::uint64_t chunk_size;
+        std::uint64_t batch_size;
+        std::vector<std::uint32_t> offsets;  // of the chunks written, one batch each unless one batch holds all
+        std::size_t batches;
+    };
+    const Case cases[] = {
+        {"chunk-of-2^64-1", UINT64_MAX, 25, {0}, 1},
+        {"chunk-of-one-byte-more", 3702, 25, {0}, 1},
+        {"batch-of-2^64-1", 3700, UINT64_MAX, {0, 3700}, 1},
+        {"batch-of-one", 3700, 1, {0, 3700}, 2},
+    };
+    const crypto::Bytes program = pvm_program(3701);
+    const Pubkey& payer = PAYER.pubkey();
+    const Pubkey& program_id = PROGRAM.pubkey();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedNode node;
+        node.set_account(nullptr, ready_account(ledger::risc_v_loader::ID, 3701));
+        DeploymentSettings settings;
+        settings.chunk_size = c.chunk_size;
+        settings.batch_size = c.batch_size;
+        ASSERT_EQ(deploy_with(node, program, settings), "<no error>");
+        const std::vector<crypto::Bytes> sent = node.transactions();
+        ASSERT_EQ(sent.size(), c.offsets.size() + 2);
+        for (std::size_t i = 0; i < c.offsets.size(); ++i) {
+            const std::uint32_t offset = c.offsets[i];
+            const std::size_t end = i + 1 < c.offsets.size() ? c.offsets[i + 1] : program.size();
+            const crypto::ByteView chunk = crypto::ByteView(program).subspan(offset, end - offset);
+            EXPECT_EQ(sent[i + 1], expected({RiscV::write(program_id, payer, offset, chunk)}, {PAYER}, START_MS));
+        }
+        const std::vector<std::string> writes = repeat("sendTransaction", c.offsets.size());
+        const std::vector<std::string> polls = repeat("getSignatureStatuses", c.offsets.size());
+        const std::vector<std::string> confirmed =
+            c.batches == 1 ? concat({writes, polls}) : concat({SEND, STATUS, SEND, STATUS});
+        EXPECT_EQ(node.methods(), concat({PREFIX, RENT, ACCOUNT, SEND, ACCOUNT, confirmed, SEND, STATUS}));
+    }
+}
+
+TEST(DeploymentTest, EmptyChunksOrBatchesAreABrokenInvariantBeforeAnyRequest) {
+    for (const bool empty_chunks : {true, false}) {
+        SCOPED_TRACE(empty_chunks ? "chunk size 0" : "batch size 0");
+        DeploymentSettings settings;
+        (empty_chunks ? settings.chunk_size : settings.batch_size) = 0;
+        ScriptedNode node;
+        try {
+            (void)deploy_with(node, pvm_program(8), settings);
+            ADD_FAILURE() << "no panic";
+        } catch (const Panic& panic) {
+            EXPECT_STREQ(panic.what(), "Deployment chunk size and batch size must be at least 1");
+        }
+        EXPECT_TRUE(node.methods().empty());
+    }
+}
+
 TEST(DeploymentTest, ProgramsOfFourGibibytesOrMoreAreRefused) {
     EXPECT_EQ(error_of([] { check_program_size(4294967295); }), "<no error>");
     EXPECT_EQ(error_of([] { check_program_size(4294967296); }),

@@ -204,7 +204,7 @@ TEST(DecodeEntryPointsTest, ManyUndeclaredKeysAreSkipped) {
     }
     members.emplace_back("context", Json::array({7, nullptr}));
     members.emplace_back("value", 9);
-    const auto read = from_json_value<messages::get_balance::GetBalanceResponse>(std::move(reply));
+    const auto read = json::from_json_value<messages::get_balance::GetBalanceResponse>(std::move(reply));
     EXPECT_EQ(read.context.slot, 7u);
     EXPECT_EQ(read.value, 9u);
 }
@@ -224,7 +224,7 @@ TEST(DecodeEntryPointsTest, DeepUndeclaredValueIsNotWalked) {
     reply.get_ref<Json::object_t&>().reserve(2);
     reply["deep"] = std::move(deep);
     reply["configHashPrefix"] = 3;
-    EXPECT_EQ(from_json_value<messages::get_recent_validator_config_hash::GetRecentValidatorConfigHashResponse>(
+    EXPECT_EQ(json::from_json_value<messages::get_recent_validator_config_hash::GetRecentValidatorConfigHashResponse>(
                   std::move(reply))
                   .config_hash_prefix,
               3u);
@@ -235,7 +235,7 @@ TEST(DecodeEntryPointsTest, CallerBuiltValues) {
     Json reply = Json::object();
     reply["configHashPrefix"] = Json::binary({1, 2});
     try {
-        (void)from_json_value<messages::get_recent_validator_config_hash::GetRecentValidatorConfigHashResponse>(
+        (void)json::from_json_value<messages::get_recent_validator_config_hash::GetRecentValidatorConfigHashResponse>(
             std::move(reply));
         ADD_FAILURE() << "binary value accepted";
     } catch (const json::ReadError& error) {

@@ -20,7 +20,7 @@ inline nlohmann::ordered_json tree(std::string_view text) { return json::parse_s
 
 template <class T>
 T read(std::string_view text) {
-    return from_json_value<T>(tree(text));
+    return json::from_json_value<T>(tree(text));
 }
 
 /// The text of the reading error, which never carries a position for a tree; "no error" when the read succeeds.

@@ -20,15 +20,20 @@ TEST(SystemClock, SleepsTheWholeDurationWhenNotStopped) {
 }
 
 TEST(SystemClock, AStopRequestEndsASleepEarly) {
-    std::stop_source stop;
-    std::thread stopper([&] {
-        std::this_thread::sleep_for(20ms);
-        stop.request_stop();
-    });
-    const auto start = std::chrono::steady_clock::now();
-    EXPECT_FALSE(system_clock().sleep_for(std::chrono::hours(1), stop.get_token()));
-    EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
-    stopper.join();
+    // The longest sleep too: a poll's delay saturates at Milliseconds::max(), and its wait must neither overflow
+    // into an instant return nor outlast its stop.
+    for (const Milliseconds duration : {Milliseconds(std::chrono::hours(1)), Milliseconds::max()}) {
+        SCOPED_TRACE(duration.count());
+        std::stop_source stop;
+        std::thread stopper([&] {
+            std::this_thread::sleep_for(20ms);
+            stop.request_stop();
+        });
+        const auto start = std::chrono::steady_clock::now();
+        EXPECT_FALSE(system_clock().sleep_for(duration, stop.get_token()));
+        EXPECT_LT(std::chrono::steady_clock::now() - start, 10s);
+        stopper.join();
+    }
 }
 
 TEST(SystemClock, NowIsMillisecondsSinceTheUnixEpoch) {

@@ -8,7 +8,12 @@
 #include <mutex>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "core/panic.hpp"
 #include "core/runtime/worker_pool.hpp"
@@ -94,6 +99,34 @@ TEST(SharedRuntime, ConcurrentFirstUseGivesOnePool) {
     }
     WorkerPool* pool = callers[0].get();
     for (std::size_t i = 1; i < callers.size(); ++i) EXPECT_EQ(callers[i].get(), pool);
+}
+
+// A child made by fork() inherits the parent's pool but not its threads; work it submits must still run. The child
+// reports by its exit status, and both sides bound their waits.
+TEST(SharedRuntime, AForkedChildRunsItsWorkOnAPoolOfItsOwn) {
+    WorkerPool& parent_pool = get_shared_runtime();
+    ASSERT_EQ(parent_pool.submit([] { return 1; }).get(), 1);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        const bool own = !shared_runtime_made() && &get_shared_runtime() != &parent_pool;
+        auto result = get_shared_runtime().submit([] { return 42; });
+        const bool ran = result.wait_for(std::chrono::seconds(10)) == std::future_status::ready && result.get() == 42;
+        _exit(own && ran ? 0 : 1);
+    }
+    int status = -1;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+    while (waitpid(child, &status, WNOHANG) == 0) {
+        if (std::chrono::steady_clock::now() > deadline) {
+            kill(child, SIGKILL);
+            waitpid(child, &status, 0);
+            FAIL() << "the child did not end";
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(&get_shared_runtime(), &parent_pool);
 }
 
 }  // namespace

@@ -51,8 +51,9 @@ private:
 /// The whole content of the regular file at `path`, at most `max_bytes` long, as a std::string or a
 /// std::vector<std::uint8_t>. What the file is and how long it is are checked on the opened file, so that the
 /// path cannot be swapped in between: a FIFO is refused without waiting for a writer, and a file that grows past
-/// the limit while it is read is refused too. The content is read into storage of the file's size, so no shorter
-/// copy of it is left behind in freed memory (callers that hold secrets wipe the one they get). Throws
+/// the limit while it is read is refused too. No copy of the content is left behind in freed memory: it is read
+/// into storage of the file's size, storage outgrown by a file that gives more than it claimed is wiped, and so is
+/// everything read before a failure (callers that hold secrets wipe the content they get). Throws
 /// FileReadError (stage Open with NUL_IN_PATH for a path that holds a NUL byte; stage Read with the system's
 /// "Is a directory" text for a directory).
 template <class Buffer>

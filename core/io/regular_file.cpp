@@ -1,4 +1,4 @@
-#include "core/io/text_file.hpp"
+#include "core/io/regular_file.hpp"
 
 #include <algorithm>
 #include <cerrno>
@@ -9,6 +9,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/crypto/secret_memory.hpp"
+#include "core/text/fill.hpp"
 #include "core/text/utf8.hpp"
 
 namespace velmo::io {
@@ -37,9 +39,18 @@ private:
 };
 
 [[noreturn]] void fail_too_large(std::uint64_t max_bytes, std::uint64_t seen_bytes) {
-    std::string text(FILE_TOO_LARGE);
-    text.replace(text.find("{}"), 2, std::to_string(max_bytes));
-    throw FileReadError(FileReadError::Stage::TooLarge, std::move(text), seen_bytes);
+    throw FileReadError(FileReadError::Stage::TooLarge, text::fill(FILE_TOO_LARGE, {std::to_string(max_bytes)}),
+                        seen_bytes);
+}
+
+/// `content` moved into new storage of `size` bytes, the old storage wiped: a plain resize would free it with the
+/// content still in it.
+template <class Buffer>
+void grow_wiping(Buffer& content, std::size_t filled, std::size_t size) {
+    Buffer larger(size, 0);
+    std::copy_n(content.data(), filled, larger.data());
+    crypto::wipe(content.data(), content.size());
+    content.swap(larger);
 }
 
 /// The size the opened file claims; refuses anything but a regular file. A directory keeps the system's own
@@ -69,15 +80,18 @@ Buffer read_regular_file(const std::filesystem::path& path, std::uint64_t max_by
     const std::uint64_t claimed = regular_file_size(file.fd());
     if (claimed > max_bytes) fail_too_large(max_bytes, claimed);
     // Read straight into storage one byte longer than the file claims: the spare byte shows the end of the file
-    // without growing, so no copy of the content is left behind by a reallocation.
+    // without growing.
     Buffer content(static_cast<std::size_t>(claimed) + 1, 0);
+    // A failed read wipes what it had read (keyring and key-pair files hold secrets, and a caller can only wipe the
+    // content it receives); a successful one leaves nothing here to wipe, as the content moves out whole.
+    const crypto::WipeOnExit wipe_on_failure(content);
     std::size_t filled = 0;
     for (;;) {
         if (filled == content.size()) {
             // The file holds more than it claimed (it grows, or it lives under /proc and claims nothing).
             if (filled > max_bytes) fail_too_large(max_bytes, filled);
-            content.resize(
-                static_cast<std::size_t>(std::min<std::uint64_t>(max_bytes + 1, filled + READ_CHUNK_BYTES)));
+            grow_wiping(content, filled,
+                        static_cast<std::size_t>(std::min<std::uint64_t>(max_bytes + 1, filled + READ_CHUNK_BYTES)));
         }
         const ssize_t got = ::read(file.fd(), content.data() + filled, content.size() - filled);
         if (got < 0) {
@@ -87,9 +101,11 @@ Buffer read_regular_file(const std::filesystem::path& path, std::uint64_t max_by
         if (got == 0) break;
         filled += static_cast<std::size_t>(got);
     }
-    content.resize(filled);
     if (filled > max_bytes) fail_too_large(max_bytes, filled);
-    return content;
+    content.resize(filled);  // shorter: the storage stays, with the spare byte at zero
+    Buffer read;
+    read.swap(content);
+    return read;
 }
 
 template std::string read_regular_file<std::string>(const std::filesystem::path&, std::uint64_t);
@@ -98,7 +114,10 @@ template std::vector<std::uint8_t> read_regular_file<std::vector<std::uint8_t>>(
 
 std::string read_utf8_file(const std::filesystem::path& path, std::uint64_t max_bytes) {
     std::string text = read_regular_file<std::string>(path, max_bytes);
-    if (!text::is_utf8(text)) throw FileReadError(FileReadError::Stage::NotUtf8, std::string(NOT_UTF8));
+    if (!text::is_utf8(text)) {
+        crypto::wipe(text.data(), text.size());
+        throw FileReadError(FileReadError::Stage::NotUtf8, std::string(NOT_UTF8));
+    }
     return text;
 }
 

@@ -11,7 +11,7 @@
 #include <optional>
 #include <string>
 
-#include "core/io/text_file.hpp"
+#include "core/io/regular_file.hpp"
 
 namespace velmo::io {
 namespace {
