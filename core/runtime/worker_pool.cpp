@@ -5,6 +5,8 @@
 #include <system_error>
 #include <utility>
 
+#include <pthread.h>
+
 #include "core/panic.hpp"
 
 namespace velmo::runtime {
@@ -69,10 +71,15 @@ void WorkerPool::work() {
 
 namespace {
 std::mutex g_creation_mutex;
-// Never reset and never deleted: the pool lives until the process ends, as the interpreter may still run
-// code at exit that reaches it.
+// Never deleted: the pool lives until the process ends, as the interpreter may still run code at exit that
+// reaches it. Only a fork() child lets go of it (below).
 std::atomic<WorkerPool*> g_shared{nullptr};
 std::optional<std::string> g_injected_failure;  // guarded by g_creation_mutex
+
+// A fork() child has none of its parent's worker threads: the pool it inherits would queue work that nothing
+// runs, and the caller waiting for it would wait for ever. The child forgets that pool without touching it (its
+// threads and locks are the parent's), so that its first call makes one of its own.
+void forget_pool_in_child() noexcept { g_shared.store(nullptr, std::memory_order_relaxed); }
 }  // namespace
 
 WorkerPool& get_shared_runtime() {
@@ -85,6 +92,8 @@ WorkerPool& get_shared_runtime() {
             const std::string text = *std::exchange(g_injected_failure, std::nullopt);
             throw std::system_error(std::make_error_code(std::errc::resource_unavailable_try_again), text);
         }
+        static const int fork_hook = pthread_atfork(nullptr, nullptr, &forget_pool_in_child);
+        if (fork_hook != 0) throw std::system_error(fork_hook, std::generic_category());
         auto* pool = new WorkerPool(std::thread::hardware_concurrency());
         g_shared.store(pool, std::memory_order_release);
         return *pool;
