@@ -115,6 +115,8 @@ Py_ssize_t sequence_length_or_raise(PyObject* object, const char* target);
 
 template <class T>
 struct FromPython<std::vector<T>> {
+    static_assert(!std::is_same_v<T, std::string_view>,
+                  "an item's text lives only as long as the item, which the loop drops: take std::string");
     static std::vector<T> convert(PyObject* object) {
         const Py_ssize_t length = sequence_length_or_raise(object, "Sequence");
         std::vector<T> items;
