@@ -226,18 +226,18 @@ types::BlockInfo get_block(Client& client, std::uint64_t block_height) {
 /// it is); "max_depth" and "include_events" are left unset when missing or not a u32, or not a bool.
 types::GetWorkflowLineageRequest lineage_request_from_attributes(PyObject* request) {
     types::GetWorkflowLineageRequest query;
-    pyapi::Ref signature = pyapi::check(PyObject_GetAttrString(request, "signature"));
+    pyapi::Ref signature = pyapi::check(PyObject_GetAttr(request, pyapi::interned<"signature">()));
     query.signature = pyapi::FromPython<std::string>::convert(signature.get());
-    const auto optional_attribute = [request]<class T>(const char* name, std::optional<T>& out) {
+    const auto optional_attribute = [request]<class T>(PyObject* name, std::optional<T>& out) {
         try {
-            pyapi::Ref value = pyapi::check(PyObject_GetAttrString(request, name));
+            pyapi::Ref value = pyapi::check(PyObject_GetAttr(request, name));
             out = pyapi::FromPython<T>::convert(value.get());
         } catch (const pyapi::PythonError&) {
             PyErr_Clear();
         }
     };
-    optional_attribute("max_depth", query.max_depth);
-    optional_attribute("include_events", query.include_events);
+    optional_attribute(pyapi::interned<"max_depth">(), query.max_depth);
+    optional_attribute(pyapi::interned<"include_events">(), query.include_events);
     return query;
 }
 
