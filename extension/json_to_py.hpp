@@ -53,17 +53,20 @@ pyapi::Ref written_form_to_py(const T& value);
 namespace detail {
 
 /// The record's keys as interned strings, made once per record type and kept for the process (never released:
-/// the interpreter may be gone when static objects are destroyed).
+/// the interpreter may be gone when static objects are destroyed). A first use that fails keeps nothing.
 template <json::Record R>
 PyObject* const* interned_keys() {
     static PyObject* const* const keys = [] {
         constexpr auto names = json::field_keys<R>();
-        auto kept = std::make_unique<PyObject*[]>(names.size());
+        std::array<pyapi::Ref, names.size()> made;
         for (std::size_t i = 0; i < names.size(); ++i) {
             const auto length = static_cast<Py_ssize_t>(names[i].size());
-            kept[i] = pyapi::check(PyUnicode_FromStringAndSize(names[i].data(), length)).release();
-            PyUnicode_InternInPlace(&kept[i]);
+            PyObject* key = pyapi::check(PyUnicode_FromStringAndSize(names[i].data(), length)).release();
+            PyUnicode_InternInPlace(&key);  // takes the reference and may hand back another object
+            made[i] = pyapi::Ref::steal(key);
         }
+        auto kept = std::make_unique<PyObject*[]>(names.size());
+        for (std::size_t i = 0; i < names.size(); ++i) kept[i] = made[i].release();
         return kept.release();
     }();
     return keys;

@@ -77,8 +77,9 @@ void with_data(ProgramInvocationObject& self, std::vector<std::uint8_t> data) {
 
 std::string invoke_once(ProgramInvocationObject& self, const RpcClientObject& client, const keyring::Keyring& payer) {
     ProgramInvocation invocation = take(self);
-    const auto service = client.service;
-    return pyapi::execute_async([&] { return std::move(invocation).invoke(*service, payer); });
+    return pyapi::call_service(client, [&](rpc::HttpRpcClient& service) {
+        return std::move(invocation).invoke(service, payer);
+    });
 }
 
 void simulate_once(ProgramInvocationObject& self, const keyring::Keyring& payer) {

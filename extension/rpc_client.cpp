@@ -104,6 +104,11 @@ struct OwnerAccountsList {
     types::AccountsByOwnerPage page;
 };
 
+/// The node's answer to is_blockhash_valid as its validity flag alone.
+struct BlockhashValidity {
+    types::IsBlockhashValidResponse reply;
+};
+
 }  // namespace
 
 }  // namespace velmo::extension
@@ -148,10 +153,9 @@ struct ToPython<extension::OwnerAccountsList> {
     }
 };
 
-/// The node's answer to is_blockhash_valid reaches Python as its validity flag alone.
 template <>
-struct ToPython<rpc::types::IsBlockhashValidResponse> {
-    static Ref convert(const rpc::types::IsBlockhashValidResponse& reply) { return to_python(reply.value); }
+struct ToPython<extension::BlockhashValidity> {
+    static Ref convert(const extension::BlockhashValidity& result) { return to_python(result.reply.value); }
 };
 
 }  // namespace velmo::pyapi
@@ -222,18 +226,18 @@ types::BlockInfo get_block(Client& client, std::uint64_t block_height) {
 /// it is); "max_depth" and "include_events" are left unset when missing or not a u32, or not a bool.
 types::GetWorkflowLineageRequest lineage_request_from_attributes(PyObject* request) {
     types::GetWorkflowLineageRequest query;
-    pyapi::Ref signature = pyapi::check(PyObject_GetAttrString(request, "signature"));
+    pyapi::Ref signature = pyapi::check(PyObject_GetAttr(request, pyapi::interned<"signature">()));
     query.signature = pyapi::FromPython<std::string>::convert(signature.get());
-    const auto optional_attribute = [request]<class T>(const char* name, std::optional<T>& out) {
+    const auto optional_attribute = [request]<class T>(PyObject* name, std::optional<T>& out) {
         try {
-            pyapi::Ref value = pyapi::check(PyObject_GetAttrString(request, name));
+            pyapi::Ref value = pyapi::check(PyObject_GetAttr(request, name));
             out = pyapi::FromPython<T>::convert(value.get());
         } catch (const pyapi::PythonError&) {
             PyErr_Clear();
         }
     };
-    optional_attribute("max_depth", query.max_depth);
-    optional_attribute("include_events", query.include_events);
+    optional_attribute(pyapi::interned<"max_depth">(), query.max_depth);
+    optional_attribute(pyapi::interned<"include_events">(), query.include_events);
     return query;
 }
 
@@ -324,7 +328,7 @@ PyMethodDef* client_methods() {
         pyapi::service_method<O, "get_stake_account", &Client::get_stake_account, "pubkey">(
             "Get stake account info.", pyapi::result_as<RequiredStakeAccount>),
         pyapi::service_method<O, "is_blockhash_valid", &Client::is_blockhash_valid, "blockhash">(
-            "Check if blockhash is valid", own_text),
+            "Check if blockhash is valid", pyapi::result_as<BlockhashValidity>, own_text),
         pyapi::service_method<O, "confirm_transaction", &confirm_transaction, "signature">(
             "Confirm a transaction by signature string."),
         pyapi::service_method<O, "get_fee_for_message", &Client::get_fee_for_message, "message">(

@@ -13,15 +13,15 @@
 
 namespace velmo::pyapi {
 
-/// A byte sequence, as std::vector<std::uint8_t> takes it. The conversion reserves room for any secret-sized
-/// sequence up front, so no reallocation leaves an unwiped copy behind.
+/// A byte sequence, as std::vector<std::uint8_t> takes it. The bytes read are wiped on every exit, also when a
+/// later item is refused; the reader fills a secret-sized buffer without reallocating, so it leaves no other copy.
 template <>
 struct FromPython<crypto::SecretBytes> {
     static crypto::SecretBytes convert(PyObject* object) {
-        std::vector<std::uint8_t> bytes = FromPython<std::vector<std::uint8_t>>::convert(object);
-        crypto::SecretBytes secret(bytes);
-        crypto::wipe(bytes.data(), bytes.size());
-        return secret;
+        std::vector<std::uint8_t> bytes;
+        const crypto::WipeOnExit wipe_on_exit(bytes);
+        read_byte_sequence(object, bytes);
+        return crypto::SecretBytes(crypto::ByteView(bytes));
     }
 };
 

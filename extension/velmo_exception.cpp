@@ -80,9 +80,9 @@ pyapi::PythonError new_err_with_code(const std::string& message, std::uint32_t c
         throw velmo::Panic(messages::EXCEPTION_CALL_FAILED);
     }
     set_attribute_or_ignore(instance.get(), "code", pyapi::Ref::steal(PyLong_FromUnsignedLong(code)));
-    set_attribute_or_ignore(instance.get(), "message", pyapi::Ref::steal(PyUnicode_FromStringAndSize(
-                                                           message.data(), static_cast<Py_ssize_t>(message.size()))));
-    set_attribute_or_ignore(instance.get(), "category", pyapi::Ref::steal(PyUnicode_FromString(messages::UNKNOWN_CATEGORY)));
+    set_attribute_or_ignore(instance.get(), "message", text);
+    set_attribute_or_ignore(instance.get(), "category",
+                            pyapi::Ref::steal(PyUnicode_FromString(messages::UNKNOWN_CATEGORY)));
     PyErr_SetObject(type, instance.get());
     return pyapi::PythonError{};
 }

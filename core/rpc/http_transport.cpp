@@ -3,8 +3,10 @@
 #include <array>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include <curl/curl.h>
+#include <unistd.h>
 
 #include "core/panic.hpp"
 #include "core/rpc/http_url.hpp"
@@ -99,7 +101,17 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
 struct HttpTransport::Handle {
     std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl{nullptr, &curl_easy_cleanup};
     std::array<char, CURL_ERROR_SIZE> error{};
+    pid_t process = ::getpid();  // whose connection the handle keeps open
 };
+
+void HttpTransport::forget_inherited_handles() {
+    const pid_t self = ::getpid();
+    std::erase_if(m_idle, [self](std::unique_ptr<Handle>& handle) {
+        if (handle->process == self) return false;
+        (void)handle.release();  // a clean-up could still write to the parent's connection (a TLS close)
+        return true;
+    });
+}
 
 HttpTransport::HttpTransport(std::string url) : m_url(std::move(url)), m_refusal(refusal_of(m_url)) {
     initialise_libcurl();
@@ -121,6 +133,7 @@ HttpTransport::HttpTransport(std::string url) : m_url(std::move(url)), m_refusal
 }
 
 HttpTransport::~HttpTransport() {
+    forget_inherited_handles();
     m_idle.clear();  // the handles refer to the header list
     curl_slist_free_all(m_headers);
 }
@@ -151,6 +164,7 @@ std::unique_ptr<HttpTransport::Handle> HttpTransport::make_handle() const {
 std::unique_ptr<HttpTransport::Handle> HttpTransport::take_handle() {
     {
         const std::lock_guard lock(m_pool_mutex);
+        forget_inherited_handles();
         if (!m_idle.empty()) {
             std::unique_ptr<Handle> handle = std::move(m_idle.back());
             m_idle.pop_back();

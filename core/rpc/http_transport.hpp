@@ -56,6 +56,10 @@ private:
     std::unique_ptr<Handle> make_handle() const;
     std::unique_ptr<Handle> take_handle();
     void give_back(std::unique_ptr<Handle> handle);
+    /// Lets go of the idle handles that a fork() child inherited from its parent, whose open connections are the
+    /// parent's too: a request sent on one would cross the parent's exchanges, each side reading the other's
+    /// replies. Called with m_pool_mutex held (or from the destructor).
+    void forget_inherited_handles();
 
     std::string m_url;
     std::optional<std::string> m_refusal;  // why every exchange fails before connecting, for an unusable URL

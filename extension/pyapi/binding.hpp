@@ -55,6 +55,14 @@ struct FixedString {
     constexpr std::string_view view() const { return {text, N - 1}; }
 };
 
+/// The attribute or method name `Name` as an interned str, made on first use and kept for the process (borrowed).
+/// A name made afresh for every lookup would be kept by the interpreter's lookup cache. Throws PythonError.
+template <FixedString Name>
+PyObject* interned() {
+    static PyObject* const name = check(PyUnicode_InternFromString(Name.text)).release();
+    return name;
+}
+
 inline constexpr std::string_view DEFAULT_NONE_SUFFIX = "=None";
 /// The most parameters one callable may have: the binder keeps the interned names of each callable in a fixed
 /// table of this size, and no binding of the module comes near it.

@@ -13,6 +13,11 @@ constexpr Py_ssize_t MAX_BYTES_RESERVED = 64 * 1024;
 
 /// The object as an int, through __index__ like CPython's own integer parameters (a float is refused).
 Ref as_index(PyObject* object) { return check(PyNumber_Index(object)); }
+
+void append_buffer(const char* data, Py_ssize_t size, std::vector<std::uint8_t>& out) {
+    const auto* begin = reinterpret_cast<const std::uint8_t*>(data);
+    out.insert(out.end(), begin, begin + size);
+}
 }  // namespace
 
 std::string type_name(PyObject* object) {
@@ -85,15 +90,11 @@ std::string_view FromPython<std::string_view>::convert(PyObject* object) {
     return {text, static_cast<std::size_t>(size)};
 }
 
-std::vector<std::uint8_t> FromPython<std::vector<std::uint8_t>>::convert(PyObject* object) {
-    if (PyBytes_Check(object)) return FromPython<BytesObject>::convert(object).bytes;
-    if (PyByteArray_Check(object)) {
-        const auto* data = reinterpret_cast<const std::uint8_t*>(PyByteArray_AsString(object));
-        return std::vector<std::uint8_t>(data, data + PyByteArray_Size(object));
-    }
+void read_byte_sequence(PyObject* object, std::vector<std::uint8_t>& out) {
+    if (PyBytes_Check(object)) return append_buffer(PyBytes_AsString(object), PyBytes_Size(object), out);
+    if (PyByteArray_Check(object)) return append_buffer(PyByteArray_AsString(object), PyByteArray_Size(object), out);
     const Py_ssize_t length = sequence_length_or_raise(object, "bytes");
-    std::vector<std::uint8_t> bytes;
-    bytes.reserve(static_cast<std::size_t>(std::min(length, MAX_BYTES_RESERVED)));
+    out.reserve(out.size() + static_cast<std::size_t>(std::min(length, MAX_BYTES_RESERVED)));
     for (Py_ssize_t i = 0; i < length; ++i) {
         Ref item = check(PySequence_GetItem(object, i));
         Ref number = as_index(item.get());
@@ -101,18 +102,15 @@ std::vector<std::uint8_t> FromPython<std::vector<std::uint8_t>>::convert(PyObjec
         const long long value = PyLong_AsLongLongAndOverflow(number.get(), &overflow);
         if (value == -1 && PyErr_Occurred()) throw PythonError{};
         if (overflow != 0 || value < 0 || value > 255) raise(PyExc_OverflowError, OUT_OF_RANGE);
-        bytes.push_back(static_cast<std::uint8_t>(value));
+        out.push_back(static_cast<std::uint8_t>(value));
     }
-    return bytes;
 }
 
 BytesObject FromPython<BytesObject>::convert(PyObject* object) {
     if (!PyBytes_Check(object)) raise_wrong_type(object, "bytes");
-    char* data = nullptr;
-    Py_ssize_t size = 0;
-    check(PyBytes_AsStringAndSize(object, &data, &size));
-    const auto* begin = reinterpret_cast<const std::uint8_t*>(data);
-    return BytesObject{std::vector<std::uint8_t>(begin, begin + size)};
+    BytesObject result;
+    append_buffer(PyBytes_AsString(object), PyBytes_Size(object), result.bytes);
+    return result;
 }
 
 DictObject FromPython<DictObject>::convert(PyObject* object) {

@@ -84,9 +84,18 @@ template <>
 struct FromPython<std::string> {
     static std::string convert(PyObject* object) { return std::string(FromPython<std::string_view>::convert(object)); }
 };
+/// Fills the empty `out` with the bytes of a byte sequence: bytes, bytearray or any sequence of ints 0 to 255,
+/// never a str. Throws PythonError as FromPython does; `out` then keeps the items read so far, so that a caller
+/// holding secret bytes can wipe them. Up to 64 KiB it never reallocates, so it leaves no shorter copy behind.
+void read_byte_sequence(PyObject* object, std::vector<std::uint8_t>& out);
+
 template <>
 struct FromPython<std::vector<std::uint8_t>> {
-    static std::vector<std::uint8_t> convert(PyObject* object);
+    static std::vector<std::uint8_t> convert(PyObject* object) {
+        std::vector<std::uint8_t> bytes;
+        read_byte_sequence(object, bytes);
+        return bytes;
+    }
 };
 template <>
 struct FromPython<BytesObject> {
@@ -106,6 +115,8 @@ Py_ssize_t sequence_length_or_raise(PyObject* object, const char* target);
 
 template <class T>
 struct FromPython<std::vector<T>> {
+    static_assert(!std::is_same_v<T, std::string_view>,
+                  "an item's text lives only as long as the item, which the loop drops: take std::string");
     static std::vector<T> convert(PyObject* object) {
         const Py_ssize_t length = sequence_length_or_raise(object, "Sequence");
         std::vector<T> items;

@@ -2,6 +2,8 @@
 
 #include <new>
 
+#include "extension/pyapi/binding.hpp"
+
 #include "core/panic.hpp"
 
 namespace velmo::pyapi {
@@ -45,8 +47,12 @@ void add_note_to_current_error(const std::string& note) noexcept {
     PyErr_Fetch(&type, &value, &traceback);
     PyErr_NormalizeException(&type, &value, &traceback);
     if (value != nullptr) {
-        Ref added = Ref::steal(PyObject_CallMethod(value, "add_note", "s", note.c_str()));
-        if (!added) PyErr_Clear();  // an exception that takes no note is raised without it
+        try {
+            Ref text = check(PyUnicode_FromStringAndSize(note.data(), static_cast<Py_ssize_t>(note.size())));
+            check(PyObject_CallMethodObjArgs(value, interned<"add_note">(), text.get(), nullptr));
+        } catch (const PythonError&) {
+            PyErr_Clear();  // an exception that takes no note is raised without it
+        }
     }
     PyErr_Restore(type, value, traceback);
 }

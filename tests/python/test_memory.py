@@ -1,7 +1,10 @@
-"""A leak check: many calls through every kind of binding path (conversions, new objects, dicts, tuples, raised
-errors with notes and attributes) leave the resident memory where it was after a warm-up."""
+"""Leak checks: many calls through every kind of binding path (conversions, new objects, dicts, tuples, raised
+errors with notes and attributes) leave the resident memory where it was after a warm-up, and the network paths
+(against the local node) leave no Python object behind."""
 
+import gc
 import os
+import tracemalloc
 
 import pytest
 
@@ -10,6 +13,9 @@ import velmo_py_cdk as v
 PAGE_BYTES = os.sysconf("SC_PAGE_SIZE")
 KEYPAIR = bytes(range(64))
 KEY_TEXT = "4vJ9JU1bJJE96FWSJKvHsmmFADCg4gpZQff4P3bkLKi"
+PAYER_KEYPAIR = v.keypair_from_seed(bytes(32))
+KEYRING = v.Keyring("payer", PAYER_KEYPAIR)
+ROUNDS = 300
 
 
 def resident_bytes():
@@ -48,3 +54,54 @@ def test_repeated_calls_do_not_grow_memory():
     growth = resident_bytes() - before
     # A leak of a single small object per round would pass 1 MiB long before 40,000 rounds.
     assert growth < 1024 * 1024, f"resident memory grew by {growth} bytes"
+
+
+def network_round(client, offline, key, missing, signature, folder):
+    """One of each network path: records as dicts and lists, the client's own Python forms, the three error
+    paths, the argument errors and own checks, and the program objects up to their consumed errors."""
+    client.get_transaction(signature), client.get_multiple_accounts([key, missing]), client.get_account_info(key)
+    client.get_signature_statuses([str(signature)]), client.get_accounts_by_owner(key), client.get_epoch_info()
+    client.get_health(), client.is_blockhash_valid(v.PyHash(bytes(32))), client.get_secret_sharing_pubkey()
+    client.confirm_transaction(str(signature)), client.get_blocks(0, 1), v.airdrop_vmo(client, key, 1e-9)
+    invocation = v.PyProgramInvocation(key)
+    invocation.add_signer_account(missing, True)
+    invocation.with_data([1, 2, 3])
+    invocation.into_instruction().accounts
+    deployment = v.PyProgramDeployment(str(folder / "missing.pvm"))
+    deployment.with_program_keypair(PAYER_KEYPAIR)
+    for failing in (lambda: client.get_stake_account(key), lambda: client.get_account_info(missing),
+                    lambda: offline.get_health(), lambda: offline.get_secret_sharing_pubkey(),
+                    lambda: client.get_balance("abc"), lambda: client.request_airdrop(key, -1),
+                    lambda: client.get_signature_statuses(["abc"]), lambda: client.send_admin_transaction("{}"),
+                    lambda: client.get_workflow_lineage(object()), lambda: invocation.with_data(b"x"),
+                    lambda: deployment.deploy_with_keyring(client, KEYRING), lambda: deployment.with_authority(key),
+                    lambda: v.PyHttpRpcClient("http://bad.example")):
+        try:
+            failing()
+        except (v.VelmoException, TypeError, OverflowError, AttributeError):
+            pass
+
+
+def test_network_calls_leave_no_python_object_behind(node, tmp_path):
+    """The paths of the node client and the program classes, traced: once warmed up, rounds of them leave no
+    Python object alive (a leaked reference keeps its object, so the traced memory would grow with every round)."""
+    client = v.PyHttpRpcClient(node.url)
+    offline = v.PyHttpRpcClient("ftp://127.0.0.1")  # every call fails before a connection, with the error's text
+    key = v.public_key_from_keypair(PAYER_KEYPAIR)
+    missing = v.PyPublicKey(bytes(range(1, 33)))
+    signature = client.request_airdrop(key, 5)
+    arguments = (client, offline, key, missing, signature, tmp_path)
+    tracemalloc.start()
+    try:
+        traced = []
+        for _ in range(2):
+            for _ in range(ROUNDS):
+                network_round(*arguments)
+            gc.collect()
+            traced.append(tracemalloc.get_traced_memory()[0])
+    finally:
+        tracemalloc.stop()
+    # The first rounds fill the interpreter's caches; after them a single leaked object of the smallest kind
+    # (32 bytes) per round would grow the traced memory by twice this.
+    growth = traced[1] - traced[0]
+    assert growth < ROUNDS * 16, f"{growth} more bytes traced after {ROUNDS} more rounds"

@@ -71,7 +71,8 @@ def test_constants():
 
 def test_exception_type():
     exception = module.VelmoException
-    assert (exception.__module__, exception.__name__, exception.__bases__) == ("velmo_py_cdk", "VelmoException", (Exception,))
+    assert (exception.__module__, exception.__name__, exception.__bases__) == (
+        "velmo_py_cdk", "VelmoException", (Exception,))
     assert exception.__doc__ is None
     assert velmo_py_cdk.VelmoException is exception
     assert "PanicException" not in vars(module)
@@ -122,8 +123,9 @@ def test_classes_compare_by_identity_and_are_final(name):
 
 @pytest.mark.parametrize("name", ["SecretSharingPubkey", "DerivedKeypair", "Account", "PyLoaderType"])
 def test_classes_without_constructor_refuse_instances(name):
-    with pytest.raises(TypeError, match=f"cannot create '{name}' instances|cannot create 'velmo_py_cdk.{name}' instances"):
+    with pytest.raises(TypeError) as raised:
         getattr(module, name)()
+    assert str(raised.value) == f"cannot create 'velmo_py_cdk.{name}' instances"
 
 
 def test_deprecated_twins_say_so():

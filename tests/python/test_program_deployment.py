@@ -216,6 +216,21 @@ def test_the_deprecated_deploy_takes_a_wallet(node, client, tmp_path):
 
 # Checks of the object itself.
 
+def test_the_class_and_its_methods():
+    cls = velmo.PyProgramDeployment
+    assert (cls.__text_signature__, cls.__doc__) == (
+        "(program_path)", "Python-compatible wrapper for ProgramDeployment")
+    methods = [(name, member.__text_signature__, member.__doc__) for name, member in vars(cls).items()
+               if not name.startswith("__")]
+    assert methods == [
+        ("with_program_keypair", "($self, program_keypair)", "Set the program keypair for deployment"),
+        ("with_authority", "($self, authority)", "Set the authority for the program"),
+        ("with_loader_type", "($self, loader_type)", "Set the loader type for deployment"),
+        ("deploy_with_keyring", "($self, client, payer)", "Deploy the program to the blockchain using a keyring"),
+        ("deploy", "($self, client, payer)", "Deprecated: Use deploy_with_keyring instead"),
+    ]
+
+
 @pytest.mark.parametrize("path, raises", [
     pytest.param("", raises_text("[InvalidInput:1004] Program path cannot be empty"), id="empty"),
     pytest.param("/tmp/invalid.bin", raises_coded("Program file not found: /tmp/invalid.bin", 3001),

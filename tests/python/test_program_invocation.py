@@ -43,6 +43,25 @@ def new_key():
     return velmo.public_key_from_keypair(velmo.generate_keypair())
 
 
+def test_the_class_and_its_methods():
+    cls = velmo.PyProgramInvocation
+    assert (cls.__text_signature__, cls.__doc__) == ("(program_id)", "Python-compatible wrapper for ProgramInvocation")
+    methods = [(name, member.__text_signature__, member.__doc__) for name, member in vars(cls).items()
+               if not name.startswith("__")]
+    assert methods == [
+        ("add_account", "($self, pubkey, is_signer, is_writable)", "Add an account to the instruction"),
+        ("add_readonly_account", "($self, pubkey)", "Add a read-only account"),
+        ("add_writable_account", "($self, pubkey)", "Add a writable account"),
+        ("add_signer_account", "($self, pubkey, is_writable)", "Add a signer account"),
+        ("with_data", "($self, data)", "Set the instruction data"),
+        ("invoke_with_keyring", "($self, client, payer)", "Invoke the program using a keyring"),
+        ("invoke", "($self, client, payer)", "Deprecated: Use invoke_with_keyring instead"),
+        ("simulate_with_keyring", "($self, payer)", "Simulate the program invocation using a keyring"),
+        ("simulate", "($self, payer)", "Deprecated: Use simulate_with_keyring instead"),
+        ("into_instruction", "($self)", "Convert to instruction"),
+    ]
+
+
 def test_an_invocation_lands_and_reads_back_with_its_accounts_and_data(node, client, payer, program_id):
     counter, config = new_key(), new_key()
     invocation = velmo.PyProgramInvocation(program_id)

@@ -89,17 +89,37 @@ METHODS = {
 }
 
 
+# The documentation of each method after its text signature (the methods in the order above).
+DOCS = [
+    "Get block heights in a range.", "Get health status", "Get account balance", "Get epoch information",
+    "Get transaction information", "Request airdrop (testnet/devnet only)", "Get account info",
+    "Get all accounts on chain with optional config.",
+    "Get current block height from the blockchain.\n\nThe block height is a measure of blockchain progress, "
+    "representing the number\nof blocks that have been produced since genesis.\n\n# Returns\n\n"
+    "The current finalized block height as a u64.",
+    "Get REX requests for a creator.", "Get subscription for a subscriber and nonce", "Get recent transactions.",
+    "Send a transaction", "Get cluster node information.", "Get stake account info.", "Check if blockhash is valid",
+    "Confirm a transaction by signature string.", "Get the fee for a given message (base58-encoded).",
+    "Get validator health info.", "Get workflow lineage \u2014 accepts a GetWorkflowLineageRequest Python object.",
+    "Get all accounts owned by a program.", "Get info for multiple accounts in a single call.",
+    "Get REX missed duties.", "Get transaction count", "Get the config hash prefix.",
+    "Get signature statuses (takes a list of signature strings)", "Get validator accounts.",
+    "Send an admin/epoch-change transaction.", "Get connected full nodes.",
+    "Get connected validators (returns list of validator IDs).",
+    "Get the active threshold public key used for secret sharing.\n\nReturns a `SecretSharingPubkey` carrying both "
+    "the compressed Ristretto\nkey and its epoch. Pass the result directly to `encrypt_secret()`.",
+    "Get token account balance.", "Get signatures for an address.", "Get triggered transactions",
+    "Request airdrop and wait for confirmation.", "Get block height with optional min context slot configuration.",
+    "Send a transaction and wait for confirmation.", "Get minimum balance for rent exemption", "Get a block by height.",
+]
+
+
 def test_the_class_and_its_methods():
     cls = velmo.PyHttpRpcClient
     assert (cls.__text_signature__, cls.__doc__) == ("(url)", "Python-compatible wrapper for HttpRpcClient")
-    methods = [(name, member.__text_signature__) for name, member in vars(cls).items() if not name.startswith("__")]
-    assert methods == list(METHODS.items())
-    assert cls.get_block_height.__doc__ == (
-        "Get current block height from the blockchain.\n\nThe block height is a measure of blockchain progress, "
-        "representing the number\nof blocks that have been produced since genesis.\n\n# Returns\n\n"
-        "The current finalized block height as a u64.")
-    assert cls.get_workflow_lineage.__doc__ == (
-        "Get workflow lineage \u2014 accepts a GetWorkflowLineageRequest Python object.")
+    methods = [(name, member.__text_signature__, member.__doc__) for name, member in vars(cls).items()
+               if not name.startswith("__")]
+    assert methods == [(name, signature, doc) for (name, signature), doc in zip(METHODS.items(), DOCS, strict=True)]
     assert velmo.airdrop_vmo.__doc__ == "Request airdrop with amount in VMO"
 
 

@@ -314,6 +314,44 @@ def test_only_a_call_that_reaches_its_operation_makes_the_runtime(node):
     assert before == after_refusals < after_call == after_second
 
 
+def test_a_forked_child_has_its_own_connections_and_workers(node):
+    """After fork() the child must not talk over the parent's open connections (each would read replies meant for
+    the other) nor wait on the parent's worker threads, which the child does not have (a deploy would hang)."""
+    script = textwrap.dedent(
+        f"""
+        import os
+        import pathlib
+        import signal
+        import tempfile
+        import velmo_py_cdk as velmo
+
+        client = velmo.PyHttpRpcClient({node.url!r})
+        payer = velmo.Keyring("payer", velmo.generate_keypair())
+        client.request_airdrop_and_confirm(payer.get_public_key(), velmo.KELVIN_PER_VMO)
+        balances = {{"parent": 1000, "child": 2000}}
+        keys = {{}}
+        for name, kelvin in balances.items():
+            keys[name] = velmo.public_key_from_keypair(velmo.generate_keypair())
+            client.request_airdrop_and_confirm(keys[name], kelvin)
+        program = pathlib.Path(tempfile.mkdtemp()) / "program.pvm"
+        program.write_bytes(b"PVM\\x00" + bytes(100))
+        velmo.PyProgramDeployment(str(program)).deploy_with_keyring(client, payer)  # the workers of a batch start
+
+        child = os.fork()
+        me = "parent" if child else "child"
+        if not child:
+            signal.alarm(30)  # a child that hangs is ended by the system
+        wrong = sum(client.get_balance(keys[me]) != balances[me] for _ in range(200))
+        if not child:
+            program_id = velmo.PyProgramDeployment(str(program)).deploy_with_keyring(client, payer)
+            print("child", wrong, type(program_id).__name__, flush=True)
+            os._exit(0)
+        print("parent", wrong, os.waitpid(child, 0)[1])
+        """
+    )
+    assert printed_by_subprocess(script).splitlines() == ["child 0 PyPublicKey", "parent 0 0"]
+
+
 def test_a_signal_during_a_call_takes_effect_after_it_returns(node):
     """The call holds the interpreter lock while it waits: a Python signal handler runs only once the answer
     is in, and the signal does not break the exchange."""
