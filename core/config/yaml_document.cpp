@@ -242,6 +242,12 @@ private:
 
 ConfigValue read_yaml_document(std::string_view text, const std::string& path_text) {
     const std::string message = text::fill(messages::PARSE_YAML_FAILED, {path_text});
+    // YAML has no NUL character, and yaml-cpp misreads it: one among the first bytes makes it decode the whole text
+    // as UTF-16 or UTF-32 (into texts that are no UTF-8); one further on it reads with the next character as an
+    // escape (NUL and "n" become a line break).
+    if (text.find('\0') != std::string_view::npos) {
+        throw ConfigError::with_cause(message, std::string(messages::YAML_NUL_CHARACTER));
+    }
     std::vector<YAML::Node> documents;
     try {
         documents = YAML::LoadAll(std::string(text));
