@@ -1,7 +1,14 @@
-// The YAML reader takes every text as UTF-8 YAML, as the configuration's files are, whatever their first bytes.
+// The YAML reader around yaml-cpp's faults: NUL, which it misreads, is refused, and a stream's documents are counted
+// before any is read, since it reads some texts as endless documents.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <future>
+#include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/config/config_error.hpp"
@@ -12,6 +19,26 @@ namespace velmo::config {
 namespace {
 
 using namespace std::string_literals;
+
+/// The cause chain of the refusal of `text`, or nothing when it reads; a reading that has not ended within a bound
+/// stops the test program (it once never ended).
+std::vector<std::string> refusal_of(const std::string& text) {
+    auto outcome = std::make_shared<std::promise<std::vector<std::string>>>();
+    std::future<std::vector<std::string>> reading = outcome->get_future();
+    std::thread([text, outcome] {
+        try {
+            (void)read_yaml_document(text, "p.yaml");
+            outcome->set_value({});
+        } catch (const ConfigError& error) {
+            outcome->set_value(error.chain());
+        }
+    }).detach();
+    if (reading.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+        std::fprintf(stderr, "reading %s did not end\n", text.c_str());
+        std::abort();
+    }
+    return reading.get();
+}
 
 TEST(YamlDocument, RefusesNulWhichYamlCppMisreads) {
     struct Case {
@@ -28,13 +55,18 @@ TEST(YamlDocument, RefusesNulWhichYamlCppMisreads) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        try {
-            (void)read_yaml_document(c.text, "p.yaml");
-            ADD_FAILURE() << "accepted";
-        } catch (const ConfigError& error) {
-            EXPECT_EQ(error.chain(), (std::vector<std::string>{"Failed to parse YAML config file: p.yaml",
-                                                               "NUL is not a YAML character"}));
-        }
+        EXPECT_EQ(refusal_of(c.text), (std::vector<std::string>{"Failed to parse YAML config file: p.yaml",
+                                                                "NUL is not a YAML character"}));
+    }
+}
+
+TEST(YamlDocument, CountsDocumentsBeforeReadingThem) {
+    // yaml-cpp reads what follows a "," after a top-level flow collection as endless empty documents.
+    for (const std::string& text : {"{c},"s, "[a],\n"s, "a: 1\n---\nb: 2\n"s}) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(refusal_of(text), (std::vector<std::string>{"Failed to parse YAML config file: p.yaml",
+                                                              "deserializing from YAML containing more than one "
+                                                              "document is not supported"}));
     }
 }
 
