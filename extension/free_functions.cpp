@@ -42,7 +42,6 @@ namespace velmo::extension {
 namespace {
 
 constexpr std::uint64_t DEFAULT_NUM_ACCOUNTS = 3;
-constexpr auto KELVIN_PER_VMO_FLOAT = static_cast<double>(ledger::KELVIN_PER_VMO);
 
 using SeedSpan = std::span<const std::uint8_t, ledger::KEYPAIR_SECRET_KEY_BYTES>;
 
@@ -105,9 +104,9 @@ InstructionObject transfer_instruction(const PublicKeyObject& from, const Public
     return {transaction::transfer_instruction(from.value, to.value, kelvin)};
 }
 
-double vmo_to_kelvin(double vmo) { return vmo * KELVIN_PER_VMO_FLOAT; }
+double vmo_to_kelvin(double vmo) { return vmo * ledger::KELVIN_PER_VMO_FLOAT; }
 
-double kelvin_to_vmo(double kelvin) { return kelvin / KELVIN_PER_VMO_FLOAT; }
+double kelvin_to_vmo(double kelvin) { return kelvin / ledger::KELVIN_PER_VMO_FLOAT; }
 
 PyMethodDef ACCOUNT_DEFAULTS[] = {
     pyapi::function<"get_default_num_accounts", &get_default_num_accounts>(

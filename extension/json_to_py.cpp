@@ -62,10 +62,12 @@ void set_item(PyObject* dict, const char* key, pyapi::Ref value) {
 
 pyapi::Ref json_value_to_py(const nlohmann::ordered_json& value) { return convert(value, 0); }
 
-pyapi::Ref record_to_py_dict(const nlohmann::ordered_json& value) {
-    pyapi::Ref object = json_value_to_py(value);
-    if (!PyDict_Check(object.get())) throw plain_error(messages::EXPECTED_DICT_FROM_RECORD);
-    return object;
+pyapi::Ref byte_values_to_py(const std::uint8_t* bytes, std::size_t count) {
+    pyapi::Ref list = pyapi::check(PyList_New(static_cast<Py_ssize_t>(count)));
+    for (std::size_t i = 0; i < count; ++i) {
+        pyapi::check(PyList_SetItem(list.get(), static_cast<Py_ssize_t>(i), pyapi::to_python(bytes[i]).release()));
+    }
+    return list;
 }
 
 pyapi::Ref derived_keypair_info_to_py(const keyring::DerivedKeypairInfo& info) {

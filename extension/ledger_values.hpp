@@ -38,4 +38,27 @@ struct ToPython<ledger::Pubkey> {
     static Ref convert(const ledger::Pubkey& key) { return new_instance(extension::PublicKeyObject{key}); }
 };
 
+/// A signature the kit hands back becomes a new PySignature.
+template <>
+struct ToPython<ledger::Signature> {
+    static Ref convert(const ledger::Signature& signature) {
+        return new_instance(extension::SignatureObject{signature});
+    }
+};
+
+// A key, signature or hash parameter of a kit operation takes only an instance of its value class, whose bytes
+// are copied out under a shared borrow.
+template <>
+struct FromPython<ledger::Pubkey> {
+    static ledger::Pubkey convert(PyObject* object) { return Shared<extension::PublicKeyObject>(object)->value; }
+};
+template <>
+struct FromPython<ledger::Signature> {
+    static ledger::Signature convert(PyObject* object) { return Shared<extension::SignatureObject>(object)->value; }
+};
+template <>
+struct FromPython<ledger::Hash> {
+    static ledger::Hash convert(PyObject* object) { return Shared<extension::HashObject>(object)->value; }
+};
+
 }  // namespace velmo::pyapi

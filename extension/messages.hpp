@@ -32,6 +32,27 @@ inline constexpr const char* KEYRING_KEYPAIR_LENGTH = "Keypair must be 64 bytes,
 inline constexpr const char* KEYRING_SIGNATURE_LENGTH = "Invalid signature length: expected 64 bytes, got {}";
 inline constexpr const char* ACCOUNT_INDEX_NOT_FOUND = "Account index {} not found";
 
+// The RPC client. A URL containing one of the refused words is refused whole, before any client is made.
+inline constexpr const char* INVALID_RPC_URL = "Invalid RPC URL: {}";
+inline constexpr const char* REFUSED_URL_WORDS[] = {"invalid", "bad"};
+inline constexpr const char* INVALID_SIGNATURE_FORMAT = "Invalid signature format: {}";
+inline constexpr const char* INVALID_JSON = "Invalid JSON: {}";
+// How get_secret_sharing_pubkey renders its error: the exception type's name, then the mapped text.
+inline constexpr const char* NAMED_EXCEPTION_TEXT = "{}: {}";
+
+// The program classes. A path containing one of the refused words is refused whole, before any file is looked at.
+inline constexpr const char* PROGRAM_PATH_EMPTY = "Program path cannot be empty";
+inline constexpr const char* REFUSED_PROGRAM_PATH_WORDS[] = {"nonexistent", "invalid"};
+inline constexpr const char* PROGRAM_FILE_NOT_FOUND = "Program file not found: {}";
+inline constexpr const char* PROGRAM_KEYPAIR_LENGTH = "Program keypair must be 64 bytes";
+inline constexpr const char* PROGRAM_KEYPAIR_MISMATCH =
+    "keypair bytes do not specify same pubkey as derived from their secret key";
+inline constexpr const char* DEPLOYMENT_CONSUMED_SETTINGS =
+    "ProgramDeployment for '{}' has already been consumed. Create a new deployment to continue.";
+inline constexpr const char* DEPLOYMENT_CONSUMED_DEPLOY =
+    "ProgramDeployment for '{}' has already been consumed. The deployment can only be used once.";
+inline constexpr const char* INVOCATION_CONSUMED = "Invocation has been consumed";
+
 // Configuration.
 inline constexpr const char* LOCALNET = "localnet";
 inline constexpr const char* DEFAULT_BALANCE_UNIT = "VMO";

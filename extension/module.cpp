@@ -8,8 +8,11 @@
 #include "extension/keyring_providers.hpp"
 #include "extension/ledger_values.hpp"
 #include "extension/messages.hpp"
+#include "extension/program_deployment.hpp"
+#include "extension/program_invocation.hpp"
 #include "extension/pyapi/class_builder.hpp"
 #include "extension/pyapi/errors.hpp"
+#include "extension/rpc_client.hpp"
 #include "extension/secret_sharing.hpp"
 #include "extension/transaction_builder.hpp"
 #include "extension/velmo_exception.hpp"
@@ -38,11 +41,16 @@ constexpr RegistrationStep REGISTRATION[] = {
     &pyapi::add_class<WalletObject>,
     &pyapi::add_class<InMemoryWalletProviderObject>,
     &pyapi::add_class<FileWalletProviderObject>,
+    &pyapi::add_class<RpcClientObject>,
     &pyapi::add_class<TransactionBuilderObject>,
+    &pyapi::add_class<ProgramDeploymentObject>,
+    &pyapi::add_class<ProgramInvocationObject>,
+    &pyapi::add_class<LoaderTypeObject>,
     &pyapi::add_class<ConfigObject>,
     &register_constants,                   // FILE_STORAGE_AVAILABLE, KELVIN_PER_VMO
     &register_key_functions,               // generate_keypair ... kelvin_to_vmo
     &register_mnemonic_keyring_functions,  // create_keyring_with_mnemonic ... recover_wallet_from_mnemonic
+    &register_airdrop_function,            // airdrop_vmo
     &register_secret_functions,            // encrypt_secret
     &register_network_functions,           // get_rpc_url_for_network, list_available_networks
     &register_exception,                   // VelmoException, always last

@@ -2,6 +2,7 @@
 // Arguments that carry secrets (key bytes, passwords, mnemonic phrases) are converted straight into the
 // kit's self-wiping buffers, so the extension's own copy is wiped when the call ends. (The caller's Python
 // object is the caller's: it stays as it was.) Secret results leave the same way.
+#include <cstddef>
 #include <cstdint>
 #include <vector>
 
@@ -21,6 +22,24 @@ struct FromPython<crypto::SecretBytes> {
         crypto::SecretBytes secret(bytes);
         crypto::wipe(bytes.data(), bytes.size());
         return secret;
+    }
+};
+
+/// A parameter that accepts only a bytes object (not bytearray, not a sequence) and holds secret bytes, such as
+/// a key pair's 64-byte form: copied straight from the object into a self-wiping buffer.
+struct SecretBytesObject {
+    crypto::SecretBytes bytes;
+};
+
+template <>
+struct FromPython<SecretBytesObject> {
+    static SecretBytesObject convert(PyObject* object) {
+        if (!PyBytes_Check(object)) raise_wrong_type(object, "bytes");
+        char* data = nullptr;
+        Py_ssize_t size = 0;
+        check(PyBytes_AsStringAndSize(object, &data, &size));
+        return {crypto::SecretBytes(crypto::ByteView(reinterpret_cast<const crypto::Byte*>(data),
+                                                     static_cast<std::size_t>(size)))};
     }
 };
 

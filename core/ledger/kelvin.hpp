@@ -5,5 +5,7 @@
 namespace velmo::ledger {
 
 inline constexpr std::uint64_t KELVIN_PER_VMO = 1'000'000'000;
+/// The same as a double, for amounts that Python gives in VMO as floats.
+inline constexpr double KELVIN_PER_VMO_FLOAT = static_cast<double>(KELVIN_PER_VMO);
 
 }  // namespace velmo::ledger

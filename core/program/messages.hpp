@@ -1,6 +1,6 @@
 #pragma once
-// The fixed texts of program deployment: why a program file is not read or not recognised as a program, why a
-// wait gives up, and why a deployment stops.
+// The fixed texts of program deployment and invocation: why a program file is not read or not recognised as a
+// program, why a wait gives up, why a deployment stops, and what an invocation reports.
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -87,5 +87,12 @@ inline std::string failed_to_serialize(std::string_view reason) {
 
 /// The broken invariant of a clock that reads before the Unix epoch.
 inline constexpr std::string_view FAILED_TO_GET_CURRENT_TIME = "Failed to get current time";
+
+// Invocation.
+inline constexpr std::string_view INSTRUCTION_DATA_EMPTY = "Instruction data is empty";
+/// The line a successful simulation writes to standard output (the kit's only output there).
+inline constexpr std::string_view SIMULATION_PASSED = "Program invocation simulation passed";
+/// The broken invariant of a clock that reads before the Unix epoch, as an invocation words it.
+inline constexpr std::string_view TIME_WENT_BACKWARDS = "Time went backwards";
 
 }  // namespace velmo::program::messages

@@ -20,8 +20,9 @@
 // function throws reaches Python through call_guarded (errors.hpp).
 //
 // A service method is a blocking method of a class that holds a kit service (ServiceClass, blocking.hpp): the
-// row names the service's own member function, and the call borrows the object shared, converts the arguments,
-// takes its own reference to the service and runs the member function through execute_async.
+// row names the service's own member function (or a function that takes the service first, where the method
+// fixes some of the operation's arguments itself), and the call borrows the object shared, converts the
+// arguments, takes its own reference to the service and runs the operation through execute_async.
 //
 // Options after the documentation change one row of any kind:
 //     pyapi::result_as<T>            the result becomes T{result} before it is converted (a class of its own)
@@ -318,6 +319,20 @@ PyObject* static_trampoline(PyObject*, PyObject* const* args, Py_ssize_t nargs, 
         Policy::library_errors);
 }
 
+/// The C++ parameters of a service row that are no Python parameters: none for a member function of the service,
+/// one (the service) for a function that takes the service first.
+template <auto Fn>
+inline constexpr std::size_t SERVICE_PARAMETERS = std::is_member_function_pointer_v<decltype(Fn)> ? 0 : 1;
+
+template <auto Fn, class Service, class... Arguments>
+decltype(auto) run_operation(Service& service, Arguments&&... arguments) {
+    if constexpr (SERVICE_PARAMETERS<Fn> == 0) {
+        return (service.*Fn)(std::forward<Arguments>(arguments)...);
+    } else {
+        return Fn(service, std::forward<Arguments>(arguments)...);
+    }
+}
+
 template <class T, FixedString Name, auto Fn, class Policy, FixedString... Specs>
 PyObject* service_trampoline(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
     return call_guarded(
@@ -326,11 +341,12 @@ PyObject* service_trampoline(PyObject* self, PyObject* const* args, Py_ssize_t n
             Slots<sizeof...(Specs)> slots{};
             shape.bind(args, nargs, kwnames, slots.data());
             const Shared<T> held_self(self);
-            return invoke<ArgumentsOf<Fn>, 0, Policy>(shape, slots.data(), [&](auto&&... arguments) {
-                return call_service(*held_self, [&](auto& service) {
-                    return (service.*Fn)(std::forward<decltype(arguments)>(arguments)...);
+            return invoke<ArgumentsOf<Fn>, SERVICE_PARAMETERS<Fn>, Policy>(
+                shape, slots.data(), [&](auto&&... arguments) {
+                    return call_service(*held_self, [&](auto& service) {
+                        return run_operation<Fn>(service, std::forward<decltype(arguments)>(arguments)...);
+                    });
                 });
-            });
         },
         Policy::library_errors);
 }
@@ -400,10 +416,12 @@ PyMethodDef static_method(const char* doc, Options...) {
             FASTCALL_FLAGS | METH_STATIC, detail::row_documentation<T, Name, false, Specs...>(doc)};
 }
 
-/// A blocking method of the service class T: `name($self, params)`; Fn is a member function of T's kit service.
+/// A blocking method of the service class T: `name($self, params)`; Fn is a member function of T's kit service,
+/// or a function that takes the service first (an operation whose other arguments the method fixes itself).
 template <ServiceClass T, FixedString Name, auto Fn, FixedString... Specs, class... Options>
 PyMethodDef service_method(const char* doc, Options...) {
-    static_assert(detail::arity<Fn>() == sizeof...(Specs), "one parameter name per parameter of the operation");
+    static_assert(detail::arity<Fn>() == detail::SERVICE_PARAMETERS<Fn> + sizeof...(Specs),
+                  "one parameter name per parameter of the operation");
     using Policy = detail::RowPolicy<Options...>;
     return {Name.text, detail::as_cfunction(&detail::service_trampoline<T, Name, Fn, Policy, Specs...>),
             FASTCALL_FLAGS, detail::row_documentation<T, Name, true, Specs...>(doc)};

@@ -96,6 +96,9 @@ private:
     void note_references() { references_seen = self.lock().use_count() - 1; }  // less the lock's own
 };
 
+/// An operation whose other argument the method fixes itself: a function that takes the service first.
+std::string twice(Service& service, std::string_view text) { return service.repeat(text, 2); }
+
 struct ServiceObject {
     static constexpr const char* PYTHON_NAME = "Service";
     static PyTypeObject* python_type();
@@ -106,6 +109,7 @@ PyTypeObject* ServiceObject::python_type() {
     using S = ServiceObject;
     static PyMethodDef methods[] = {
         pyapi::service_method<S, "repeat", &Service::repeat, "text", "times">("Repeat a text"),
+        pyapi::service_method<S, "twice", &twice, "text">("Repeat a text twice"),
         pyapi::service_method<S, "sample", &Service::sample, "name">("One record"),
         pyapi::service_method<S, "samples", &Service::samples, "count">("Records, the first present"),
         pyapi::service_method<S, "byte_count", &Service::byte_count, "bytes">("Count bytes"),
@@ -174,6 +178,15 @@ TEST_F(ServiceRows, TheCallHoldsItsOwnReferenceToTheService) {
     EXPECT_EQ(call("repeat", "'x', 1,"), "'x'");
     EXPECT_EQ(m_service->references_seen, 2);  // the object's and the call's
     EXPECT_EQ(m_service->self.use_count(), 1);  // the call's is gone again
+}
+
+TEST_F(ServiceRows, AFunctionTakingTheServiceFirstBindsTheRestOfItsParameters) {
+    EXPECT_EQ(call("twice", "'ab',"), "'abab'");
+    EXPECT_EQ(m_service->references_seen, 2);
+    EXPECT_EQ(call("twice", "'ab', 2,"), "TypeError: Service.twice() takes exactly 1 argument (2 given)");
+    pyapi::Ref method = pyapi::check(PyObject_GetAttrString(m_object.get(), "twice"));
+    pyapi::Ref signature = pyapi::check(PyObject_GetAttrString(method.get(), "__text_signature__"));
+    EXPECT_EQ(repr_of(signature.get()), "'($self, text)'");
 }
 
 TEST_F(ServiceRows, RecordsBecomeDictsInWrittenOrder) {

@@ -18,12 +18,13 @@ REGISTRATION_ORDER = [
     "get_default_num_accounts", "get_kelvin_per_vmo",
     "PyHash", "PyPublicKey", "SecretSharingPubkey", "PySignature", "PyAccountMeta", "PyInstruction",
     "DerivedKeypair", "Keyring", "InMemoryKeyringProvider", "FileKeyringProvider", "Account", "Wallet",
-    "InMemoryWalletProvider", "FileWalletProvider", "PyTransactionBuilder", "PyConfig",
+    "InMemoryWalletProvider", "FileWalletProvider", "PyHttpRpcClient", "PyTransactionBuilder",
+    "PyProgramDeployment", "PyProgramInvocation", "PyLoaderType", "PyConfig",
     "FILE_STORAGE_AVAILABLE", "KELVIN_PER_VMO",
     "generate_keypair", "keypair_from_seed", "keypair_from_mnemonic", "generate_mnemonic", "keypair_from_file",
     "public_key_from_keypair", "sign", "verify", "transfer_instruction", "vmo_to_kelvin", "kelvin_to_vmo",
     "create_keyring_with_mnemonic", "recover_keyring_from_mnemonic", "create_wallet_with_mnemonic",
-    "recover_wallet_from_mnemonic",
+    "recover_wallet_from_mnemonic", "airdrop_vmo",
     "encrypt_secret", "get_rpc_url_for_network", "list_available_networks",
     "VelmoException",
 ]
@@ -37,7 +38,9 @@ TEXT_SIGNATURES = {
     "DerivedKeypair": None, "Keyring": "(name, keypair, mnemonic=None, derivation_path=None)",
     "InMemoryKeyringProvider": "()", "FileKeyringProvider": "(base_dir)", "Account": None,
     "Wallet": "(name, keypair, mnemonic=None, derivation_path=None)", "InMemoryWalletProvider": "()",
-    "FileWalletProvider": "(base_dir)", "PyTransactionBuilder": "(payer, valid_from, config_hash_prefix)",
+    "FileWalletProvider": "(base_dir)", "PyHttpRpcClient": "(url)",
+    "PyTransactionBuilder": "(payer, valid_from, config_hash_prefix)",
+    "PyProgramDeployment": "(program_path)", "PyProgramInvocation": "(program_id)", "PyLoaderType": None,
     "PyConfig": "(network=None)",
     "generate_keypair": "()", "keypair_from_seed": "(seed)",
     "keypair_from_mnemonic": "(mnemonic_phrase, passphrase=None)", "generate_mnemonic": "()",
@@ -46,6 +49,7 @@ TEXT_SIGNATURES = {
     "vmo_to_kelvin": "(vmo)", "kelvin_to_vmo": "(kelvin)",
     "create_keyring_with_mnemonic": "(name)", "recover_keyring_from_mnemonic": "(name, mnemonic)",
     "create_wallet_with_mnemonic": "(name)", "recover_wallet_from_mnemonic": "(name, mnemonic)",
+    "airdrop_vmo": "(client, pubkey, vmo_amount)",
     "encrypt_secret": "(secret, creator_pubkey, sk_pub)", "get_rpc_url_for_network": "(network)",
     "list_available_networks": "()",
 }
@@ -116,7 +120,7 @@ def test_classes_compare_by_identity_and_are_final(name):
         type("Sub", (cls,), {})
 
 
-@pytest.mark.parametrize("name", ["SecretSharingPubkey", "DerivedKeypair", "Account"])
+@pytest.mark.parametrize("name", ["SecretSharingPubkey", "DerivedKeypair", "Account", "PyLoaderType"])
 def test_classes_without_constructor_refuse_instances(name):
     with pytest.raises(TypeError, match=f"cannot create '{name}' instances|cannot create 'velmo_py_cdk.{name}' instances"):
         getattr(module, name)()
@@ -129,6 +133,9 @@ def test_deprecated_twins_say_so():
     for name in ["create_wallet_with_mnemonic", "recover_wallet_from_mnemonic"]:
         assert getattr(module, name).__doc__.startswith("Deprecated: Use"), name
     assert module.PyTransactionBuilder.sign.__doc__ == "Deprecated: Use sign_with_keyring instead"
+    for cls, name in [("PyProgramDeployment", "deploy"), ("PyProgramInvocation", "invoke"),
+                      ("PyProgramInvocation", "simulate")]:
+        assert getattr(getattr(module, cls), name).__doc__ == f"Deprecated: Use {name}_with_keyring instead"
 
 
 def test_only_the_entry_point_is_exported():

@@ -32,7 +32,7 @@ TEST(Fill, PlaceholdersTakeTheValuesInOrder) {
     }
 }
 
-TEST(DebugQuoted, EscapesQuotesBackslashesAndControls) {
+TEST(DebugQuoted, EscapesQuotesBackslashesControlsAndWhatDoesNotPrint) {
     struct Case {
         const char* name;
         std::string_view text;
@@ -46,6 +46,12 @@ TEST(DebugQuoted, EscapesQuotesBackslashesAndControls) {
         {"c1-control", "\xc2\x85", R"("\u{85}")"},
         {"other-non-ascii-as-is", "\xc3\xa9\xe2\x82\xac", "\"\xc3\xa9\xe2\x82\xac\""},
         {"single-quote-as-is", "it's", R"("it's")"},
+        {"combining-mark", "e\xcc\x81", R"("e\u{301}")"},
+        {"no-break-space-and-soft-hyphen", "\xc2\xa0\xc2\xad", R"("\u{a0}\u{ad}")"},
+        {"line-separator-and-private-use", "\xe2\x80\xa8\xee\x80\x80", R"("\u{2028}\u{e000}")"},
+        {"unassigned", "\xcd\xb8", R"("\u{378}")"},
+        {"astral-printable-as-is", "\xf0\x9f\x98\x80", "\"\xf0\x9f\x98\x80\""},
+        {"not-utf8-as-is", "a\xff\xc3", "\"a\xff\xc3\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,0 +1,341 @@
+"""How PyHttpRpcClient fails: the kit's errors through the three error paths (the bracketed text, the error's own
+text, and get_secret_sharing_pubkey's text with the type's name in front) for an HTTP error status with a body,
+a JSON-RPC error object, a reply that is no JSON and an endpoint nobody listens on; the URL check of the
+constructor; argument errors that name their parameter; the methods' own checks, which send nothing; and that
+neither a refused argument nor a failed call leaves a trace."""
+
+import json
+import re
+import socket
+import textwrap
+
+import pytest
+
+import velmo_py_cdk as velmo
+from helpers import ReentrantIndex, printed_by_subprocess, raises_coded, raises_noted, raises_text
+
+KEY = velmo.PyPublicKey(bytes([7]) * 32)
+SIGNATURE = velmo.PySignature(bytes([9]) * 64)
+EMPTY_EPOCH_CHANGE = json.dumps({"newEpoch": 1, "validators": []})
+
+
+@pytest.fixture
+def client(node):
+    return velmo.PyHttpRpcClient(node.url)
+
+
+def closed_port():
+    """A port of the loopback address that nobody listens on (bound once, then released)."""
+    with socket.socket() as probe:
+        probe.bind(("127.0.0.1", 0))
+        return probe.getsockname()[1]
+
+
+# Each method with its error path: the bracketed text, the error's own text, or the bracketed text after the
+# exception type's name.
+BRACKETED, OWN_TEXT, NAMED = "bracketed", "own text", "named"
+METHODS = [
+    pytest.param(lambda c: c.get_balance(KEY), BRACKETED, id="get_balance"),
+    pytest.param(lambda c: c.get_transaction_count(), BRACKETED, id="get_transaction_count"),
+    pytest.param(lambda c: c.request_airdrop_and_confirm(KEY, 1), BRACKETED, id="request_airdrop_and_confirm"),
+    pytest.param(lambda c: c.get_epoch_info(), BRACKETED, id="get_epoch_info"),
+    pytest.param(lambda c: c.get_multiple_accounts([KEY]), BRACKETED, id="get_multiple_accounts"),
+    pytest.param(lambda c: c.send_admin_transaction(EMPTY_EPOCH_CHANGE), BRACKETED, id="send_admin_transaction"),
+    pytest.param(lambda c: c.get_health(), OWN_TEXT, id="get_health"),
+    pytest.param(lambda c: c.is_blockhash_valid(velmo.PyHash(bytes(32))), OWN_TEXT, id="is_blockhash_valid"),
+    pytest.param(lambda c: c.get_config_hash_prefix(), OWN_TEXT, id="get_config_hash_prefix"),
+    pytest.param(lambda c: c.request_airdrop(KEY, 1), OWN_TEXT, id="request_airdrop"),
+    pytest.param(lambda c: velmo.airdrop_vmo(c, KEY, 1.0), OWN_TEXT, id="airdrop_vmo"),
+    pytest.param(lambda c: c.get_secret_sharing_pubkey(), NAMED, id="get_secret_sharing_pubkey"),
+]
+
+
+def text_of(path, bracketed, own):
+    return {BRACKETED: bracketed, OWN_TEXT: own, NAMED: "VelmoException: " + bracketed}[path]
+
+
+# Each row: the node's knob, then the error's bracketed text and its own text.
+REPLIES = [
+    pytest.param({"kind": "http", "status": 500, "body": "boom"}, "[Network:2003] boom", "RPC error: boom",
+                 id="http-500-with-body"),
+    pytest.param({"kind": "http", "status": 503, "contentType": "application/json",
+                  "body": '{"jsonrpc": "2.0", "id": 1, "error": {"code": -32005, "message": "node is behind"}}'},
+                 "[Network:2003] node is behind", "RPC error: node is behind", id="http-503-with-error-object"),
+    pytest.param({"kind": "rpcError", "code": -32000, "message": "busy"}, "[Network:2003] busy", "RPC error: busy",
+                 id="json-rpc-error"),
+    pytest.param({"kind": "rpcError", "code": -32601, "message": "unknown method"},
+                 "[Network:2002] unknown method", "RPC error: unknown method", id="json-rpc-error-method"),
+    pytest.param({"kind": "rpcError", "code": -32601, "message": "Method not found"},
+                 "[Network:2003] Method not found", "RPC error: Method not found", id="json-rpc-error-case-counts"),
+    pytest.param({"kind": "rpcError", "code": -32000, "message": "connection lost"},
+                 "[Network:2001] connection lost", "RPC error: connection lost", id="json-rpc-error-connection"),
+    pytest.param({"kind": "rpcError", "code": -32000, "message": "rate limited", "data": {"retry": 2}},
+                 '[Network:2004] rate limited (data: {"retry":2})', 'RPC error: rate limited (data: {"retry":2})',
+                 id="json-rpc-error-with-data"),
+    pytest.param({"kind": "http", "status": 200, "body": "not json"},
+                 "[Internal:9001] Network error: error decoding response body: expected ident at line 1 column 2",
+                 "Network error: error decoding response body: expected ident at line 1 column 2",
+                 id="reply-not-json"),
+    pytest.param({"kind": "http", "status": 200, "contentType": "application/json",
+                  "body": '{"jsonrpc": "2.0", "id": 1}'},
+                 "[Network:2003] Missing 'result' field in response", "RPC error: Missing 'result' field in response",
+                 id="reply-without-result"),
+]
+
+
+@pytest.mark.parametrize(("call", "path"), METHODS)
+@pytest.mark.parametrize(("knob", "bracketed", "own"), REPLIES)
+def test_node_failures_reach_python_by_the_methods_error_path(client, node, call, path, knob, bracketed, own):
+    node.add_knob(**knob)
+    with raises_text(text_of(path, bracketed, own)):
+        call(client)
+    # A failed call leaves the object as usable as before.
+    assert client.get_health() == '"ok"'
+
+
+@pytest.mark.parametrize(("call", "path"), METHODS)
+def test_unreachable_endpoint_is_a_network_error(call, path):
+    port = closed_port()
+    with pytest.raises(velmo.VelmoException) as raised:
+        call(velmo.PyHttpRpcClient(f"http://127.0.0.1:{port}"))
+    detail = f"Network error: Failed to connect to 127.0.0.1 port {port} after [0-9]+ ms: Couldn't connect to server"
+    assert re.fullmatch(re.escape(text_of(path, "[Internal:9001] @", "@")).replace("@", detail), str(raised.value))
+    assert len(raised.value.args) == 1 and not hasattr(raised.value, "code")
+
+
+@pytest.mark.parametrize(("call", "text"), [
+    pytest.param(lambda c: c.get_balance(KEY),
+                 '[Network:2003] Failed to parse result: invalid type: string "many", expected struct '
+                 "GetBalanceResponse", id="bracketed"),
+    pytest.param(lambda c: c.get_config_hash_prefix(),
+                 'RPC error: Failed to parse result: invalid type: string "many", expected struct '
+                 "GetRecentValidatorConfigHashResponse", id="own-text"),
+    pytest.param(lambda c: c.send_transaction(b"\x00"),
+                 "[Network:2003] Invalid signature format: string decoded to wrong size for signature",
+                 id="send-no-signature"),
+    pytest.param(lambda c: c.request_airdrop(KEY, 1),
+                 "RPC error: Invalid signature format: string decoded to wrong size for signature",
+                 id="airdrop-no-signature"),
+])
+def test_results_that_do_not_read(client, node, call, text):
+    node.add_knob(kind="result", result="many")
+    with raises_text(text):
+        call(client)
+
+
+@pytest.mark.parametrize(("result", "text"), [
+    pytest.param({"epoch": 1}, "Missing pubkey field in getSecretSharingPubkey response", id="no-pubkey"),
+    pytest.param({"pubkey": "aa", "epoch": -1}, "Invalid epoch field in getSecretSharingPubkey response",
+                 id="negative-epoch"),
+    pytest.param({"pubkey": "aa"}, "Missing epoch field in getSecretSharingPubkey response: network may not have "
+                                   "completed the DKG ceremony", id="no-epoch"),
+])
+def test_threshold_key_replies(client, node, result, text):
+    node.add_knob(kind="result", method="getSecretSharingPubkey", result=result)
+    with raises_text(f"VelmoException: [Network:2003] {text}"):
+        client.get_secret_sharing_pubkey()
+
+
+# The constructor.
+
+@pytest.mark.parametrize("url", ["http://bad.example", "https://node.invalid:4104", "http://10.0.0.1/?q=bad"])
+def test_urls_naming_bad_or_invalid_are_refused(url):
+    with raises_coded(f"Invalid RPC URL: {url}", 2004):
+        velmo.PyHttpRpcClient(url)
+
+
+def test_the_url_check_keeps_case(node):
+    assert velmo.PyHttpRpcClient(node.url + "/INVALID/BAD").get_health() == '"ok"'
+
+
+@pytest.mark.parametrize(("url", "text"), [
+    pytest.param("", 'Network error: invalid URL "": relative URL without a base', id="empty"),
+    pytest.param("not a url", 'Network error: invalid URL "not a url": relative URL without a base', id="no-url"),
+    pytest.param("ftp://127.0.0.1", 'Network error: unsupported URL scheme "ftp" in "ftp://127.0.0.1": only http '
+                                    "and https are allowed", id="other-scheme"),
+])
+def test_other_urls_fail_at_the_first_request(url, text):
+    client = velmo.PyHttpRpcClient(url=url)
+    with raises_text(text):
+        client.get_health()
+
+
+# Arguments. Each row is refused before anything is sent.
+
+@pytest.mark.parametrize(("call", "error", "message", "parameter"), [
+    pytest.param(lambda c: c.get_balance("abc"), TypeError, "'str' object cannot be converted to 'PyPublicKey'",
+                 "pubkey", id="key-as-text"),
+    pytest.param(lambda c: c.get_transaction(str(SIGNATURE)), TypeError,
+                 "'str' object cannot be converted to 'PySignature'", "signature", id="signature-as-text"),
+    pytest.param(lambda c: c.is_blockhash_valid(KEY), TypeError, "'PyPublicKey' object cannot be converted to "
+                 "'PyHash'", "blockhash", id="key-as-hash"),
+    pytest.param(lambda c: c.request_airdrop(KEY, -1), OverflowError, "can't convert negative int to unsigned",
+                 "amount", id="negative-amount"),
+    pytest.param(lambda c: c.request_airdrop(KEY, 2**64), OverflowError, "int too big to convert", "amount",
+                 id="amount-above-u64"),
+    pytest.param(lambda c: c.request_airdrop(KEY, 1.5), TypeError, "'float' object cannot be interpreted as an "
+                 "integer", "amount", id="float-amount"),
+    pytest.param(lambda c: c.send_transaction("AQID"), TypeError, "'str' object cannot be converted to 'bytes'",
+                 "transaction", id="transaction-as-text"),
+    pytest.param(lambda c: c.send_and_confirm_transaction([1, 256]), OverflowError,
+                 "out of range integral type conversion attempted", "transaction", id="byte-above-255"),
+    pytest.param(lambda c: c.get_signature_statuses(str(SIGNATURE)), TypeError,
+                 "'str' object cannot be converted to 'Sequence'", "signatures", id="signatures-as-one-text"),
+    pytest.param(lambda c: c.get_signature_statuses([SIGNATURE]), TypeError,
+                 "'PySignature' object cannot be converted to 'str'", "signatures", id="signature-objects"),
+    pytest.param(lambda c: c.get_multiple_accounts(str(KEY)), TypeError,
+                 "'str' object cannot be converted to 'Sequence'", "pubkeys", id="pubkeys-as-one-text"),
+    pytest.param(lambda c: c.get_multiple_accounts([KEY, str(KEY)]), TypeError,
+                 "'str' object cannot be converted to 'PyPublicKey'", "pubkeys", id="one-pubkey-as-text"),
+    pytest.param(lambda c: c.get_blocks(None, None), TypeError,
+                 "'NoneType' object cannot be interpreted as an integer", "start_height", id="start-height-none"),
+    pytest.param(lambda c: c.get_block(-1), OverflowError, "can't convert negative int to unsigned",
+                 "block_height", id="negative-height"),
+    pytest.param(lambda c: c.get_triggered_transactions(KEY, -1), OverflowError,
+                 "out of range integral type conversion attempted", "limit", id="negative-limit"),
+    pytest.param(lambda c: c.get_triggered_transactions(KEY, 2**32), OverflowError,
+                 "out of range integral type conversion attempted", "limit", id="limit-above-u32"),
+    pytest.param(lambda c: c.get_block_height_with_config(-1), OverflowError,
+                 "can't convert negative int to unsigned", "min_context_slot", id="negative-min-slot"),
+    pytest.param(lambda c: c.get_fee_for_message(b"msg"), TypeError, "'bytes' object cannot be converted to 'str'",
+                 "message", id="message-as-bytes"),
+    pytest.param(lambda c: c.send_admin_transaction({}), TypeError, "'dict' object cannot be converted to 'str'",
+                 "request_json", id="request-as-dict"),
+    pytest.param(lambda c: velmo.airdrop_vmo(KEY, KEY, 1.0), TypeError,
+                 "'PyPublicKey' object cannot be converted to 'PyHttpRpcClient'", "client", id="airdrop-client"),
+    pytest.param(lambda c: velmo.airdrop_vmo(c, KEY, "1"), TypeError, "must be real number, not str", "vmo_amount",
+                 id="airdrop-amount-as-text"),
+])
+def test_argument_errors_name_their_parameter(client, node, call, error, message, parameter):
+    with raises_noted(error, message, parameter):
+        call(client)
+    assert node.requests() == []
+
+
+@pytest.mark.parametrize(("call", "message"), [
+    pytest.param(lambda c: c.get_blocks(5), "PyHttpRpcClient.get_blocks() missing required argument 'end_height' "
+                 "(pos 2)", id="end-height-has-no-default"),
+    pytest.param(lambda c: c.get_health(True), "PyHttpRpcClient.get_health() takes no arguments (1 given)",
+                 id="surplus"),
+    pytest.param(lambda c: c.get_balance(key=KEY), "PyHttpRpcClient.get_balance() got an unexpected keyword "
+                 "argument 'key'", id="unknown-keyword"),
+    pytest.param(lambda c: velmo.airdrop_vmo(c, KEY), "airdrop_vmo() missing required argument 'vmo_amount' "
+                 "(pos 3)", id="airdrop-missing-amount"),
+])
+def test_binding_errors(client, node, call, message):
+    with pytest.raises(TypeError) as raised:
+        call(client)
+    assert raised.value.args == (message,) and not hasattr(raised.value, "__notes__")
+    assert node.requests() == []
+
+
+@pytest.mark.parametrize(("call", "text"), [
+    pytest.param(lambda c: c.get_signature_statuses([str(SIGNATURE), "abc"]),
+                 "Invalid signature format: string decoded to wrong size for signature", id="short-signature"),
+    pytest.param(lambda c: c.get_signature_statuses(["0OIl"]),
+                 "Invalid signature format: failed to decode string to signature", id="outside-the-alphabet"),
+    pytest.param(lambda c: c.send_admin_transaction("{}"), "Invalid JSON: missing field `newEpoch` at line 1 column 2",
+                 id="epoch-change-empty-object"),
+    pytest.param(lambda c: c.send_admin_transaction("not json"), "Invalid JSON: expected ident at line 1 column 2",
+                 id="epoch-change-not-json"),
+    pytest.param(lambda c: c.send_admin_transaction("[1, []]"), "Invalid JSON: invalid length 2, expected struct "
+                 "SubmitEpochChangeRequest with 3 elements at line 1 column 7", id="epoch-change-short-array"),
+    pytest.param(lambda c: c.send_admin_transaction("[" * 129 + "]" * 129), "Invalid JSON: recursion limit "
+                 "exceeded at line 1 column 129", id="epoch-change-too-deep"),
+    pytest.param(lambda c: c.send_admin_transaction(json.dumps({"newEpoch": 2, "validators": [{
+        "stake": 1, "consensusAddress": "/ip4/1.2.3.4/udp/1", "subdagSyncAddress": "/ip4/1.2.3.4/tcp/2",
+        "networkServiceAddress": "/ip4/1.2.3.4/udp/3", "hostname": "h", "authorityKey": "a", "protocolKey": "p",
+        "networkKey": "n", "signingKey": "s"}]})),
+                 "[Network:2003] Invalid network service address: must be a TCP-host multiaddr of the shape "
+                 "/{ip4,ip6,dns,dns4,dns6}/<host>/tcp/<port> (canonically followed by /http or /https) "
+                 "(got '/ip4/1.2.3.4/udp/3')", id="epoch-change-udp-service-address"),
+    pytest.param(lambda c: c.confirm_transaction("abc"),
+                 "[Network:2003] Invalid signature: string decoded to wrong size for signature",
+                 id="confirm-no-signature"),
+])
+def test_own_checks_send_nothing(client, node, call, text):
+    with raises_text(text) as raised:
+        call(client)
+    assert not hasattr(raised.value, "__notes__")
+    assert node.requests() == []
+
+
+@pytest.mark.parametrize(("request_object", "error", "message"), [
+    pytest.param(object(), AttributeError, "'object' object has no attribute 'signature'", id="no-signature"),
+    pytest.param({"signature": "x"}, AttributeError, "'dict' object has no attribute 'signature'", id="dict"),
+    pytest.param(type("Request", (), {"signature": 5})(), TypeError, "'int' object cannot be converted to 'str'",
+                 id="signature-not-text"),
+])
+def test_workflow_lineage_request_errors_name_no_parameter(client, node, request_object, error, message):
+    with pytest.raises(error) as raised:
+        client.get_workflow_lineage(request_object)
+    assert str(raised.value) == message and not hasattr(raised.value, "__notes__")
+    assert node.requests() == []
+
+
+def test_shared_borrows_coexist(client):
+    """An argument whose conversion makes another call on the same object while the first holds its borrow."""
+    height = client.get_block_height()
+    assert client.get_blocks(ReentrantIndex(client.get_block_height), None) == list(range(height + 1))
+
+
+def test_only_a_call_that_reaches_its_operation_makes_the_runtime(node):
+    """Neither the constructor nor a call refused before its operation starts a thread; the first call that
+    runs does (the shared pool), and later calls reuse it."""
+    script = textwrap.dedent(
+        f"""
+        import os
+        import velmo_py_cdk as velmo
+
+        def threads():
+            return len(os.listdir("/proc/self/task"))
+
+        before = threads()
+        client = velmo.PyHttpRpcClient({node.url!r})
+        refused = [
+            lambda: client.get_balance("abc"),
+            lambda: client.get_signature_statuses(["abc"]),
+            lambda: client.send_admin_transaction("{{}}"),
+            lambda: client.get_workflow_lineage(object()),
+        ]
+        for call in refused:
+            try:
+                call()
+            except Exception:
+                pass
+        after_refusals = threads()
+        client.get_health()
+        after_call = threads()
+        velmo.InMemoryKeyringProvider().list()
+        print(before, after_refusals, after_call, threads())
+        """
+    )
+    before, after_refusals, after_call, after_second = map(int, printed_by_subprocess(script).split())
+    assert before == after_refusals < after_call == after_second
+
+
+def test_a_signal_during_a_call_takes_effect_after_it_returns(node):
+    """The call holds the interpreter lock while it waits: a Python signal handler runs only once the answer
+    is in, and the signal does not break the exchange."""
+    node.add_knob(kind="delay", method="getHealth", ms=1000)
+    script = textwrap.dedent(
+        f"""
+        import signal
+        import time
+        import velmo_py_cdk as velmo
+
+        def interrupt(*_):
+            raise KeyboardInterrupt
+
+        client = velmo.PyHttpRpcClient({node.url!r})
+        signal.signal(signal.SIGALRM, interrupt)
+        start = time.monotonic()
+        signal.setitimer(signal.ITIMER_REAL, 0.2)
+        try:
+            client.get_health()
+        except KeyboardInterrupt:
+            print(time.monotonic() - start)
+        """
+    )
+    assert float(printed_by_subprocess(script)) >= 1.0
+    assert [entry["method"] for entry in node.requests()] == ["getHealth"]
