@@ -232,8 +232,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string body(fuzz::text_of(data, size));
     const std::optional<Json> tree = parse(body);
     // What the operations decode: "result" of an object without "error".
-    const Json* result =
-        tree && tree->is_object() && !tree->contains("error") && tree->contains("result") ? &(*tree)["result"] : nullptr;
+    const bool has_result = tree && tree->is_object() && !tree->contains("error") && tree->contains("result");
+    const Json* result = has_result ? &(*tree)["result"] : nullptr;
     check_failure_status(body);
     check_reply_stage(body, tree, result);
     // Without a result to decode, every operation ends as the raw call did.
