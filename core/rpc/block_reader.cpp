@@ -8,13 +8,11 @@
 #include <utility>
 #include <vector>
 
-#include "core/json/describe.hpp"
 #include "core/json/member.hpp"
 #include "core/json/read_error.hpp"
 #include "core/json/reader.hpp"
-#include "core/ledger/parse_error.hpp"
-#include "core/rpc/block_messages.hpp"
 #include "core/rpc/conversions.hpp"
+#include "core/rpc/messages.hpp"
 
 namespace velmo::rpc {
 
@@ -22,6 +20,8 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 using json::find_member;
+using json::signed_integer;
+using json::unsigned_integer;
 
 std::string concat(std::initializer_list<std::string_view> parts) {
     std::string out;
@@ -31,35 +31,17 @@ std::string concat(std::initializer_list<std::string_view> parts) {
 
 [[noreturn]] void fail(std::string message) { throw client_error(std::move(message)); }
 
-[[noreturn]] void fail_missing(std::string_view path) { fail(concat({block_messages::MISSING_FIELD, path})); }
+[[noreturn]] void fail_missing(std::string_view path) {
+    fail(concat({messages::MISSING_TRANSACTION_FIELD, path}));
+}
 
 [[noreturn]] void fail_block_field(std::string_view name) {
-    fail(concat({block_messages::MISSING_BLOCK_FIELD, name}));
-}
-
-// The number of a member that is a non-negative integer; nothing for an absent member or any other value.
-std::optional<std::uint64_t> unsigned_integer(const Json* value) {
-    if (value == nullptr || json::kind_of(*value) != json::ValueKind::Unsigned) return std::nullopt;
-    return value->get<std::uint64_t>();
-}
-
-// The number of a member that is an integer within signed 64 bits; nothing otherwise.
-std::optional<std::int64_t> signed_integer(const Json* value) {
-    if (value == nullptr) return std::nullopt;
-    switch (json::kind_of(*value)) {
-        case json::ValueKind::Negative: return value->get<std::int64_t>();
-        case json::ValueKind::Unsigned: {
-            const auto number = value->get<std::uint64_t>();
-            if (number > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) return std::nullopt;
-            return static_cast<std::int64_t>(number);
-        }
-        default: return std::nullopt;
-    }
+    fail(concat({messages::MISSING_BLOCK_FIELD, name}));
 }
 
 std::uint8_t narrow_to_u8(std::uint64_t number, std::string_view name) {
     if (number > std::numeric_limits<std::uint8_t>::max()) {
-        fail(concat({name, block_messages::OUT_OF_RANGE, std::to_string(number)}));
+        fail(concat({name, messages::OUT_OF_RANGE, std::to_string(number)}));
     }
     return static_cast<std::uint8_t>(number);
 }
@@ -85,18 +67,15 @@ T read_copy(const Json& value, std::string_view open, std::string_view close = {
     }
 }
 
-// A list of base58 keys or signatures at `path`: an array of strings, each parsed as a `Value`.
-template <class Value, class ParseError>
+// A list of base58 keys or signatures at `path`: an array of strings, each parsed by `parse` (parse_signature or
+// parse_pubkey), whose failure text starts with `lead_in`.
+template <class Value>
 std::vector<Value> read_base58_list(const Json* array, std::string_view path, std::string_view entry_path,
-                                    std::string_view invalid) {
+                                    Value (*parse)(std::string_view, std::string_view), std::string_view lead_in) {
     if (array == nullptr || !array->is_array()) fail_missing(path);
     return read_each<Value>(*array, [&](const Json& entry) {
         if (!entry.is_string()) fail_missing(entry_path);
-        try {
-            return Value::from_str(entry.get_ref<const std::string&>());
-        } catch (const ParseError& error) {
-            fail(concat({invalid, error.what()}));
-        }
+        return parse(entry.get_ref<const std::string&>(), lead_in);
     });
 }
 
@@ -145,7 +124,7 @@ types::CompiledInstruction compiled_instruction_try_from(const Json& instruction
     types::CompiledInstruction out;
     const Json* accounts = find_member(instruction, "accounts");
     if (accounts == nullptr) fail_missing("instruction.accounts");
-    out.accounts = read_copy<std::vector<std::uint8_t>>(*accounts, block_messages::INVALID_ACCOUNTS);
+    out.accounts = read_copy<std::vector<std::uint8_t>>(*accounts, messages::INVALID_INSTRUCTION_ACCOUNTS);
     const Json* data = find_member(instruction, "data");
     if (data == nullptr || !data->is_string()) fail_missing("instruction.data");
     out.data = data->get<std::string>();
@@ -160,12 +139,12 @@ types::TransactionStatusMetadata transaction_status_metadata_try_from(const Json
     types::TransactionStatusMetadata out;
     const Json* inner = find_member(meta, "innerInstructions");
     if (inner != nullptr && !inner->is_null()) {
-        if (!inner->is_array()) fail(std::string(block_messages::INNER_INSTRUCTIONS_NOT_ARRAY));
+        if (!inner->is_array()) fail(std::string(messages::INNER_INSTRUCTIONS_NOT_ARRAY));
         out.inner_instructions = read_each<types::InnerInstruction>(*inner, inner_instruction_try_from);
     }
     const Json* logs = find_member(meta, "logMessages");
     if (logs != nullptr && !logs->is_null()) {
-        out.log_messages = read_copy<std::vector<std::string>>(*logs, block_messages::INVALID_LOG_MESSAGES);
+        out.log_messages = read_copy<std::vector<std::string>>(*logs, messages::INVALID_LOG_MESSAGES);
     }
     const Json* err = find_member(meta, "err");
     if (err != nullptr && !err->is_null()) out.err = transaction_error_text(*err);
@@ -182,14 +161,15 @@ types::TransactionWithMeta transaction_with_meta_try_from(const Json& transactio
     if (tx == nullptr) fail_missing("transaction");
     types::TransactionWithMeta out;
     types::TransactionData& data = out.transaction;
-    data.signatures = read_base58_list<ledger::Signature, ledger::ParseSignatureError>(
-        find_member(*tx, "signatures"), "transaction.signatures", "transaction.signatures entry",
-        block_messages::INVALID_TRANSACTION_SIGNATURE);
+    data.signatures = read_base58_list(find_member(*tx, "signatures"), "transaction.signatures",
+                                       "transaction.signatures entry", parse_signature,
+                                       messages::BLOCK_INVALID_TRANSACTION_SIGNATURE);
     const Json* message = find_member(*tx, "message");
     if (message == nullptr) fail_missing("transaction.message");
-    data.message.account_keys = read_base58_list<ledger::Pubkey, ledger::ParsePubkeyError>(
-        find_member(*message, "accountKeys"), "transaction.message.accountKeys",
-        "transaction.message.accountKeys entry", block_messages::INVALID_ACCOUNT_KEY);
+    data.message.account_keys = read_base58_list(find_member(*message, "accountKeys"),
+                                                 "transaction.message.accountKeys",
+                                                 "transaction.message.accountKeys entry", parse_pubkey,
+                                                 messages::BLOCK_INVALID_ACCOUNT_KEY);
     const Json* instructions = find_member(*message, "instructions");
     if (instructions == nullptr || !instructions->is_array()) fail_missing("transaction.message.instructions");
     data.message.instructions = read_each<types::CompiledInstruction>(*instructions, compiled_instruction_try_from);
@@ -219,8 +199,8 @@ types::BlockInfo read_block_info(const Json& result, messages::get_block::Transa
     if (signatures == nullptr) {
         if (details == TransactionDetails::Signatures) fail_block_field("signatures");
     } else if (!signatures->is_null()) {
-        info.signatures = read_copy<std::vector<std::string>>(*signatures, block_messages::INVALID_SIGNATURES_OPEN,
-                                                              block_messages::INVALID_SIGNATURES_CLOSE);
+        info.signatures = read_copy<std::vector<std::string>>(*signatures, messages::INVALID_BLOCK_SIGNATURES_OPEN,
+                                                              messages::INVALID_BLOCK_SIGNATURES_CLOSE);
     }
     const Json* blockhash = find_member(block, "blockhash");
     if (blockhash != nullptr && blockhash->is_string()) info.blockhash = blockhash->get<std::string>();

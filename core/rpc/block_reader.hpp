@@ -1,7 +1,7 @@
 #pragma once
 // The readers of a "getBlock" result, which the client keeps as a raw value and reads member by member: the
 // block's own members, then each transaction and its metadata straight from the value, with checks and texts of
-// their own (block_messages.hpp). They only read the value and copy what they keep.
+// their own (messages.hpp). They only read the value and copy what they keep.
 //
 // Member lookup: a member is found when the value is an object holding the key, a null member included; a value
 // of another kind has no members, so a non-object where an object belongs fails at the first member read from it.

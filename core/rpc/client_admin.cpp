@@ -8,10 +8,10 @@
 #include <utility>
 #include <vector>
 
-#include "core/rpc/block_messages.hpp"
 #include "core/rpc/http_rpc_client.hpp"
 #include "core/rpc/multiaddr.hpp"
 #include "core/rpc/conversions.hpp"
+#include "core/rpc/messages.hpp"
 #include "core/rpc/request_params.hpp"
 
 namespace velmo::rpc {
@@ -42,13 +42,13 @@ std::optional<wire::EpochConsensusConfigRequest> wire_consensus_config(
 wire::ValidatorInfoRequest convert_validator_info_request(const types::ValidatorInfoRequest& validator) {
     // Subdag sync is checked before consensus, whatever order the members are declared in.
     Multiaddr network_service =
-        parse_address(validator.network_service_address, block_messages::INVALID_NETWORK_SERVICE_ADDRESS);
+        parse_address(validator.network_service_address, messages::INVALID_NETWORK_SERVICE_ADDRESS);
     if (!is_tcp_host_multiaddr(network_service)) {
-        throw client_error(std::string(block_messages::NOT_A_TCP_HOST_OPEN) + network_service.to_string() +
-                          std::string(block_messages::NOT_A_TCP_HOST_CLOSE));
+        throw client_error(std::string(messages::NOT_A_TCP_HOST_OPEN) + network_service.to_string() +
+                          std::string(messages::NOT_A_TCP_HOST_CLOSE));
     }
-    Multiaddr subdag_sync = parse_address(validator.subdag_sync_address, block_messages::INVALID_SUBDAG_SYNC_ADDRESS);
-    Multiaddr consensus = parse_address(validator.consensus_address, block_messages::INVALID_CONSENSUS_ADDRESS);
+    Multiaddr subdag_sync = parse_address(validator.subdag_sync_address, messages::INVALID_SUBDAG_SYNC_ADDRESS);
+    Multiaddr consensus = parse_address(validator.consensus_address, messages::INVALID_CONSENSUS_ADDRESS);
     return {validator.stake,          std::move(consensus),    std::move(subdag_sync),
             std::move(network_service), validator.hostname,    validator.authority_key,
             validator.protocol_key,     validator.network_key, validator.signing_key};

@@ -10,10 +10,10 @@
 
 #include "core/json/describe.hpp"
 #include "core/json/member.hpp"
-#include "core/rpc/block_messages.hpp"
 #include "core/rpc/block_reader.hpp"
 #include "core/rpc/http_rpc_client.hpp"
 #include "core/rpc/conversions.hpp"
+#include "core/rpc/messages.hpp"
 #include "core/rpc/request_params.hpp"
 #include "core/rpc/request_transaction_records.hpp"
 
@@ -52,20 +52,20 @@ std::uint64_t read_epoch(const Json* epoch) {
             if (const auto number = epoch_from_text(epoch->get_ref<const std::string&>())) return *number;
             [[fallthrough]];
         case json::ValueKind::Negative:
-        case json::ValueKind::Float: throw client_error(std::string(block_messages::INVALID_EPOCH));
+        case json::ValueKind::Float: throw client_error(std::string(messages::INVALID_EPOCH));
         case json::ValueKind::Null:
         case json::ValueKind::Boolean:
         case json::ValueKind::Array:
         case json::ValueKind::Object: break;
     }
     // A network whose key ceremony has not finished has no epoch to report.
-    throw client_error(std::string(block_messages::MISSING_EPOCH));
+    throw client_error(std::string(messages::MISSING_EPOCH));
 }
 
 // The threshold key's members are looked up in the result itself: no "value" wrapper here, unlike a block.
 secret::SecretSharingPubkey read_secret_sharing_pubkey(const Json& result) {
     const Json* pubkey = json::find_member(result, "pubkey");
-    if (pubkey == nullptr || !pubkey->is_string()) throw client_error(std::string(block_messages::MISSING_PUBKEY));
+    if (pubkey == nullptr || !pubkey->is_string()) throw client_error(std::string(messages::MISSING_PUBKEY));
     const std::uint64_t epoch = read_epoch(json::find_member(result, "epoch"));
     return {pubkey->get<std::string>(), epoch};
 }

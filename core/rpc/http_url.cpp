@@ -5,13 +5,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/rpc/ipv6_text.hpp"
 #include "core/rpc/messages.hpp"
 
 namespace velmo::rpc {
 
 namespace {
 
-constexpr std::size_t IPV6_PIECES = 8;
 constexpr std::size_t IPV4_PARTS = 4;
 constexpr std::uint32_t MAX_PORT = 65535;
 constexpr std::string_view SPECIAL_SCHEMES[] = {"http", "https", "ws", "wss", "ftp", "file"};
@@ -134,11 +134,9 @@ std::string parse_ipv4(std::string_view domain) {
     return out;
 }
 
-using Ipv6Pieces = std::array<std::uint16_t, IPV6_PIECES>;
-
 // An IPv4 address in dotted decimal at the end of an IPv6 address fills two pieces from `index` on.
-void parse_embedded_ipv4(std::string_view text, std::size_t& p, Ipv6Pieces& pieces, std::size_t& index) {
-    if (index > IPV6_PIECES - 2) fail(messages::URL_INVALID_IPV6);
+void parse_embedded_ipv4(std::string_view text, std::size_t& p, Ipv6Groups& pieces, std::size_t& index) {
+    if (index > IPV6_GROUPS - 2) fail(messages::URL_INVALID_IPV6);
     int numbers_seen = 0;
     while (p < text.size()) {
         if (numbers_seen > 0) {
@@ -161,8 +159,8 @@ void parse_embedded_ipv4(std::string_view text, std::size_t& p, Ipv6Pieces& piec
     if (numbers_seen != 4) fail(messages::URL_INVALID_IPV6);
 }
 
-Ipv6Pieces parse_ipv6(std::string_view text) {
-    Ipv6Pieces pieces{};
+Ipv6Groups parse_ipv6(std::string_view text) {
+    Ipv6Groups pieces{};
     std::size_t index = 0;
     std::optional<std::size_t> compress;
     std::size_t p = 0;
@@ -172,7 +170,7 @@ Ipv6Pieces parse_ipv6(std::string_view text) {
         compress = ++index;
     }
     while (p < text.size()) {
-        if (index == IPV6_PIECES) fail(messages::URL_INVALID_IPV6);
+        if (index == IPV6_GROUPS) fail(messages::URL_INVALID_IPV6);
         if (text[p] == ':') {
             if (compress) fail(messages::URL_INVALID_IPV6);
             ++p;
@@ -203,48 +201,22 @@ Ipv6Pieces parse_ipv6(std::string_view text) {
     if (compress) {
         // Move the pieces after "::" to the end; the compressed run becomes zeros.
         std::size_t swaps = index - *compress;
-        index = IPV6_PIECES - 1;
+        index = IPV6_GROUPS - 1;
         while (index != 0 && swaps > 0) {
             std::swap(pieces[index], pieces[*compress + swaps - 1]);
             --index;
             --swaps;
         }
-    } else if (index != IPV6_PIECES) {
+    } else if (index != IPV6_GROUPS) {
         fail(messages::URL_INVALID_IPV6);
     }
     return pieces;
 }
 
-// Lower-case hexadecimal pieces; the first longest run of two or more zero pieces becomes "::".
-std::string serialize_ipv6(const Ipv6Pieces& pieces) {
-    std::size_t best_start = IPV6_PIECES;
-    std::size_t best_length = 1;
-    for (std::size_t i = 0; i < IPV6_PIECES;) {
-        std::size_t j = i;
-        while (j < IPV6_PIECES && pieces[j] == 0) ++j;
-        if (j - i > best_length) {
-            best_start = i;
-            best_length = j - i;
-        }
-        i = j == i ? i + 1 : j;
-    }
-    constexpr char HEX[] = "0123456789abcdef";
+// The pieces compressed, in square brackets; an IPv4 tail is written in hexadecimal like any other piece.
+std::string serialize_ipv6(const Ipv6Groups& pieces) {
     std::string out = "[";
-    for (std::size_t i = 0; i < IPV6_PIECES; ++i) {
-        if (i == best_start) {
-            out += i == 0 ? "::" : ":";
-            i += best_length - 1;
-            continue;
-        }
-        bool leading = true;
-        for (int shift = 12; shift >= 0; shift -= 4) {
-            const int digit = (pieces[i] >> shift) & 0xf;
-            if (leading && digit == 0 && shift != 0) continue;
-            leading = false;
-            out += HEX[digit];
-        }
-        if (i + 1 < IPV6_PIECES) out += ':';
-    }
+    append_ipv6_compressed(out, pieces);
     out += ']';
     return out;
 }

@@ -7,7 +7,6 @@
 
 #include <unicode/utf8.h>
 
-#include "core/json/describe.hpp"
 #include "core/json/member.hpp"
 #include "core/json/strict_parser.hpp"
 #include "core/panic.hpp"
@@ -27,8 +26,6 @@ constexpr std::string_view REPLACEMENT_CHARACTER = "\xEF\xBF\xBD";  // U+FFFD in
 constexpr std::string_view ENVELOPE_HEAD = R"({"jsonrpc":"2.0","id":)";
 constexpr std::string_view ENVELOPE_METHOD = R"(,"method":)";
 constexpr std::string_view ENVELOPE_PARAMS = R"(,"params":)";
-// Room for a typical request; a larger one grows the body once or twice.
-constexpr std::size_t REQUEST_BODY_RESERVE = 256;
 
 // Printable ASCII without quote or backslash: written in JSON exactly as it is (every wire method name).
 bool is_plain_text(std::string_view text) {
@@ -42,18 +39,7 @@ bool is_success(std::uint16_t status) { return status >= FIRST_SUCCESS_STATUS &&
 
 // The error object's "code" when it is an integer within signed 64 bits; anything else counts as 0.
 std::int64_t error_code(const Json& error) {
-    const Json* code = json::find_member(error, "code");
-    if (code == nullptr) return 0;
-    switch (json::kind_of(*code)) {
-        case json::ValueKind::Unsigned: {
-            const auto value = code->get<std::uint64_t>();
-            return value <= static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())
-                       ? static_cast<std::int64_t>(value)
-                       : 0;
-        }
-        case json::ValueKind::Negative: return code->get<std::int64_t>();
-        default: return 0;
-    }
+    return json::signed_integer(json::find_member(error, "code")).value_or(0);
 }
 
 std::string error_message(const Json& error) {
@@ -135,28 +121,27 @@ std::optional<Json> parse_if_json(std::string_view text) {
 }  // namespace
 
 std::string write_request_body(std::uint64_t id, std::string_view method, const nlohmann::ordered_json& params) {
-    std::string body;
-    body.reserve(REQUEST_BODY_RESERVE);
-    body += ENVELOPE_HEAD;
-    std::array<char, std::numeric_limits<std::uint64_t>::digits10 + 1> digits{};
-    body.append(digits.data(), std::to_chars(digits.data(), digits.data() + digits.size(), id).ptr);
-    body += ENVELOPE_METHOD;
+    // The library's public writer makes a text of its own; the body is put together once, at its final size.
+    std::string method_text;
+    std::string params_text;
     try {
-        // The library's own compact writer (the one dump() runs) appends straight to the body: one buffer and
-        // no intermediate texts, which halves the cost of a small request.
-        nlohmann::detail::serializer<Json> writer(nlohmann::detail::output_adapter<char>(body), ' ');
-        if (is_plain_text(method)) {
-            body += '"';
-            body += method;
-            body += '"';
-        } else {
-            writer.dump(Json(std::string(method)), false, false, 0);
-        }
-        body += ENVELOPE_PARAMS;
-        writer.dump(params, false, false, 0);
+        method_text = is_plain_text(method) ? '"' + std::string(method) + '"' : Json(std::string(method)).dump();
+        params_text = params.dump();
     } catch (const nlohmann::json::exception& error) {
         throw Panic(std::string(messages::FAILED_TO_WRITE_REQUEST) + error.what());
     }
+    std::array<char, std::numeric_limits<std::uint64_t>::digits10 + 1> digits{};
+    const std::string_view id_text(digits.data(),
+                                   std::to_chars(digits.data(), digits.data() + digits.size(), id).ptr);
+    std::string body;
+    body.reserve(ENVELOPE_HEAD.size() + id_text.size() + ENVELOPE_METHOD.size() + method_text.size() +
+                 ENVELOPE_PARAMS.size() + params_text.size() + 1);
+    body += ENVELOPE_HEAD;
+    body += id_text;
+    body += ENVELOPE_METHOD;
+    body += method_text;
+    body += ENVELOPE_PARAMS;
+    body += params_text;
     body += '}';
     return body;
 }

@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 #include <tuple>
-#include <vector>
 
 #include "core/json/record.hpp"
+#include "core/rpc/twin_records.hpp"
 
 namespace velmo::rpc::types {
 
@@ -97,28 +97,8 @@ struct ValidatorAccountInfo {
     friend bool operator==(const ValidatorAccountInfo&, const ValidatorAccountInfo&) = default;
 };
 
-struct ClusterNodeInfo {
-    std::uint64_t stake = 0;
-    std::string address;
-    std::string hostname;
-    std::string authority_pubkey;
-    std::string protocol_pubkey;
-    std::string network_pubkey;
-    std::optional<std::uint32_t> last_committed_round;
-
-    static constexpr std::string_view kName = "ClusterNodeInfo";
-    static constexpr auto fields() {
-        using S = ClusterNodeInfo;
-        return std::tuple{json::field("stake", &S::stake),
-                          json::field("address", &S::address),
-                          json::field("hostname", &S::hostname),
-                          json::field("authorityPubkey", &S::authority_pubkey),
-                          json::field("protocolPubkey", &S::protocol_pubkey),
-                          json::field("networkPubkey", &S::network_pubkey),
-                          json::field("lastCommittedRound", &S::last_committed_round)};
-    }
-    friend bool operator==(const ClusterNodeInfo&, const ClusterNodeInfo&) = default;
-};
+// The node's and the kit's twin, declared once (twin_records.hpp).
+using ClusterNodeInfo = detail::ClusterNodeInfoRecord<detail::KitFamily>;
 
 /// One connected full node; the node sends it as a [public key, milliseconds] pair.
 struct ConnectedNode {
@@ -133,47 +113,9 @@ struct ConnectedNode {
     friend bool operator==(const ConnectedNode&, const ConnectedNode&) = default;
 };
 
-struct RexDuty {
-    std::string target_timestamp;
-    std::vector<std::string> assigned_validators;
-
-    static constexpr std::string_view kName = "RexDuty";
-    static constexpr auto fields() {
-        using S = RexDuty;
-        return std::tuple{json::field("targetTimestamp", &S::target_timestamp),
-                          json::field("assignedValidators", &S::assigned_validators)};
-    }
-    friend bool operator==(const RexDuty&, const RexDuty&) = default;
-};
-
-struct RexInfoAndDuties {
-    std::string creator;
-    std::string nonce;
-    bool is_active = false;
-    std::string description;
-    std::string update_frequency;
-    std::string starting_timestamp;
-    std::string created_at;
-    std::uint32_t validators_per_duty = 0;
-    std::uint64_t rex_request_delay_ms = 0;
-    std::vector<RexDuty> duties;
-
-    static constexpr std::string_view kName = "RexInfoAndDuties";
-    static constexpr auto fields() {
-        using S = RexInfoAndDuties;
-        return std::tuple{json::field("creator", &S::creator),
-                          json::field("nonce", &S::nonce),
-                          json::field("isActive", &S::is_active),
-                          json::field("description", &S::description),
-                          json::field("updateFrequency", &S::update_frequency),
-                          json::field("startingTimestamp", &S::starting_timestamp),
-                          json::field("createdAt", &S::created_at),
-                          json::field("validatorsPerDuty", &S::validators_per_duty),
-                          json::field("rexRequestDelayMs", &S::rex_request_delay_ms),
-                          json::field("duties", &S::duties)};
-    }
-    friend bool operator==(const RexInfoAndDuties&, const RexInfoAndDuties&) = default;
-};
+// The node's and the kit's twin, declared once (twin_records.hpp).
+using RexDuty = detail::RexDutyRecord<detail::KitFamily>;
+using RexInfoAndDuties = detail::RexInfoAndDutiesRecord<detail::KitFamily>;
 
 /// The result of get_validator_health, read straight from the node's JSON; written as {"status": text}.
 struct ValidatorHealth {

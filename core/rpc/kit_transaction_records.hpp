@@ -14,23 +14,12 @@
 #include "core/ledger/pubkey.hpp"
 #include "core/ledger/signature.hpp"
 #include "core/rpc/kit_codecs.hpp"
+#include "core/rpc/twin_records.hpp"
 
 namespace velmo::rpc::types {
 
-struct MessageHeader {
-    std::uint8_t num_required_signatures = 0;
-    std::uint8_t num_readonly_signed_accounts = 0;
-    std::uint8_t num_readonly_unsigned_accounts = 0;
-
-    static constexpr std::string_view kName = "MessageHeader";
-    static constexpr auto fields() {
-        using S = MessageHeader;
-        return std::tuple{json::field("numRequiredSignatures", &S::num_required_signatures),
-                          json::field("numReadonlySignedAccounts", &S::num_readonly_signed_accounts),
-                          json::field("numReadonlyUnsignedAccounts", &S::num_readonly_unsigned_accounts)};
-    }
-    friend bool operator==(const MessageHeader&, const MessageHeader&) = default;
-};
+// The node's and the kit's twin, declared once (twin_records.hpp).
+using MessageHeader = detail::MessageHeaderRecord<detail::KitFamily>;
 
 /// The node's instruction declares "programIdIndex" last; this record declares it first.
 struct CompiledInstruction {
@@ -213,18 +202,8 @@ struct IsBlockhashValidResponse {
     friend bool operator==(const IsBlockhashValidResponse&, const IsBlockhashValidResponse&) = default;
 };
 
-/// One element of the get_triggered_transactions result.
-struct TriggeredTransaction {
-    std::string signature;
-    std::uint64_t block_number = 0;
-
-    static constexpr std::string_view kName = "TriggeredTransaction";
-    static constexpr auto fields() {
-        using S = TriggeredTransaction;
-        return std::tuple{json::field("signature", &S::signature), json::field("blockNumber", &S::block_number)};
-    }
-    friend bool operator==(const TriggeredTransaction&, const TriggeredTransaction&) = default;
-};
+/// One element of the get_triggered_transactions result; the node's twin, declared once (twin_records.hpp).
+using TriggeredTransaction = detail::TriggeredTransactionRecord<detail::KitFamily>;
 
 /// The result of get_fee_for_message, written as {"value": fee or null}.
 struct FeeResponse {

@@ -1,6 +1,9 @@
 #pragma once
 // The fixed texts of the node client: the errors of a call, the refusals of an endpoint URL, the HTTP client's
-// own failure texts carried by `Network` errors, and the errors that the operations find in a decoded result.
+// own failure texts carried by `Network` errors, the errors that the operations find in a decoded result or in a
+// raw one (blocks, the threshold key), the checks of an epoch change, and multiaddress parsing. A text ending in
+// a blank or an opening bracket is followed by the detail named in its comment, and the matching closing text
+// where there is one.
 #include <string_view>
 
 namespace velmo::rpc::messages {
@@ -49,5 +52,61 @@ inline constexpr std::string_view INVALID_SIGNATURE = "Invalid signature: ";
 // "Transaction confirmation timed out after {attempts} attempts: {signature}"
 inline constexpr std::string_view CONFIRMATION_TIMED_OUT_OPEN = "Transaction confirmation timed out after ";
 inline constexpr std::string_view CONFIRMATION_TIMED_OUT_MIDDLE = " attempts: ";
+
+// The readers of a raw block (`Rpc` errors, code 0, no status). A block's own members: then "transactions",
+// "signatures", "blockHeight" or "blockTime".
+inline constexpr std::string_view MISSING_BLOCK_FIELD = "missing or invalid block field: ";
+// Then the JSON reader's text and INVALID_BLOCK_SIGNATURES_CLOSE.
+inline constexpr std::string_view INVALID_BLOCK_SIGNATURES_OPEN = "invalid block field: signatures (";
+inline constexpr std::string_view INVALID_BLOCK_SIGNATURES_CLOSE = ")";
+// One transaction of a block: then the member's dotted path ("transaction.message.header", "meta.fee").
+inline constexpr std::string_view MISSING_TRANSACTION_FIELD = "missing or invalid field: ";
+// Then the parse error's text; lower case, unlike the same failures of a fetched transaction above.
+inline constexpr std::string_view BLOCK_INVALID_TRANSACTION_SIGNATURE = "invalid transaction signature: ";
+inline constexpr std::string_view BLOCK_INVALID_ACCOUNT_KEY = "invalid account key: ";
+// After the key or path of an unsigned 8-bit member, then the number in decimal.
+inline constexpr std::string_view OUT_OF_RANGE = " out of range: ";
+// Then the JSON reader's text.
+inline constexpr std::string_view INVALID_INSTRUCTION_ACCOUNTS = "invalid instruction.accounts: ";
+inline constexpr std::string_view INVALID_LOG_MESSAGES = "invalid meta.logMessages: ";
+inline constexpr std::string_view INNER_INSTRUCTIONS_NOT_ARRAY = "meta.innerInstructions is not an array";
+
+// The threshold key, checked in this order.
+inline constexpr std::string_view MISSING_PUBKEY = "Missing pubkey field in getSecretSharingPubkey response";
+inline constexpr std::string_view INVALID_EPOCH = "Invalid epoch field in getSecretSharingPubkey response";
+inline constexpr std::string_view MISSING_EPOCH =
+    "Missing epoch field in getSecretSharingPubkey response: network may not have completed the DKG ceremony";
+
+// A validator of an epoch change. The first three are followed by the multiaddress parser's text.
+inline constexpr std::string_view INVALID_NETWORK_SERVICE_ADDRESS = "Invalid network service address: ";
+inline constexpr std::string_view INVALID_SUBDAG_SYNC_ADDRESS = "Invalid subdag sync address: ";
+inline constexpr std::string_view INVALID_CONSENSUS_ADDRESS = "Invalid consensus address: ";
+// Then the parsed address's text form and NOT_A_TCP_HOST_CLOSE; the braces and angle brackets are literal.
+inline constexpr std::string_view NOT_A_TCP_HOST_OPEN =
+    "Invalid network service address: must be a TCP-host multiaddr of the shape "
+    "/{ip4,ip6,dns,dns4,dns6}/<host>/tcp/<port> (canonically followed by /http or /https) (got '";
+inline constexpr std::string_view NOT_A_TCP_HOST_CLOSE = "')";
+
+// Multiaddress parsing (MultiaddrError): Multiaddr::from_str.
+inline constexpr std::string_view MULTIADDR_INVALID = "invalid multiaddr";  // no leading slash
+// An empty protocol name, or a protocol without its value.
+inline constexpr std::string_view MULTIADDR_INVALID_PROTOCOL_STRING = "invalid protocol string";
+inline constexpr std::string_view MULTIADDR_UNKNOWN_PROTOCOL = "unknown protocol string: ";  // then the name
+// Then one of the value faults below.
+inline constexpr std::string_view MULTIADDR_FAILED_TO_PARSE = "failed to parse: ";
+// Value faults; each names the protocol whose value it refuses.
+inline constexpr std::string_view MULTIADDR_INVALID_IP4 = "invalid ip4 address";
+inline constexpr std::string_view MULTIADDR_INVALID_IP6 = "invalid ip6 address";
+// After the protocol's name.
+inline constexpr std::string_view MULTIADDR_INVALID_PORT = " port is not a number from 0 to 65535";
+inline constexpr std::string_view MULTIADDR_INVALID_NAME = " name is empty, too long or not printable ASCII";
+inline constexpr std::string_view MULTIADDR_INVALID_PEER_ID = "invalid p2p peer id";
+// The shape parsers.
+inline constexpr std::string_view MULTIADDR_UNEXPECTED_END = "unexpected end of multiaddr";
+// Then the protocol, MULTIADDR_FOUND and the component.
+inline constexpr std::string_view MULTIADDR_EXPECTED_FIRST = "expected ";
+inline constexpr std::string_view MULTIADDR_FOUND = " found ";
+inline constexpr std::string_view MULTIADDR_EXPECTED_TCP = "expected tcp protocol";
+inline constexpr std::string_view MULTIADDR_EXPECTED_END = "expected end of multiaddr";
 
 }  // namespace velmo::rpc::messages

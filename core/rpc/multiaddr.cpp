@@ -6,13 +6,12 @@
 #include <optional>
 
 #include "core/crypto/base58.hpp"
-#include "core/rpc/multiaddr_messages.hpp"
+#include "core/rpc/ipv6_text.hpp"
+#include "core/rpc/messages.hpp"
 
 namespace velmo::rpc {
 
 namespace {
-
-namespace texts = multiaddr_messages;
 
 /// What follows a protocol's name in the text form.
 enum class ValueForm : std::uint8_t { None, Ip4, Ip6, Port, HostName, PeerId };
@@ -76,7 +75,7 @@ constexpr std::size_t MAX_PEER_ID_BYTES = 2 + MAX_IDENTITY_DIGEST;
 constexpr std::size_t MAX_PEER_ID_TEXT = 61;
 
 [[noreturn]] void fail_value(std::string_view fault) {
-    std::string message(texts::FAILED_TO_PARSE);
+    std::string message(messages::MULTIADDR_FAILED_TO_PARSE);
     message += fault;
     throw MultiaddrError(std::move(message));
 }
@@ -98,10 +97,10 @@ bool read_ip(int family, std::string_view text, std::size_t max_text, Address& o
 
 std::uint16_t read_port(const ProtocolRow& row, std::string_view text) {
     const bool digits = std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-    if (text.empty() || text.size() > MAX_PORT_DIGITS || !digits) fail_value(row, texts::INVALID_PORT);
+    if (text.empty() || text.size() > MAX_PORT_DIGITS || !digits) fail_value(row, messages::MULTIADDR_INVALID_PORT);
     std::uint32_t port = 0;
     for (const char c : text) port = port * 10 + static_cast<std::uint32_t>(c - '0');
-    if (port > MAX_PORT) fail_value(row, texts::INVALID_PORT);
+    if (port > MAX_PORT) fail_value(row, messages::MULTIADDR_INVALID_PORT);
     return static_cast<std::uint16_t>(port);
 }
 
@@ -109,18 +108,20 @@ std::uint16_t read_port(const ProtocolRow& row, std::string_view text) {
 // is written in its punycode form), no blanks, at most MAX_DNS_NAME_BYTES.
 std::string read_host_name(const ProtocolRow& row, std::string_view text) {
     const bool printable = std::all_of(text.begin(), text.end(), [](char c) { return c > ' ' && c < '\x7f'; });
-    if (text.empty() || text.size() > MAX_DNS_NAME_BYTES || !printable) fail_value(row, texts::INVALID_NAME);
+    if (text.empty() || text.size() > MAX_DNS_NAME_BYTES || !printable) {
+        fail_value(row, messages::MULTIADDR_INVALID_NAME);
+    }
     return std::string(text);
 }
 
 std::string read_peer_id(std::string_view text) {
     std::array<crypto::Byte, MAX_PEER_ID_BYTES> bytes{};
     const auto length = text.size() <= MAX_PEER_ID_TEXT ? crypto::base58_decode_into(text, bytes) : std::nullopt;
-    if (!length || *length < 2 || bytes[1] != *length - 2) fail_value(texts::INVALID_PEER_ID);
+    if (!length || *length < 2 || bytes[1] != *length - 2) fail_value(messages::MULTIADDR_INVALID_PEER_ID);
     const std::size_t digest = bytes[1];
     const bool identity = bytes[0] == MULTIHASH_IDENTITY && digest <= MAX_IDENTITY_DIGEST;
     const bool sha2_256 = bytes[0] == MULTIHASH_SHA2_256 && digest == SHA2_256_DIGEST;
-    if (!identity && !sha2_256) fail_value(texts::INVALID_PEER_ID);
+    if (!identity && !sha2_256) fail_value(messages::MULTIADDR_INVALID_PEER_ID);
     return std::string(text);  // base58 has one text per byte string, so the text is already canonical
 }
 
@@ -128,12 +129,12 @@ MultiaddrValue read_value(const ProtocolRow& row, std::string_view text) {
     switch (row.form) {
         case ValueForm::Ip4: {
             Ipv4Address address{};
-            if (!read_ip(AF_INET, text, MAX_IP4_TEXT, address)) fail_value(texts::INVALID_IP4);
+            if (!read_ip(AF_INET, text, MAX_IP4_TEXT, address)) fail_value(messages::MULTIADDR_INVALID_IP4);
             return address;
         }
         case ValueForm::Ip6: {
             Ipv6Address address{};
-            if (!read_ip(AF_INET6, text, MAX_IP6_TEXT, address)) fail_value(texts::INVALID_IP6);
+            if (!read_ip(AF_INET6, text, MAX_IP6_TEXT, address)) fail_value(messages::MULTIADDR_INVALID_IP6);
             return address;
         }
         case ValueForm::Port: return read_port(row, text);
@@ -151,12 +152,11 @@ void append_ip4(std::string& out, const Ipv4Address& address) {
     }
 }
 
-// RFC 5952: groups in lower-case hex without leading zeros; the longest run of two or more zero groups (the first
-// of equal runs) written as "::"; an IPv4-mapped address ends in its IPv4 form, as in "::ffff:192.0.2.1".
+// RFC 5952: the groups compressed, except that an IPv4-mapped address ends in its IPv4 form, as in
+// "::ffff:192.0.2.1".
 void append_ip6(std::string& out, const Ipv6Address& address) {
-    constexpr std::size_t GROUPS = 8;
-    std::array<std::uint16_t, GROUPS> groups{};
-    for (std::size_t i = 0; i < GROUPS; ++i) {
+    Ipv6Groups groups{};
+    for (std::size_t i = 0; i < groups.size(); ++i) {
         groups[i] = static_cast<std::uint16_t>(address[2 * i] << 8 | address[2 * i + 1]);
     }
     const bool mapped = std::all_of(groups.begin(), groups.begin() + 5, [](auto g) { return g == 0; }) &&
@@ -166,32 +166,7 @@ void append_ip6(std::string& out, const Ipv6Address& address) {
         append_ip4(out, {address[12], address[13], address[14], address[15]});
         return;
     }
-    std::size_t best_start = GROUPS, best_length = 1;  // a single zero group is not compressed
-    for (std::size_t i = 0; i < GROUPS;) {
-        std::size_t j = i;
-        while (j < GROUPS && groups[j] == 0) ++j;
-        if (j - i > best_length) {
-            best_start = i;
-            best_length = j - i;
-        }
-        i = j == i ? i + 1 : j;
-    }
-    constexpr std::string_view HEX = "0123456789abcdef";
-    for (std::size_t i = 0; i < GROUPS; ++i) {
-        if (i == best_start) {
-            out += "::";
-            i += best_length - 1;
-            continue;
-        }
-        if (i > 0 && i != best_start + best_length) out += ':';
-        bool leading = true;
-        for (int shift = 12; shift >= 0; shift -= 4) {
-            const auto digit = static_cast<std::size_t>(groups[i] >> shift & 0xf);
-            if (leading && digit == 0 && shift > 0) continue;
-            leading = false;
-            out += HEX[digit];
-        }
-    }
+    append_ipv6_compressed(out, groups);
 }
 
 struct ValueWriter {
@@ -230,16 +205,16 @@ Scheme checked_shape(const Multiaddr& address, MultiaddrProtocol first) {
     const auto& components = address.components();
     switch (shape_fault(address, first)) {
         case ShapeFault::None: break;
-        case ShapeFault::UnexpectedEnd: throw MultiaddrError(std::string(texts::UNEXPECTED_END));
+        case ShapeFault::UnexpectedEnd: throw MultiaddrError(std::string(messages::MULTIADDR_UNEXPECTED_END));
         case ShapeFault::WrongFirst: {
-            std::string message(texts::EXPECTED_FIRST);
+            std::string message(messages::MULTIADDR_EXPECTED_FIRST);
             message += protocol_name(first);
-            message += texts::FOUND;
+            message += messages::MULTIADDR_FOUND;
             message += components[0].to_string();
             throw MultiaddrError(std::move(message));
         }
-        case ShapeFault::ExpectedTcp: throw MultiaddrError(std::string(texts::EXPECTED_TCP));
-        case ShapeFault::ExpectedEnd: throw MultiaddrError(std::string(texts::EXPECTED_END));
+        case ShapeFault::ExpectedTcp: throw MultiaddrError(std::string(messages::MULTIADDR_EXPECTED_TCP));
+        case ShapeFault::ExpectedEnd: throw MultiaddrError(std::string(messages::MULTIADDR_EXPECTED_END));
     }
     const bool https = components.size() == 3 && components[2].protocol == MultiaddrProtocol::Https;
     return https ? Scheme::Https : Scheme::Http;
@@ -267,7 +242,7 @@ std::string MultiaddrComponent::to_string() const {
 Multiaddr Multiaddr::from_str(std::string_view text) {
     Multiaddr parsed;
     if (text.empty()) return parsed;
-    if (text.front() != '/') throw MultiaddrError(std::string(texts::INVALID_MULTIADDR));
+    if (text.front() != '/') throw MultiaddrError(std::string(messages::MULTIADDR_INVALID));
     std::size_t position = 1;  // after the leading slash; past the end once the last part is taken
     const auto take_part = [&]() -> std::optional<std::string_view> {
         if (position > text.size()) return std::nullopt;
@@ -279,14 +254,16 @@ Multiaddr Multiaddr::from_str(std::string_view text) {
     while (const auto name = take_part()) {
         if (name->empty()) {
             if (position > text.size() && !parsed.m_components.empty()) break;  // one slash after the last one
-            throw MultiaddrError(std::string(texts::INVALID_PROTOCOL_STRING));
+            throw MultiaddrError(std::string(messages::MULTIADDR_INVALID_PROTOCOL_STRING));
         }
         const ProtocolRow* row = find_protocol(*name);
-        if (row == nullptr) throw MultiaddrError(std::string(texts::UNKNOWN_PROTOCOL) + std::string(*name));
+        if (row == nullptr) {
+            throw MultiaddrError(std::string(messages::MULTIADDR_UNKNOWN_PROTOCOL) + std::string(*name));
+        }
         MultiaddrComponent component{row->protocol, std::monostate{}};
         if (row->form != ValueForm::None) {
             const auto value = take_part();
-            if (!value) throw MultiaddrError(std::string(texts::INVALID_PROTOCOL_STRING));
+            if (!value) throw MultiaddrError(std::string(messages::MULTIADDR_INVALID_PROTOCOL_STRING));
             component.value = read_value(*row, *value);
         }
         parsed.m_components.push_back(std::move(component));

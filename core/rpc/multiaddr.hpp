@@ -63,7 +63,7 @@ public:
     /// Parses the text form. The empty text is the empty multiaddress; one slash after the last component is
     /// accepted. Throws MultiaddrError: "invalid multiaddr" (no leading slash), "invalid protocol string" (an
     /// empty protocol name, or a protocol without its value), "unknown protocol string: {name}", or
-    /// "failed to parse: {fault}" for a value its protocol refuses (see multiaddr_messages.hpp).
+    /// "failed to parse: {fault}" for a value its protocol refuses (see messages.hpp).
     static Multiaddr from_str(std::string_view text);
 
     const std::vector<MultiaddrComponent>& components() const noexcept { return m_components; }

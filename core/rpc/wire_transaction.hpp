@@ -13,23 +13,12 @@
 
 #include "core/json/record.hpp"
 #include "core/rpc/response_context.hpp"
+#include "core/rpc/twin_records.hpp"
 
 namespace velmo::rpc::messages::get_transaction {
 
-struct MessageHeader {
-    std::uint8_t num_required_signatures = 0;
-    std::uint8_t num_readonly_signed_accounts = 0;
-    std::uint8_t num_readonly_unsigned_accounts = 0;
-
-    static constexpr std::string_view kName = "MessageHeader";
-    static constexpr auto fields() {
-        using S = MessageHeader;
-        return std::tuple{json::field("numRequiredSignatures", &S::num_required_signatures),
-                          json::field("numReadonlySignedAccounts", &S::num_readonly_signed_accounts),
-                          json::field("numReadonlyUnsignedAccounts", &S::num_readonly_unsigned_accounts)};
-    }
-    friend bool operator==(const MessageHeader&, const MessageHeader&) = default;
-};
+// The node's and the kit's twin, declared once (twin_records.hpp).
+using MessageHeader = detail::MessageHeaderRecord<detail::WireFamily>;
 
 /// The program-id index is declared last: the positional form is [accounts, data, programIdIndex].
 struct Instruction {

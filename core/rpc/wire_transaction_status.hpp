@@ -16,6 +16,7 @@
 #include "core/ledger/transaction_error.hpp"
 #include "core/rpc/ledger_error_codecs.hpp"
 #include "core/rpc/response_context.hpp"
+#include "core/rpc/twin_records.hpp"
 
 namespace velmo::rpc::messages {
 
@@ -143,17 +144,8 @@ struct GetSignatureStatusesResponse {
 
 namespace get_triggered_transactions {
 
-struct TriggeredTransaction {
-    std::string signature;  // base58
-    std::uint64_t block_number = 0;
-
-    static constexpr std::string_view kName = "TriggeredTransaction";
-    static constexpr auto fields() {
-        using S = TriggeredTransaction;
-        return std::tuple{json::field("signature", &S::signature), json::field("blockNumber", &S::block_number)};
-    }
-    friend bool operator==(const TriggeredTransaction&, const TriggeredTransaction&) = default;
-};
+// The node's and the kit's twin, declared once (twin_records.hpp).
+using TriggeredTransaction = detail::TriggeredTransactionRecord<detail::WireFamily>;
 
 /// No context envelope.
 struct GetTriggeredTransactionsResponse {

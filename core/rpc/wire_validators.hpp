@@ -14,6 +14,7 @@
 
 #include "core/json/record.hpp"
 #include "core/rpc/response_context.hpp"
+#include "core/rpc/twin_records.hpp"
 
 namespace velmo::rpc::messages {
 
@@ -161,28 +162,8 @@ struct GetStakeAccountResponse {
 
 namespace get_cluster_nodes {
 
-struct ClusterNodeInfo {
-    std::uint64_t stake = 0;
-    std::string address;
-    std::string hostname;
-    std::string authority_pubkey;
-    std::string protocol_pubkey;
-    std::string network_pubkey;
-    std::optional<std::uint32_t> last_committed_round;
-
-    static constexpr std::string_view kName = "ClusterNodeInfo";
-    static constexpr auto fields() {
-        using S = ClusterNodeInfo;
-        return std::tuple{json::field("stake", &S::stake),
-                          json::field("address", &S::address),
-                          json::field("hostname", &S::hostname),
-                          json::field("authorityPubkey", &S::authority_pubkey),
-                          json::field("protocolPubkey", &S::protocol_pubkey),
-                          json::field("networkPubkey", &S::network_pubkey),
-                          json::field("lastCommittedRound", &S::last_committed_round)};
-    }
-    friend bool operator==(const ClusterNodeInfo&, const ClusterNodeInfo&) = default;
-};
+// The node's and the kit's twin, declared once (twin_records.hpp).
+using ClusterNodeInfo = detail::ClusterNodeInfoRecord<detail::WireFamily>;
 
 /// No context envelope.
 struct GetClusterNodesResponse {

@@ -8,14 +8,16 @@
 #include <string_view>
 #include <vector>
 
-#include "block_test_support.hpp"
 #include "core/json/writer.hpp"
 #include "core/rpc/http_rpc_client.hpp"
+#include "support/failure.hpp"
+#include "support/local_node_test.hpp"
 
 namespace velmo::rpc {
 namespace {
 
 using Json = nlohmann::ordered_json;
+using velmo::test::own_failure_message;
 
 constexpr std::string_view TCP_HOST_OPEN =
     "Invalid network service address: must be a TCP-host multiaddr of the shape "
@@ -32,7 +34,7 @@ types::ValidatorInfoRequest validator(std::string network_service, std::string c
 // The wire entry's JSON text, or the failure's message.
 std::string converted_or_failure(const types::ValidatorInfoRequest& input) {
     std::string converted;
-    const std::string failure = testing::own_failure_message(
+    const std::string failure = own_failure_message(
         [&] { converted = json::to_json_value(convert_validator_info_request(input)).dump(); });
     return failure == "no error" ? converted : failure;
 }
@@ -103,7 +105,7 @@ TEST(AdminEpochChangeTest, ValidatorAddressesAreCheckedAndWrittenCanonically) {
     }
 }
 
-using AdminNodeTest = testing::NodeTest;
+using AdminNodeTest = velmo::test::LocalNodeTest;
 
 TEST_F(AdminNodeTest, SendsTheCheckedRequestWithCanonicalAddresses) {
     types::SubmitEpochChangeRequest request;
@@ -116,16 +118,16 @@ TEST_F(AdminNodeTest, SendsTheCheckedRequestWithCanonicalAddresses) {
     config.zstd_compression = false;
     request.consensus_config = config;
     const types::SubmitEpochChangeRequest before = request;
-    EXPECT_TRUE(client.send_admin_transaction(request).success);
+    EXPECT_TRUE(client().send_admin_transaction(request).success);
     EXPECT_EQ(request, before);
 
     // An epoch that does not move forward is refused by the node, which the answer says; no consensus parameters
     // go out as null.
     request.consensus_config.reset();
     request.validators.clear();
-    EXPECT_FALSE(client.send_admin_transaction(request).success);
+    EXPECT_FALSE(client().send_admin_transaction(request).success);
 
-    EXPECT_EQ(params_sent(),
+    EXPECT_EQ(node().params_sent(),
               (std::vector<std::string>{
                   R"([{"version":0,"newEpoch":1000,"validators":[)" +
                       wire_entry("/ip4/192.0.2.1/tcp/9000", "/ip4/192.0.2.1/tcp/9001", "/ip4/192.0.2.1/tcp/8000/http") +
@@ -140,14 +142,14 @@ TEST_F(AdminNodeTest, NothingIsSentWhenAValidatorIsRefused) {
     types::SubmitEpochChangeRequest request;
     request.new_epoch = 2000;
     request.validators = {validator("/ip4/192.0.2.1/tcp/8000"), validator("/ip4/192.0.2.2/udp/8000")};
-    EXPECT_EQ(testing::own_failure_message([&] { (void)client.send_admin_transaction(request); }),
+    EXPECT_EQ(own_failure_message([&] { (void)client().send_admin_transaction(request); }),
               not_a_tcp_host("/ip4/192.0.2.2/udp/8000"));
-    EXPECT_EQ(params_sent(), std::vector<std::string>{});
+    EXPECT_EQ(node().params_sent(), std::vector<std::string>{});
 }
 
 TEST_F(AdminNodeTest, AnAnswerWithoutSuccessIsTheCallsFailure) {
-    control.add_knob({{"kind", "result"}, {"method", "submitEpochChange"}, {"result", Json::object()}});
-    EXPECT_EQ(testing::own_failure_message([&] { (void)client.send_admin_transaction({}); }),
+    node().add_knob({{"kind", "result"}, {"method", "submitEpochChange"}, {"result", Json::object()}});
+    EXPECT_EQ(own_failure_message([&] { (void)client().send_admin_transaction({}); }),
               "Failed to parse result: missing field `success`");
 }
 

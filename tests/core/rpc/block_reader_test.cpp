@@ -11,9 +11,9 @@
 #include <string_view>
 #include <vector>
 
-#include "block_test_support.hpp"
 #include "core/error/velmo_error.hpp"
 #include "core/json/strict_parser.hpp"
+#include "support/failure.hpp"
 
 namespace velmo::rpc {
 namespace {
@@ -21,7 +21,7 @@ namespace {
 using error::VelmoError;
 using Json = nlohmann::ordered_json;
 using messages::get_block::TransactionDetails;
-using testing::own_failure_message;
+using velmo::test::own_failure_message;
 
 // Base58 texts of known bytes: 64 zero bytes, the system program (32 zero bytes), the local node's faucet.
 constexpr std::string_view ZERO_SIGNATURE = "1111111111111111111111111111111111111111111111111111111111111111";

@@ -219,6 +219,9 @@ TEST(DecodeEntryPointsTest, DeepUndeclaredValueIsNotWalked) {
         deep = std::move(outer);
     }
     Json reply = Json::object();
+    // Room for both members first: growing the object would copy the deep value, member by member and recursively,
+    // since its elements' keys are const and cannot be moved.
+    reply.get_ref<Json::object_t&>().reserve(2);
     reply["deep"] = std::move(deep);
     reply["configHashPrefix"] = 3;
     EXPECT_EQ(from_json_value<messages::get_recent_validator_config_hash::GetRecentValidatorConfigHashResponse>(

@@ -10,9 +10,10 @@
 #include <thread>
 #include <vector>
 
-#include "client_test_support.hpp"
 #include "core/error/velmo_error.hpp"
 #include "http_test_server.hpp"
+#include "support/failure.hpp"
+#include "support/no_proxy.hpp"
 
 namespace velmo::rpc {
 namespace {
@@ -23,11 +24,12 @@ using test_support::TestServer;
 
 const Json HEALTH_PARAMS = Json::array({Json{{"version", 0}}});
 
-using test::Failure;
+using velmo::test::clear_proxy_environment;
+using velmo::test::Failure;
 
 // What a failed getHealth call threw.
 Failure failure_of(HttpRpcClient& client) {
-    return test::failure_of([&] { (void)client.call("getHealth", HEALTH_PARAMS); });
+    return velmo::test::failure_of([&] { (void)client.call("getHealth", HEALTH_PARAMS); });
 }
 
 bool contains(std::string_view text, std::string_view part) { return text.find(part) != std::string_view::npos; }
@@ -37,7 +39,7 @@ std::uint64_t echoed_id(const Json& echo) { return Json::parse(echo["body"].get<
 
 class HttpRpcClientTest : public ::testing::Test {
 protected:
-    void SetUp() override { test_support::clear_proxy_environment(); }
+    void SetUp() override { clear_proxy_environment(); }
     TestServer server{TestServer::Scheme::Http};
 };
 
@@ -179,7 +181,7 @@ TEST_F(HttpRpcClientTest, ProxyComesFromTheEnvironment) {
     setenv("http_proxy", server.url("127.0.0.1", "").c_str(), 1);
     HttpRpcClient client("http://velmo-proxied.invalid/echo");
     const Json echo = client.call("getHealth", HEALTH_PARAMS);
-    test_support::clear_proxy_environment();
+    clear_proxy_environment();
     EXPECT_EQ(echo["requestLine"], "POST http://velmo-proxied.invalid/echo HTTP/1.1");
 }
 
@@ -190,7 +192,7 @@ struct TlsCase {
 };
 
 TEST(HttpRpcClientTlsTest, CertificatesAreCheckedExceptForLocalHosts) {
-    test_support::clear_proxy_environment();
+    clear_proxy_environment();
     TestServer server(TestServer::Scheme::Https);
     const std::string port = std::to_string(server.port());
     const TlsCase cases[] = {

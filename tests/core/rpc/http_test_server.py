@@ -2,7 +2,7 @@
 
     python3 http_test_server.py [--tls]
 
-Listens on one free port on 127.0.0.1, 127.0.0.2 and ::1 (when the machine has IPv6), prints the port on the
+Listens on one free port on 127.0.0.1, 127.0.0.2 and ::1 (when the machine has IPv6), prints "PORT <n>" on the
 first line of standard output and serves until it is killed. With --tls it serves HTTPS with a self-signed
 certificate made at start for localhost, 127.0.0.1, 127.0.0.2 and ::1.
 
@@ -144,7 +144,7 @@ def main():
         servers.append(server)
     for server in servers[1:]:
         threading.Thread(target=server.serve_forever, daemon=True).start()
-    print(port, flush=True)
+    print(f"PORT {port}", flush=True)
     servers[0].serve_forever()
 
 
