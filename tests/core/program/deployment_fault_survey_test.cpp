@@ -7,14 +7,11 @@
 #include <algorithm>
 #include <cstddef>
 #include <filesystem>
-#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 #include "core/error/velmo_error.hpp"
 #include "core/keyring/keyring.hpp"
@@ -22,11 +19,14 @@
 #include "core/program/deployment.hpp"
 #include "local_node_support.hpp"
 #include "program_test_support.hpp"
+#include "support/failure.hpp"
+#include "support/local_node.hpp"
+#include "support/no_proxy.hpp"
 
 namespace velmo::program::test {
 namespace {
 
-using Json = nlohmann::json;
+using Json = velmo::test::NodeControl::Json;
 using error::ErrorKind;
 
 constexpr std::uint64_t PAYER_KELVIN = 1'000'000'000'000;
@@ -52,22 +52,6 @@ Expected failed_with_status(std::uint16_t status, std::string message, std::size
     return {ErrorKind::Rpc, "RPC error: " + message, {}, sent, status};
 }
 
-/// What a deployment threw.
-struct Failure {
-    ErrorKind kind;
-    std::string text;
-    std::optional<std::uint16_t> status;
-};
-
-std::optional<Failure> failure_of(const std::function<void()>& action) {
-    try {
-        action();
-    } catch (const error::VelmoError& error) {
-        return Failure{error.kind(), error.text(), error.rpc_details() ? error.rpc_details()->status : std::nullopt};
-    }
-    return std::nullopt;
-}
-
 struct SurveyCase {
     std::string_view name;
     std::vector<Json> knobs;  // in this order
@@ -87,12 +71,13 @@ std::size_t count_of(const std::vector<std::string>& methods, std::string_view m
 }
 
 TEST(DeploymentFaultSurveyTest, FaultsThatCanBeWaitedOutDeployAndTheOthersEndTheDeployment) {
-    clear_proxy_environment();
+    velmo::test::clear_proxy_environment();
     velmo::test::LocalNode node;
+    const velmo::test::NodeControl control(node.url());
     const ScratchDir scratch;
     const ledger::Keypair payer_keypair = keyring::test::key_of(0x6c);
     const keyring::Keyring payer("payer", payer_keypair, std::nullopt, std::nullopt);
-    control_post(node, "accounts", {{"pubkey", payer_keypair.pubkey().to_string()}, {"kelvin", PAYER_KELVIN}});
+    control.set_account({{"pubkey", payer_keypair.pubkey().to_string()}, {"kelvin", PAYER_KELVIN}});
     const auto client = std::make_shared<rpc::HttpRpcClient>(node.url());
     const crypto::Bytes program = pvm_file(PROGRAM_BYTES, 3);
     const std::filesystem::path file = scratch.path() / "survey.pvm";
@@ -132,16 +117,16 @@ TEST(DeploymentFaultSurveyTest, FaultsThatCanBeWaitedOutDeployAndTheOthersEndThe
     };
     for (const SurveyCase& c : cases) {
         SCOPED_TRACE(c.name);
-        control_post(node, "reset", Json::object());
-        for (const Json& each : c.knobs) control_post(node, "knobs", each);
+        control.reset();
+        for (const Json& each : c.knobs) control.add_knob(each);
         ProgramDeployment deployment{FileProgramDataSource(file)};
         const ledger::Pubkey program_id = deployment.program_keypair().pubkey();
-        const std::optional<Failure> failure =
-            failure_of([&] { EXPECT_EQ(deployment.deploy(client, payer), program_id); });
-        const std::vector<std::string> methods = logged_methods(node);
+        const std::optional<error::VelmoError> failure =
+            velmo::test::velmo_error_of([&] { EXPECT_EQ(deployment.deploy(client, payer), program_id); });
+        const std::vector<std::string> methods = logged_methods(control);
         EXPECT_EQ(count_of(methods, send), c.expected.transactions_sent);
         if (!c.expected.kind) {
-            EXPECT_FALSE(failure.has_value()) << failure->text;
+            EXPECT_FALSE(failure.has_value()) << failure->text();
             const rpc::types::AccountInfo account = client->get_account_info(program_id);
             EXPECT_TRUE(account.executable);
             EXPECT_EQ(account.owner, ledger::risc_v_loader::ID);
@@ -151,10 +136,12 @@ TEST(DeploymentFaultSurveyTest, FaultsThatCanBeWaitedOutDeployAndTheOthersEndThe
             continue;
         }
         ASSERT_TRUE(failure.has_value());
-        EXPECT_EQ(failure->kind, *c.expected.kind);
-        EXPECT_TRUE(failure->text.starts_with(c.expected.text)) << failure->text;
-        EXPECT_TRUE(failure->text.ends_with(c.expected.text_end)) << failure->text;
-        EXPECT_EQ(failure->status, c.expected.status);
+        EXPECT_EQ(failure->kind(), *c.expected.kind);
+        const std::string text = failure->text();
+        EXPECT_TRUE(text.starts_with(c.expected.text)) << text;
+        EXPECT_TRUE(text.ends_with(c.expected.text_end)) << text;
+        const auto& details = failure->rpc_details();
+        EXPECT_EQ(details ? details->status : std::nullopt, c.expected.status);
         // Nothing is sent after the failure: the last request is the one that failed, or a status poll of its batch.
         if (c.expected.transactions_sent > 0) {
             ASSERT_FALSE(methods.empty());

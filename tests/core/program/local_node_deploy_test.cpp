@@ -9,18 +9,16 @@
 #include <string_view>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "core/keyring/keyring.hpp"
 #include "core/ledger/loader_instruction.hpp"
 #include "core/program/deployment.hpp"
 #include "local_node_support.hpp"
 #include "program_test_support.hpp"
+#include "support/local_node.hpp"
+#include "support/no_proxy.hpp"
 
 namespace velmo::program::test {
 namespace {
-
-using Json = nlohmann::json;
 
 constexpr std::uint64_t PAYER_KELVIN = 1'000'000'000'000;
 
@@ -35,13 +33,14 @@ std::vector<std::string> concat(std::initializer_list<std::vector<std::string>> 
 }
 
 TEST(LocalNodeDeployTest, CreateThenRedeployALongerProgram) {
-    clear_proxy_environment();
+    velmo::test::clear_proxy_environment();
     velmo::test::LocalNode node;
+    const velmo::test::NodeControl control(node.url());
     const ScratchDir scratch;
     const ledger::Keypair program_keypair = keyring::test::key_of(0x5a);
     const ledger::Keypair payer_keypair = keyring::test::key_of(0x6b);
     const keyring::Keyring payer("payer", payer_keypair, std::nullopt, std::nullopt);
-    control_post(node, "accounts", {{"pubkey", payer_keypair.pubkey().to_string()}, {"kelvin", PAYER_KELVIN}});
+    control.set_account({{"pubkey", payer_keypair.pubkey().to_string()}, {"kelvin", PAYER_KELVIN}});
     const auto client = std::make_shared<rpc::HttpRpcClient>(node.url());
     const std::vector<std::string> ending = {"sendTransaction", "getSignatureStatuses"};
     struct Case {
@@ -64,14 +63,14 @@ TEST(LocalNodeDeployTest, CreateThenRedeployALongerProgram) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        control_post(node, "reset", Json::object());
+        control.reset();
         const std::filesystem::path file = scratch.path() / (std::string(c.name) + ".pvm");
         write_bytes(file, c.program);
         ProgramDeployment deployment{FileProgramDataSource(file)};
         deployment.with_program_keypair(program_keypair);
         ASSERT_EQ(error_of([&] { EXPECT_EQ(deployment.deploy(client, payer), program_keypair.pubkey()); }),
                   "<no error>");
-        EXPECT_EQ(logged_methods(node), c.methods);
+        EXPECT_EQ(logged_methods(control), c.methods);
         const rpc::types::AccountInfo account = client->get_account_info(program_keypair.pubkey());
         EXPECT_TRUE(account.executable);
         EXPECT_EQ(account.owner, ledger::risc_v_loader::ID);

@@ -1,62 +1,24 @@
 #pragma once
-// What the deployment tests against the local node share: its control paths over HTTP, PVM programs of any length,
-// and an account's data as the node reports it.
+// What the deployment tests against the local node share beside tests/support: the methods of the node's request
+// log, PVM programs of any length, and an account's data as the node reports it.
 #include <gtest/gtest.h>
 
-#include <curl/curl.h>
 #include <sodium.h>
 
 #include <algorithm>
-#include <cstdlib>
-#include <memory>
 #include <string>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "core/crypto/bytes.hpp"
-#include "core/rpc/http_transport.hpp"
 #include "core/rpc/kit_account_records.hpp"
-#include "support/local_node.hpp"
+#include "support/node_control.hpp"
 
 namespace velmo::program::test {
 
-/// A control request that gets no answer within this bound fails the test instead of hanging it.
-inline constexpr long CONTROL_TIMEOUT_S = 30;
-
-/// Proxy settings that libcurl reads; a test that talks to the local node runs without them.
-inline void clear_proxy_environment() {
-    for (const char* name : {"http_proxy", "HTTP_PROXY", "https_proxy", "HTTPS_PROXY", "all_proxy", "ALL_PROXY",
-                             "no_proxy", "NO_PROXY"}) {
-        unsetenv(name);
-    }
-}
-
-/// POSTs `body` to one of the node's control paths; fails the test unless the node answers 200.
-inline void control_post(const velmo::test::LocalNode& node, const std::string& path, const nlohmann::json& body) {
-    rpc::HttpTransport transport(node.url() + "/__control/" + path);
-    const rpc::HttpReply reply = transport.post_json(body.dump());
-    ASSERT_EQ(reply.status, 200) << reply.error << reply.body;
-}
-
-inline std::size_t append_body(char* data, std::size_t size, std::size_t count, void* out) {
-    static_cast<std::string*>(out)->append(data, size * count);
-    return size * count;
-}
-
-/// The methods of the JSON-RPC requests the node has received, in arrival order.
-inline std::vector<std::string> logged_methods(const velmo::test::LocalNode& node) {
-    const std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), &curl_easy_cleanup);
-    const std::string url = node.url() + "/__control/requests";
-    std::string body;
-    curl_easy_setopt(curl.get(), CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, &append_body);
-    curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &body);
-    curl_easy_setopt(curl.get(), CURLOPT_TIMEOUT, CONTROL_TIMEOUT_S);
-    EXPECT_EQ(curl_easy_perform(curl.get()), CURLE_OK);
-    const nlohmann::json log = nlohmann::json::parse(body);
+/// The methods of the JSON-RPC requests the node has received since its last reset, in arrival order.
+inline std::vector<std::string> logged_methods(const velmo::test::NodeControl& control) {
     std::vector<std::string> methods;
-    for (const nlohmann::json& request : log.at("requests")) methods.push_back(request.at("method"));
+    for (const auto& request : control.requests()) methods.push_back(request.at("method"));
     return methods;
 }
 
