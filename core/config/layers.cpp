@@ -7,6 +7,7 @@
 #include "core/json/messages.hpp"
 #include "core/panic.hpp"
 #include "core/text/fill.hpp"
+#include "core/text/utf8.hpp"
 
 namespace velmo::config {
 
@@ -70,7 +71,7 @@ std::optional<FileFormat> file_format_from_extension(const std::filesystem::path
         return std::nullopt;
     }
     const std::string body = extension.substr(1);
-    if (!io::is_utf8(body)) {
+    if (!text::is_utf8(body)) {
         return std::nullopt;
     }
     const std::string lower = ascii_lower(body);

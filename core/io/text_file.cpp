@@ -3,12 +3,13 @@
 #include <algorithm>
 #include <cerrno>
 #include <system_error>
+#include <vector>
 
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <unicode/utf8.h>
+#include "core/text/utf8.hpp"
 
 namespace velmo::io {
 
@@ -35,10 +36,10 @@ private:
     int m_fd;
 };
 
-[[noreturn]] void fail_too_large(std::uint64_t max_bytes) {
+[[noreturn]] void fail_too_large(std::uint64_t max_bytes, std::uint64_t seen_bytes) {
     std::string text(FILE_TOO_LARGE);
     text.replace(text.find("{}"), 2, std::to_string(max_bytes));
-    throw FileReadError(FileReadError::Stage::TooLarge, std::move(text));
+    throw FileReadError(FileReadError::Stage::TooLarge, std::move(text), seen_bytes);
 }
 
 /// The size the opened file claims; refuses anything but a regular file. A directory keeps the system's own
@@ -61,34 +62,24 @@ bool has_nul(const std::filesystem::path& path) noexcept {
     return path.native().find('\0') != std::string::npos;
 }
 
-bool is_utf8(std::string_view text) noexcept {
-    const auto* bytes = reinterpret_cast<const std::uint8_t*>(text.data());
-    const auto length = static_cast<std::ptrdiff_t>(text.size());
-    std::ptrdiff_t i = 0;
-    while (i < length) {
-        UChar32 c = 0;
-        U8_NEXT(bytes, i, length, c);
-        if (c < 0) return false;
-    }
-    return true;
-}
-
-std::string read_utf8_file(const std::filesystem::path& path, std::uint64_t max_bytes) {
+template <class Buffer>
+Buffer read_regular_file(const std::filesystem::path& path, std::uint64_t max_bytes) {
     if (has_nul(path)) throw FileReadError(FileReadError::Stage::Open, std::string(NUL_IN_PATH));
     const ReadOnlyFile file(path);
     const std::uint64_t claimed = regular_file_size(file.fd());
-    if (claimed > max_bytes) fail_too_large(max_bytes);
+    if (claimed > max_bytes) fail_too_large(max_bytes, claimed);
     // Read straight into storage one byte longer than the file claims: the spare byte shows the end of the file
-    // without growing, so no copy of the text is left behind by a reallocation.
-    std::string text(static_cast<std::size_t>(claimed) + 1, '\0');
+    // without growing, so no copy of the content is left behind by a reallocation.
+    Buffer content(static_cast<std::size_t>(claimed) + 1, 0);
     std::size_t filled = 0;
     for (;;) {
-        if (filled == text.size()) {
+        if (filled == content.size()) {
             // The file holds more than it claimed (it grows, or it lives under /proc and claims nothing).
-            if (filled > max_bytes) fail_too_large(max_bytes);
-            text.resize(static_cast<std::size_t>(std::min<std::uint64_t>(max_bytes + 1, filled + READ_CHUNK_BYTES)));
+            if (filled > max_bytes) fail_too_large(max_bytes, filled);
+            content.resize(
+                static_cast<std::size_t>(std::min<std::uint64_t>(max_bytes + 1, filled + READ_CHUNK_BYTES)));
         }
-        const ssize_t got = ::read(file.fd(), text.data() + filled, text.size() - filled);
+        const ssize_t got = ::read(file.fd(), content.data() + filled, content.size() - filled);
         if (got < 0) {
             if (errno == EINTR) continue;
             throw FileReadError(FileReadError::Stage::Read, os_error_text(errno));
@@ -96,9 +87,18 @@ std::string read_utf8_file(const std::filesystem::path& path, std::uint64_t max_
         if (got == 0) break;
         filled += static_cast<std::size_t>(got);
     }
-    text.resize(filled);
-    if (filled > max_bytes) fail_too_large(max_bytes);
-    if (!is_utf8(text)) throw FileReadError(FileReadError::Stage::NotUtf8, std::string(NOT_UTF8));
+    content.resize(filled);
+    if (filled > max_bytes) fail_too_large(max_bytes, filled);
+    return content;
+}
+
+template std::string read_regular_file<std::string>(const std::filesystem::path&, std::uint64_t);
+template std::vector<std::uint8_t> read_regular_file<std::vector<std::uint8_t>>(const std::filesystem::path&,
+                                                                                std::uint64_t);
+
+std::string read_utf8_file(const std::filesystem::path& path, std::uint64_t max_bytes) {
+    std::string text = read_regular_file<std::string>(path, max_bytes);
+    if (!text::is_utf8(text)) throw FileReadError(FileReadError::Stage::NotUtf8, std::string(NOT_UTF8));
     return text;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// Whole-file reads of UTF-8 text with the operating system's error texts ("No such file or directory
-// (os error 2)"), for the files the kit reads: configuration, keyring and key-pair files.
+// Whole-file reads with the operating system's error texts ("No such file or directory (os error 2)"), for the
+// files the kit reads: configuration, keyring and key-pair files as UTF-8 text, program files as bytes.
 #include <cstdint>
 #include <exception>
 #include <filesystem>
@@ -33,26 +33,32 @@ public:
         TooLarge,    // it holds more than the caller's limit: FILE_TOO_LARGE
         NotUtf8,     // its bytes are not UTF-8: NOT_UTF8
     };
-    FileReadError(Stage stage, std::string text) : m_stage(stage), m_text(std::move(text)) {}
+    FileReadError(Stage stage, std::string text, std::uint64_t seen_bytes = 0)
+        : m_stage(stage), m_text(std::move(text)), m_seen_bytes(seen_bytes) {}
 
     Stage stage() const noexcept { return m_stage; }
+    /// For TooLarge: how many bytes the file claimed or gave before it was refused.
+    std::uint64_t seen_bytes() const noexcept { return m_seen_bytes; }
     /// The operating system's error text, or one of the texts above; none names the path.
     const char* what() const noexcept override { return m_text.c_str(); }
 
 private:
     Stage m_stage;
     std::string m_text;
+    std::uint64_t m_seen_bytes;
 };
 
-/// Whether `text` is well-formed UTF-8.
-[[nodiscard]] bool is_utf8(std::string_view text) noexcept;
+/// The whole content of the regular file at `path`, at most `max_bytes` long, as a std::string or a
+/// std::vector<std::uint8_t>. What the file is and how long it is are checked on the opened file, so that the
+/// path cannot be swapped in between: a FIFO is refused without waiting for a writer, and a file that grows past
+/// the limit while it is read is refused too. The content is read into storage of the file's size, so no shorter
+/// copy of it is left behind in freed memory (callers that hold secrets wipe the one they get). Throws
+/// FileReadError (stage Open with NUL_IN_PATH for a path that holds a NUL byte; stage Read with the system's
+/// "Is a directory" text for a directory).
+template <class Buffer>
+Buffer read_regular_file(const std::filesystem::path& path, std::uint64_t max_bytes);
 
-/// The whole content of the regular file at `path`, at most `max_bytes` long. What the file is and how long it
-/// is are checked on the opened file, so that the path cannot be swapped in between: a FIFO is refused without
-/// waiting for a writer, and a file that grows past the limit while it is read is refused too. The text is read
-/// into storage of the file's size, so no shorter copy of it is left behind in freed memory (callers that hold
-/// secrets wipe the one they get). Throws FileReadError (stage Open with NUL_IN_PATH for a path that holds a
-/// NUL byte; stage Read with the system's "Is a directory" text for a directory).
+/// read_regular_file into a std::string that must also be well-formed UTF-8 (else stage NotUtf8).
 std::string read_utf8_file(const std::filesystem::path& path, std::uint64_t max_bytes);
 
 }  // namespace velmo::io

@@ -22,6 +22,7 @@
 #include "core/json/reader.hpp"
 #include "core/json/writer.hpp"
 #include "core/keyring/messages.hpp"
+#include "core/text/utf8.hpp"
 
 namespace velmo::keyring {
 
@@ -145,7 +146,7 @@ std::optional<std::string> keyring_name_of_file(std::string_view file_name) {
     if (dot == std::string_view::npos || dot == 0) return std::nullopt;
     if (file_name.substr(dot + 1) != KEYRING_FILE_EXTENSION) return std::nullopt;
     const std::string_view stem = file_name.substr(0, dot);
-    if (!io::is_utf8(stem)) return std::nullopt;
+    if (!text::is_utf8(stem)) return std::nullopt;
     return std::string(stem);
 }
 

@@ -19,8 +19,10 @@ struct curl_slist;
 
 namespace velmo::rpc {
 
-/// Idle handles kept for reuse; an exchange beyond them makes a handle of its own and closes it afterwards.
-inline constexpr std::size_t MAX_IDLE_HANDLES = 8;
+/// Idle handles kept for reuse; an exchange beyond them makes a handle of its own and closes it afterwards. Room
+/// for the widest fan-out of the kit's own operations (a deployment confirms 25 chunk writes at once), so that
+/// every batch reuses the connections of the one before instead of opening new ones.
+inline constexpr std::size_t MAX_IDLE_HANDLES = 32;
 
 /// Where a client's request bodies go: HTTP to the node, or a script in tests that drive the client's
 /// operations without a server.

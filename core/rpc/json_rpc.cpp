@@ -5,12 +5,11 @@
 #include <cstddef>
 #include <limits>
 
-#include <unicode/utf8.h>
-
 #include "core/json/member.hpp"
 #include "core/json/strict_parser.hpp"
 #include "core/panic.hpp"
 #include "core/rpc/messages.hpp"
+#include "core/text/utf8.hpp"
 
 namespace velmo::rpc {
 
@@ -22,7 +21,6 @@ using error::VelmoError;
 
 constexpr std::uint16_t FIRST_SUCCESS_STATUS = 200;
 constexpr std::uint16_t LAST_SUCCESS_STATUS = 299;
-constexpr std::string_view REPLACEMENT_CHARACTER = "\xEF\xBF\xBD";  // U+FFFD in UTF-8
 constexpr std::string_view ENVELOPE_HEAD = R"({"jsonrpc":"2.0","id":)";
 constexpr std::string_view ENVELOPE_METHOD = R"(,"method":)";
 constexpr std::string_view ENVELOPE_PARAMS = R"(,"params":)";
@@ -60,26 +58,6 @@ void append_data_suffix(std::string& message, const Json& error) {
 
 [[noreturn]] void throw_network(std::string detail) { throw VelmoError::network(std::move(detail)); }
 
-// The body as text: valid UTF-8 unchanged, each maximal ill-formed subpart replaced by U+FFFD.
-std::string utf8_lossy(std::string_view bytes) {
-    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
-    const auto length = static_cast<std::ptrdiff_t>(bytes.size());
-    std::string text;
-    text.reserve(bytes.size());
-    std::ptrdiff_t i = 0;
-    while (i < length) {
-        const std::ptrdiff_t start = i;
-        UChar32 c = 0;
-        U8_NEXT(data, i, length, c);
-        if (c < 0) {
-            text += REPLACEMENT_CHARACTER;
-        } else {
-            text.append(bytes.substr(static_cast<std::size_t>(start), static_cast<std::size_t>(i - start)));
-        }
-    }
-    return text;
-}
-
 Json read_success_reply(HttpReply reply) {
     if (!reply.error.empty()) throw_network(std::move(reply.error));
     Json tree;
@@ -110,7 +88,7 @@ std::optional<Json> parse_if_json(std::string_view text) {
 
 // Any status outside 200-299: the body's "error" when the body is JSON holding one, else the body text.
 [[noreturn]] void throw_failure_status(std::uint16_t status, const HttpReply& reply) {
-    std::string text = reply.error.empty() ? utf8_lossy(reply.body) : std::string(messages::UNREADABLE_BODY);
+    std::string text = reply.error.empty() ? text::utf8_lossy(reply.body) : std::string(messages::UNREADABLE_BODY);
     const std::optional<Json> tree = parse_if_json(text);
     if (const Json* error = tree ? json::find_member(*tree, "error") : nullptr) {
         throw VelmoError::rpc({status, error_code(*error), error_message(*error)});
