@@ -17,7 +17,7 @@
 #include "core/config/config_error.hpp"
 #include "core/config/config_value.hpp"
 #include "core/config/document_readers.hpp"
-#include "core/io/text_file.hpp"
+#include "core/text/utf8.hpp"
 #include "tests/fuzz/fuzz_support.hpp"
 
 namespace {
@@ -71,14 +71,14 @@ struct Contents {
 
 void survey(const ConfigValue& value, Contents& contents) {
     switch (value.kind()) {
-        case ValueKind::String: contents.utf8 = contents.utf8 && io::is_utf8(value.as_string()); break;
+        case ValueKind::String: contents.utf8 = contents.utf8 && text::is_utf8(value.as_string()); break;
         case ValueKind::Float: contents.non_finite = contents.non_finite || !std::isfinite(value.as_float()); break;
         case ValueKind::Array:
             for (const ConfigValue& item : value.as_array()) survey(item, contents);
             break;
         case ValueKind::Map:
             for (const auto& [key, item] : value.as_map()) {
-                contents.utf8 = contents.utf8 && io::is_utf8(key);
+                contents.utf8 = contents.utf8 && text::is_utf8(key);
                 survey(item, contents);
             }
             break;
@@ -104,7 +104,7 @@ void check(Reader reader, std::string_view text, std::size_t depth_limit) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view text = fuzz::text_of(data, size);
-    if (!io::is_utf8(text)) return 0;
+    if (!text::is_utf8(text)) return 0;
     // The limits count the levels below the root, which is one more array or map.
     check(config::read_toml_document, text, 2 * config::MAX_CONFIG_NESTING_DEPTH + 1);
     check(config::read_json_document, text, config::MAX_CONFIG_NESTING_DEPTH + 1);
