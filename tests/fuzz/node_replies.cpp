@@ -75,53 +75,53 @@ rpc::types::SubmitEpochChangeRequest epoch_change() {
 const std::vector<Operation>& operations() {
     using rpc::HttpRpcClient;
     static const std::vector<Operation> all = {
-        {[](HttpRpcClient& c) { (void)c.get_balance(KEY); }},
-        {[](HttpRpcClient& c) { (void)c.send_transaction(crypto::Bytes{1, 2, 3}); }},
-        {[](HttpRpcClient& c) { (void)c.get_account_info(KEY); }},
-        {[](HttpRpcClient& c) { (void)c.get_block_height(); }},
-        {[](HttpRpcClient& c) { (void)c.get_block_height_with_config(7); }},
-        {[](HttpRpcClient& c) { (void)c.get_transaction(SIGNATURE); }},
-        {[](HttpRpcClient& c) { (void)c.get_transaction_count(); }},
-        {[](HttpRpcClient& c) { (void)c.get_minimum_balance_for_rent_exemption(100); }},
-        {[](HttpRpcClient& c) { (void)c.get_signature_statuses({SIGNATURE}); }},
-        {[](HttpRpcClient& c) { (void)c.get_subscription(KEY, "nonce"); }},
-        {[](HttpRpcClient& c) { (void)c.get_triggered_transactions(KEY, 5); }},
-        {[](HttpRpcClient& c) { (void)c.request_airdrop(KEY, 5); }},
-        {[](HttpRpcClient& c) { (void)c.get_signatures_for_address(KEY); }},
-        {[](HttpRpcClient& c) { (void)c.get_epoch_info(); }},
-        {[](HttpRpcClient& c) { (void)c.get_fee_for_message("3Bxs4h24hBtQy9rw"); }},
-        {[](HttpRpcClient& c) { (void)c.get_multiple_accounts({KEY, KEY}); }},
-        {[](HttpRpcClient& c) { (void)c.get_workflow_lineage({SIGNATURE.to_string(), 3, true}); }},
-        {[](HttpRpcClient& c) { (void)c.get_transactions(); }},
-        {[](HttpRpcClient& c) { (void)c.is_blockhash_valid(ledger::Hash()); }},
-        {[](HttpRpcClient& c) { (void)c.get_health(); }},
-        {[](HttpRpcClient& c) { (void)c.get_validator_health(); }},
-        {[](HttpRpcClient& c) { (void)c.get_connected_full_nodes(); }},
-        {[](HttpRpcClient& c) { (void)c.get_secret_sharing_pubkey(); }},
-        {[](HttpRpcClient& c) { (void)c.send_admin_transaction(epoch_change()); }},
-        {[](HttpRpcClient& c) { (void)c.get_accounts_by_owner(KEY); }},
-        {[](HttpRpcClient& c) { (void)c.get_config_hash_prefix(); }},
-        {[](HttpRpcClient& c) {
+        [](HttpRpcClient& c) { (void)c.get_balance(KEY); },
+        [](HttpRpcClient& c) { (void)c.send_transaction(crypto::Bytes{1, 2, 3}); },
+        [](HttpRpcClient& c) { (void)c.get_account_info(KEY); },
+        [](HttpRpcClient& c) { (void)c.get_block_height(); },
+        [](HttpRpcClient& c) { (void)c.get_block_height_with_config(7); },
+        [](HttpRpcClient& c) { (void)c.get_transaction(SIGNATURE); },
+        [](HttpRpcClient& c) { (void)c.get_transaction_count(); },
+        [](HttpRpcClient& c) { (void)c.get_minimum_balance_for_rent_exemption(100); },
+        [](HttpRpcClient& c) { (void)c.get_signature_statuses({SIGNATURE}); },
+        [](HttpRpcClient& c) { (void)c.get_subscription(KEY, "nonce"); },
+        [](HttpRpcClient& c) { (void)c.get_triggered_transactions(KEY, 5); },
+        [](HttpRpcClient& c) { (void)c.request_airdrop(KEY, 5); },
+        [](HttpRpcClient& c) { (void)c.get_signatures_for_address(KEY); },
+        [](HttpRpcClient& c) { (void)c.get_epoch_info(); },
+        [](HttpRpcClient& c) { (void)c.get_fee_for_message("3Bxs4h24hBtQy9rw"); },
+        [](HttpRpcClient& c) { (void)c.get_multiple_accounts({KEY, KEY}); },
+        [](HttpRpcClient& c) { (void)c.get_workflow_lineage({SIGNATURE.to_string(), 3, true}); },
+        [](HttpRpcClient& c) { (void)c.get_transactions(); },
+        [](HttpRpcClient& c) { (void)c.is_blockhash_valid(ledger::Hash()); },
+        [](HttpRpcClient& c) { (void)c.get_health(); },
+        [](HttpRpcClient& c) { (void)c.get_validator_health(); },
+        [](HttpRpcClient& c) { (void)c.get_connected_full_nodes(); },
+        [](HttpRpcClient& c) { (void)c.get_secret_sharing_pubkey(); },
+        [](HttpRpcClient& c) { (void)c.send_admin_transaction(epoch_change()); },
+        [](HttpRpcClient& c) { (void)c.get_accounts_by_owner(KEY); },
+        [](HttpRpcClient& c) { (void)c.get_config_hash_prefix(); },
+        [](HttpRpcClient& c) {
             (void)c.confirm_transaction(SIGNATURE.to_string(), rpc::ConfirmationSettings{CONFIRMATION_ATTEMPTS, 1});
-        }},
-        {[](HttpRpcClient& c) {
+        },
+        [](HttpRpcClient& c) {
             rpc::SendAndConfirmSettings settings;
             settings.max_attempts = CONFIRMATION_ATTEMPTS;
             (void)c.send_and_confirm_transaction(crypto::Bytes{1, 2, 3}, settings);
-        }},
-        {[](HttpRpcClient& c) { (void)c.request_airdrop_and_confirm(KEY, 5); }},
-        {[](HttpRpcClient& c) { (void)c.get_all_accounts(); }},
-        {[](HttpRpcClient& c) { (void)c.get_block(1, std::nullopt); }},
-        {[](HttpRpcClient& c) { (void)c.get_block(1, "signatures"); }},
-        {[](HttpRpcClient& c) { (void)c.get_block(1, "none"); }},
-        {[](HttpRpcClient& c) { (void)c.get_blocks(0, std::nullopt); }},
-        {[](HttpRpcClient& c) { (void)c.get_stake_account(KEY); }},
-        {[](HttpRpcClient& c) { (void)c.get_validator_accounts(false); }},
-        {[](HttpRpcClient& c) { (void)c.get_token_account_balance(KEY); }},
-        {[](HttpRpcClient& c) { (void)c.get_rex_requests(KEY, std::nullopt); }},
-        {[](HttpRpcClient& c) { (void)c.get_rex_missed_duties(KEY, "nonce"); }},
-        {[](HttpRpcClient& c) { (void)c.get_cluster_nodes(); }},
-        {[](HttpRpcClient& c) { (void)c.get_connected_validators(); }},
+        },
+        [](HttpRpcClient& c) { (void)c.request_airdrop_and_confirm(KEY, 5); },
+        [](HttpRpcClient& c) { (void)c.get_all_accounts(); },
+        [](HttpRpcClient& c) { (void)c.get_block(1, std::nullopt); },
+        [](HttpRpcClient& c) { (void)c.get_block(1, "signatures"); },
+        [](HttpRpcClient& c) { (void)c.get_block(1, "none"); },
+        [](HttpRpcClient& c) { (void)c.get_blocks(0, std::nullopt); },
+        [](HttpRpcClient& c) { (void)c.get_stake_account(KEY); },
+        [](HttpRpcClient& c) { (void)c.get_validator_accounts(false); },
+        [](HttpRpcClient& c) { (void)c.get_token_account_balance(KEY); },
+        [](HttpRpcClient& c) { (void)c.get_rex_requests(KEY, std::nullopt); },
+        [](HttpRpcClient& c) { (void)c.get_rex_missed_duties(KEY, "nonce"); },
+        [](HttpRpcClient& c) { (void)c.get_cluster_nodes(); },
+        [](HttpRpcClient& c) { (void)c.get_connected_validators(); },
     };
     return all;
 }
@@ -173,7 +173,7 @@ void check_written_form(const Json& result) {
 }
 
 template <class... R>
-void check_written_forms(const Json& result) {
+void check_written_form_of_each(const Json& result) {
     (check_written_form<R>(result), ...);
 }
 
@@ -191,8 +191,9 @@ void check_reply_stage(const std::string& body, const std::optional<Json>& tree,
     }
 }
 
+/// Every result type of the client's operations, the records read straight into the kit's types among them.
 void check_written_forms(const Json& result) {
-    check_written_forms<messages::get_balance::GetBalanceResponse, messages::get_epoch_info::EpochInfoResponse,
+    check_written_form_of_each<messages::get_balance::GetBalanceResponse, messages::get_epoch_info::EpochInfoResponse,
                         messages::get_transaction::GetTransactionResponse,
                         messages::get_account_info::AccountInfoResponse,
                         messages::get_all_accounts::GetAllAccountsResponse,
