@@ -89,7 +89,8 @@ def test_a_deployment_waits_out_the_faults_of_its_batch(node, client, tmp_path):
     payer = velmo.Keyring("payer", velmo.generate_keypair())
     assert client.request_airdrop_and_confirm(payer.get_public_key(), 10 * velmo.KELVIN_PER_VMO)["executed"]
     node.reset()
-    # The batch's two status polls: one late, one cut part way; then the deploy's poll is answered 502.
+    # The next three status polls, of the batch's two chunks or of their retries: one late, one cut part way, one
+    # answered 502.
     status = "getSignatureStatuses"
     node.add_knob(kind="delay", method=status, ms=1000)
     node.add_knob(kind="close", method=status, afterBytes=30)
