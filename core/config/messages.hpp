@@ -19,6 +19,7 @@ inline constexpr std::string_view YAML_ROOT_NOT_MAPPING = "YAML root must be an 
 inline constexpr std::string_view YAML_SEVERAL_DOCUMENTS =
     "deserializing from YAML containing more than one document is not supported";
 inline constexpr std::string_view YAML_REPETITION_LIMIT = "repetition limit exceeded";
+inline constexpr std::string_view YAML_NUL_CHARACTER = "NUL is not a YAML character";
 inline constexpr std::string_view YAML_DUPLICATE_KEY = "duplicate entry with key \"{}\"";
 
 // The kit's configuration.

@@ -5,9 +5,10 @@
 #include <cmath>
 #include <limits>
 #include <optional>
+#include <sstream>
 #include <unordered_set>
-#include <vector>
 
+#include <yaml-cpp/eventhandler.h>
 #include <yaml-cpp/yaml.h>
 
 #include "core/config/config_error.hpp"
@@ -238,25 +239,66 @@ private:
     std::size_t m_values = 0;
 };
 
+/// Ends the reading of a stream at the start of its second document; everything else it is told it lets pass.
+class DocumentCounter final : public YAML::EventHandler {
+public:
+    struct SeveralDocuments {};
+
+    void OnDocumentStart(const YAML::Mark&) override {
+        if (++m_documents > 1) throw SeveralDocuments{};
+    }
+    void OnDocumentEnd() override {}
+    void OnNull(const YAML::Mark&, YAML::anchor_t) override {}
+    void OnAlias(const YAML::Mark&, YAML::anchor_t) override {}
+    void OnScalar(const YAML::Mark&, const std::string&, YAML::anchor_t, const std::string&) override {}
+    void OnSequenceStart(const YAML::Mark&, const std::string&, YAML::anchor_t, YAML::EmitterStyle::value) override {}
+    void OnSequenceEnd() override {}
+    void OnMapStart(const YAML::Mark&, const std::string&, YAML::anchor_t, YAML::EmitterStyle::value) override {}
+    void OnMapEnd() override {}
+
+private:
+    std::size_t m_documents = 0;
+};
+
+// Whether the stream holds more than one document, found from the parser's events alone, before any document is
+// built: yaml-cpp reads a "," after a flow collection at the top level ("{a},") as the start of endless empty
+// documents, so reading a stream to its end could take all the memory there is.
+bool holds_several_documents(const std::string& text) {
+    std::istringstream stream(text);
+    YAML::Parser parser(stream);
+    DocumentCounter counter;
+    try {
+        while (parser.HandleNextDocument(counter)) {
+        }
+    } catch (const DocumentCounter::SeveralDocuments&) {
+        return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 ConfigValue read_yaml_document(std::string_view text, const std::string& path_text) {
     const std::string message = text::fill(messages::PARSE_YAML_FAILED, {path_text});
-    std::vector<YAML::Node> documents;
+    // YAML has no NUL character, and yaml-cpp misreads it: one among the first bytes makes it decode the whole text
+    // as UTF-16 or UTF-32 (into texts that are no UTF-8); one further on it reads with the next character as an
+    // escape (NUL and "n" become a line break).
+    if (text.find('\0') != std::string_view::npos) {
+        throw ConfigError::with_cause(message, std::string(messages::YAML_NUL_CHARACTER));
+    }
+    const std::string owned_text(text);
+    YAML::Node document;  // no document at all reads as null
     try {
-        documents = YAML::LoadAll(std::string(text));
+        if (holds_several_documents(owned_text)) {
+            throw ConfigError::with_cause(message, std::string(messages::YAML_SEVERAL_DOCUMENTS));
+        }
+        document = YAML::Load(owned_text);
     } catch (const YAML::Exception& error) {
         throw ConfigError::with_cause(message, error.what());
     }
-    if (documents.size() > 1) {
-        throw ConfigError::with_cause(message, std::string(messages::YAML_SEVERAL_DOCUMENTS));
-    }
-    if (documents.empty()) {
-        return ConfigValue::null();
-    }
     nlohmann::ordered_json json;
     try {
-        json = YamlToJson().convert(documents.front(), 0);
+        json = YamlToJson().convert(document, 0);
     } catch (const YamlReadError& error) {
         throw ConfigError::with_cause(message, error.text);
     } catch (const YAML::Exception& error) {

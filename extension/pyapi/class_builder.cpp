@@ -1,18 +1,27 @@
 #include "extension/pyapi/class_builder.hpp"
 
+#include <deque>
+#include <string>
+
 #include "core/panic.hpp"
 
 namespace velmo::pyapi {
 
 namespace {
 constexpr const char* CLASS_FAILED = "An error occurred while initializing class ";
+
+// CPython 3.11 keeps a pointer to a type's qualified name (it copies the documentation), and the types live for the
+// process, so the names do too: kept in one list that is never freed, where a leak checker sees them still in use.
+// Types are built with the interpreter lock held, which orders the additions.
+const char* kept_for_the_process(std::string name) {
+    static auto* const names = new std::deque<std::string>();  // push_back moves no element, so each text stays put
+    return names->emplace_back(std::move(name)).c_str();
 }
+}  // namespace
 
 PyTypeObject* detail::build_type(const char* python_name, int basicsize, destructor dealloc,
                                  const ClassSpec& spec) {
-    // CPython 3.11 keeps a pointer to the qualified name (it copies the documentation), and the type lives
-    // for the process, so the name does too.
-    const auto* qualified = new std::string(std::string(MODULE_QUALIFIER) + python_name);
+    const char* qualified = kept_for_the_process(std::string(MODULE_QUALIFIER) + python_name);
 
     std::string doc;
     if (spec.constructor.slot != nullptr) {
@@ -34,7 +43,7 @@ PyTypeObject* detail::build_type(const char* python_name, int basicsize, destruc
 
     unsigned int flags = Py_TPFLAGS_DEFAULT;
     if (spec.constructor.slot == nullptr) flags |= Py_TPFLAGS_DISALLOW_INSTANTIATION;
-    PyType_Spec type_spec{qualified->c_str(), basicsize, 0, flags, slots.data()};
+    PyType_Spec type_spec{qualified, basicsize, 0, flags, slots.data()};
     Ref type = Ref::steal(PyType_FromSpec(&type_spec));
     try {
         if (!type) throw PythonError{};

@@ -3,6 +3,7 @@ their JSON-RPC error and never take the node down, the control knobs shape the n
 keeps what arrived, 25 requests in flight are served at once, and the threshold key is the published secret
 times the base point."""
 
+import base64
 import ctypes
 import ctypes.util
 import hashlib
@@ -340,6 +341,27 @@ def test_knob_closes_the_connection_without_a_reply(node):
     assert health(node)["result"] == "ok"
 
 
+def test_knob_closes_the_connection_part_way_through_the_reply(node):
+    node.add_knob(kind="close", afterBytes=10)
+    with socket.create_connection(("127.0.0.1", node.port), timeout=30) as connection:
+        body = b'{"jsonrpc":"2.0","id":1,"method":"getHealth","params":[{"version":0}]}'
+        connection.sendall(b"POST / HTTP/1.1\r\nHost: x\r\nContent-Length: %d\r\n\r\n%s" % (len(body), body))
+        received = b""
+        while chunk := connection.recv(4096):
+            received += chunk
+    head, _, sent = received.partition(b"\r\n\r\n")
+    whole = b'{"jsonrpc":"2.0","id":1,"result":"ok"}'
+    assert b"Content-Length: %d\r\n" % len(whole) in head + b"\r\n"
+    assert sent == whole[:10]
+    assert health(node)["result"] == "ok"
+
+
+def test_knob_answers_bytes_that_no_text_carries(node):
+    node.add_knob(kind="http", status=500, bodyBase64=base64.b64encode(b"Bad \xff Gateway").decode())
+    assert node.request("POST", "/", json.dumps({"jsonrpc": "2.0", "id": 1, "method": "getHealth",
+                                                  "params": [V]}).encode()) == (500, b"Bad \xff Gateway")
+
+
 def test_delay_knob_holds_the_reply(node):
     node.add_knob(kind="delay", ms=300)
     start = time.monotonic()
@@ -397,6 +419,12 @@ def test_transaction_error_knob_records_that_error_and_changes_nothing(node):
                  "a pending knob applies only to getSignatureStatuses and getTransaction", id="pending-on-balance"),
     pytest.param({"kind": "close", "count": 0}, "`count` must be an integer from 1 to 2147483648", id="count-0"),
     pytest.param({"kind": "http", "status": 199}, "`status` must be an integer from 200 to 599", id="interim-status"),
+    pytest.param({"kind": "http", "status": 500, "body": "", "bodyBase64": ""},
+                 "a http knob takes `body` or `bodyBase64`, not both", id="body-twice"),
+    pytest.param({"kind": "http", "status": 500, "bodyBase64": "not base64!"}, "`bodyBase64` must be base64 text",
+                 id="body-not-base64"),
+    pytest.param({"kind": "close", "afterBytes": -1}, "`afterBytes` must be an integer from 0 to 2147483648",
+                 id="negative-cut"),
 ])
 def test_knob_that_makes_no_sense_is_refused(node, knob, error):
     status, reply = node.request("POST", "/__control/knobs", json.dumps(knob).encode())

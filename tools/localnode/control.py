@@ -6,13 +6,16 @@ the next `count` requests (default 1) whose wire method is `method` (any method 
 and is used up after them. Each request consumes at most one knob: the oldest one that applies to it.
 
     kind               own members                        effect on a request it applies to
-    http               status (200-599), body="",         answered with that HTTP status and body; not run
+    http               status (200-599), body="" or       answered with that HTTP status and body; not run
+                       bodyBase64 (its bytes),
                        contentType="text/plain"
     rpcError           code, message, data (optional;     answered with that JSON-RPC error object; not run
                        included whenever given, null too)
     result             result                             answered with that "result"; not run
     delay              ms                                 run and answered ms milliseconds late
-    close              -                                  the connection is closed without a reply; not run
+    close              afterBytes (optional)              the connection is closed without a reply; not run.
+                                                          With afterBytes: run, and closed after the reply's
+                                                          head and that many bytes of its body
     pending            -                                  getSignatureStatuses leaves out every status, and
                                                           getTransaction answers null
     notExecuted        -                                  statuses show executed false without err, and
@@ -23,6 +26,7 @@ and is used up after them. Each request consumes at most one knob: the oldest on
 pending and notExecuted apply only to getSignatureStatuses and getTransaction, transactionError only to
 sendTransaction and requestAirdrop (with "method" absent: to both of its methods)."""
 
+import binascii
 import collections
 import itertools
 import threading
@@ -32,11 +36,11 @@ from methods import STATUS_KNOB_METHODS, TRANSACTION_KNOB_METHODS
 KIND_METHODS = {"pending": STATUS_KNOB_METHODS, "notExecuted": STATUS_KNOB_METHODS,
                 "transactionError": TRANSACTION_KNOB_METHODS}
 KIND_MEMBERS = {
-    "http": {"status": True, "body": False, "contentType": False},
+    "http": {"status": True, "body": False, "bodyBase64": False, "contentType": False},
     "rpcError": {"code": True, "message": True, "data": False},
     "result": {"result": True},
     "delay": {"ms": True},
-    "close": {},
+    "close": {"afterBytes": False},
     "pending": {},
     "notExecuted": {},
     "transactionError": {"error": True},
@@ -85,6 +89,11 @@ def validate_knob(knob):
         checked["contentType"] = knob.get("contentType", "text/plain")
         if not isinstance(checked["body"], str) or not isinstance(checked["contentType"], str):
             raise KnobError("`body` and `contentType` must be strings")
+        if "bodyBase64" in knob:
+            if "body" in knob:
+                raise KnobError("a http knob takes `body` or `bodyBase64`, not both")
+            checked["bodyBase64"] = knob["bodyBase64"]
+            http_body(checked)  # refused here, not when a request meets it
     elif kind == "rpcError":
         checked["code"] = _integer(knob["code"], "code", -2**63, 2**63 - 1)
         if not isinstance(knob["message"], str):
@@ -92,12 +101,25 @@ def validate_knob(knob):
         checked["message"] = knob["message"]
         if "data" in knob:
             checked["data"] = knob["data"]
+    elif kind == "close":
+        checked["afterBytes"] = _integer(knob["afterBytes"], "afterBytes", 0, 2**31) if "afterBytes" in knob else None
     elif kind == "delay":
         checked["ms"] = _integer(knob["ms"], "ms", 0, MAX_DELAY_MS)
     elif kind in ("result", "transactionError"):
         key = "result" if kind == "result" else "error"
         checked[key] = knob[key]
     return checked
+
+
+def http_body(knob):
+    """The bytes a http knob answers with: `bodyBase64` decoded (bytes that no text carries, ill-formed UTF-8 say),
+    else `body` in UTF-8."""
+    if "bodyBase64" not in knob:
+        return knob["body"].encode()
+    try:
+        return binascii.a2b_base64(knob["bodyBase64"].encode("ascii"), strict_mode=True)
+    except (AttributeError, UnicodeEncodeError, binascii.Error):
+        raise KnobError("`bodyBase64` must be base64 text") from None
 
 
 class Knobs:

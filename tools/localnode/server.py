@@ -18,7 +18,7 @@ import ledger as ledger_module
 import methods as rpc
 import threshold
 from accounts import MAX_ACCOUNT_SPACE, SYSTEM_PROGRAM_ID, U64_MAX, Account
-from control import KnobError, Knobs, RequestLog
+from control import KnobError, Knobs, RequestLog, http_body
 
 CONTROL_PATH = "/__control"
 LISTEN_BACKLOG = 128
@@ -132,12 +132,13 @@ def _reason(status):
         return "Status"
 
 
-def write_response(wfile, status, body, content_type, keep_alive):
+def write_response(wfile, status, body, content_type, keep_alive, body_bytes_sent=None):
+    """Writes the reply; with `body_bytes_sent`, only that many bytes of its body, though the head gives them all."""
     reason = _reason(status)
     head = f"HTTP/1.1 {status} {reason}\r\nContent-Type: {content_type}\r\nContent-Length: {len(body)}\r\n"
     if not keep_alive:
         head += "Connection: close\r\n"
-    wfile.write(head.encode("latin-1") + b"\r\n" + body)
+    wfile.write(head.encode("latin-1") + b"\r\n" + body[:body_bytes_sent])
 
 
 # JSON.
@@ -224,10 +225,13 @@ class Node:
         self.log.add(request.path, request.headers, request.body, method if isinstance(method, str) else None,
                      request_id)
         knob = self.knobs.take(method) if error is None else None
+        cut_after = None
         if knob and knob["kind"] == "close":
-            return False
+            if knob["afterBytes"] is None:
+                return False
+            cut_after, knob = knob["afterBytes"], None
         if knob and knob["kind"] == "http":
-            write_response(wfile, knob["status"], knob["body"].encode(), knob["contentType"], request.keep_alive)
+            write_response(wfile, knob["status"], http_body(knob), knob["contentType"], request.keep_alive)
             return request.keep_alive
         if knob and knob["kind"] == "delay":
             time.sleep(knob["ms"] / 1000)
@@ -244,6 +248,10 @@ class Node:
         else:
             outcome = error or self._run(method, envelope, knob)
             reply.update(outcome)
+        if cut_after is not None:
+            # The head announces the whole body; the connection closes after part of it.
+            write_response(wfile, 200, dump_json(reply), JSON_TYPE, False, cut_after)
+            return False
         write_response(wfile, 200, dump_json(reply), JSON_TYPE, request.keep_alive)
         return request.keep_alive
 

@@ -40,6 +40,10 @@ void operator delete(void* block) noexcept {
     std::free(block);
 }
 void operator delete(void* block, std::size_t) noexcept { operator delete(block); }
+// The nothrow forms too (std::stable_sort takes its buffer so), so that every block these deletes free came from
+// malloc: a block of the runtime's own allocator freed here is a mismatch that AddressSanitizer stops at.
+void* operator new(std::size_t size, const std::nothrow_t&) noexcept { return std::malloc(size == 0 ? 1 : size); }
+void operator delete(void* block, const std::nothrow_t&) noexcept { operator delete(block); }
 
 namespace velmo::keyring::test {
 namespace {

@@ -1,0 +1,245 @@
+// Node replies: the input is the body of one reply, which a transport hands to the client for every request.
+// The reply stage (status, body, "error", "result") is the same for every operation, so one raw call stands for
+// all of them; a body with a result to decode goes to each of the 39 operations, which read it with their own
+// result decoders, conversions and checks (the block reader at all three detail levels, the threshold key's
+// members, the confirmation loops). Invariants:
+// - with a success status, the call fails with VelmoError `Network` exactly when the body is no JSON text (the
+//   transport never fails), and with `Rpc` for any JSON body without a result to decode;
+// - the raw "result" the client passes on is the body's own "result" member;
+// - an operation over a result ends in its value or in `Rpc`, never in anything else;
+// - the same body with a failure status ends in `Rpc` carrying that status;
+// - every record a result decodes into writes out (its canonical form) to a value that decodes and writes out
+//   the same again.
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+
+#include "core/error/velmo_error.hpp"
+#include "core/json/read_error.hpp"
+#include "core/json/strict_parser.hpp"
+#include "core/json/writer.hpp"
+#include "core/ledger/hash.hpp"
+#include "core/ledger/pubkey.hpp"
+#include "core/ledger/signature.hpp"
+#include "core/rpc/decode.hpp"
+#include "core/rpc/http_rpc_client.hpp"
+#include "core/rpc/json_rpc.hpp"
+#include "core/runtime/clock.hpp"
+#include "tests/fuzz/fuzz_support.hpp"
+
+namespace {
+
+using namespace velmo;
+using fuzz::require;
+using Json = nlohmann::ordered_json;
+namespace messages = rpc::messages;
+
+constexpr std::uint16_t SUCCESS_STATUS = 200;
+constexpr std::uint16_t FAILURE_STATUS = 500;
+// Few lookups per confirmation: each one reads the same body again, and its outcome cannot change.
+constexpr std::uint32_t CONFIRMATION_ATTEMPTS = 2;
+
+/// A node that answers every request with the same reply.
+class ReplayingTransport final : public rpc::Transport {
+public:
+    explicit ReplayingTransport(rpc::HttpReply reply) : m_reply(std::move(reply)) {}
+    rpc::HttpReply post_json(const std::string&) override { return m_reply; }
+
+private:
+    rpc::HttpReply m_reply;
+};
+
+using Operation = std::function<void(rpc::HttpRpcClient&)>;
+
+const ledger::Pubkey KEY = ledger::Pubkey::from_str("4vJ9JU1bJJE96FWSJKvHsmmFADCg4gpZQff4P3bkLKi");
+const ledger::Signature SIGNATURE = ledger::Signature::from_str(
+    "5Av9eyU2jsLRH5Au3mF8bPnPXdaFRtcaR98zUJG5y3nU11Z1CTQ9B6tUrgKEBkjSKt5p5J5fXxcuBbAX2Xvf5YM3");
+
+rpc::types::SubmitEpochChangeRequest epoch_change() {
+    rpc::types::SubmitEpochChangeRequest request;
+    request.new_epoch = 1;
+    request.validators.push_back({1, "/ip4/192.0.2.1/udp/9000", "", "/ip4/192.0.2.1/tcp/8000/http", "host", "a",
+                                  "p", "n", "s"});
+    return request;
+}
+
+/// Every operation of the client, each with arguments that send a request (none fails before sending).
+const std::vector<Operation>& operations() {
+    using rpc::HttpRpcClient;
+    static const std::vector<Operation> all = {
+        [](HttpRpcClient& c) { (void)c.get_balance(KEY); },
+        [](HttpRpcClient& c) { (void)c.send_transaction(crypto::Bytes{1, 2, 3}); },
+        [](HttpRpcClient& c) { (void)c.get_account_info(KEY); },
+        [](HttpRpcClient& c) { (void)c.get_block_height(); },
+        [](HttpRpcClient& c) { (void)c.get_block_height_with_config(7); },
+        [](HttpRpcClient& c) { (void)c.get_transaction(SIGNATURE); },
+        [](HttpRpcClient& c) { (void)c.get_transaction_count(); },
+        [](HttpRpcClient& c) { (void)c.get_minimum_balance_for_rent_exemption(100); },
+        [](HttpRpcClient& c) { (void)c.get_signature_statuses({SIGNATURE}); },
+        [](HttpRpcClient& c) { (void)c.get_subscription(KEY, "nonce"); },
+        [](HttpRpcClient& c) { (void)c.get_triggered_transactions(KEY, 5); },
+        [](HttpRpcClient& c) { (void)c.request_airdrop(KEY, 5); },
+        [](HttpRpcClient& c) { (void)c.get_signatures_for_address(KEY); },
+        [](HttpRpcClient& c) { (void)c.get_epoch_info(); },
+        [](HttpRpcClient& c) { (void)c.get_fee_for_message("3Bxs4h24hBtQy9rw"); },
+        [](HttpRpcClient& c) { (void)c.get_multiple_accounts({KEY, KEY}); },
+        [](HttpRpcClient& c) { (void)c.get_workflow_lineage({SIGNATURE.to_string(), 3, true}); },
+        [](HttpRpcClient& c) { (void)c.get_transactions(); },
+        [](HttpRpcClient& c) { (void)c.is_blockhash_valid(ledger::Hash()); },
+        [](HttpRpcClient& c) { (void)c.get_health(); },
+        [](HttpRpcClient& c) { (void)c.get_validator_health(); },
+        [](HttpRpcClient& c) { (void)c.get_connected_full_nodes(); },
+        [](HttpRpcClient& c) { (void)c.get_secret_sharing_pubkey(); },
+        [](HttpRpcClient& c) { (void)c.send_admin_transaction(epoch_change()); },
+        [](HttpRpcClient& c) { (void)c.get_accounts_by_owner(KEY); },
+        [](HttpRpcClient& c) { (void)c.get_config_hash_prefix(); },
+        [](HttpRpcClient& c) {
+            (void)c.confirm_transaction(SIGNATURE.to_string(), rpc::ConfirmationSettings{CONFIRMATION_ATTEMPTS, 1});
+        },
+        [](HttpRpcClient& c) {
+            rpc::SendAndConfirmSettings settings;
+            settings.max_attempts = CONFIRMATION_ATTEMPTS;
+            (void)c.send_and_confirm_transaction(crypto::Bytes{1, 2, 3}, settings);
+        },
+        [](HttpRpcClient& c) { (void)c.request_airdrop_and_confirm(KEY, 5); },
+        [](HttpRpcClient& c) { (void)c.get_all_accounts(); },
+        [](HttpRpcClient& c) { (void)c.get_block(1, std::nullopt); },
+        [](HttpRpcClient& c) { (void)c.get_block(1, "signatures"); },
+        [](HttpRpcClient& c) { (void)c.get_block(1, "none"); },
+        [](HttpRpcClient& c) { (void)c.get_blocks(0, std::nullopt); },
+        [](HttpRpcClient& c) { (void)c.get_stake_account(KEY); },
+        [](HttpRpcClient& c) { (void)c.get_validator_accounts(false); },
+        [](HttpRpcClient& c) { (void)c.get_token_account_balance(KEY); },
+        [](HttpRpcClient& c) { (void)c.get_rex_requests(KEY, std::nullopt); },
+        [](HttpRpcClient& c) { (void)c.get_rex_missed_duties(KEY, "nonce"); },
+        [](HttpRpcClient& c) { (void)c.get_cluster_nodes(); },
+        [](HttpRpcClient& c) { (void)c.get_connected_validators(); },
+    };
+    return all;
+}
+
+/// The kind of VelmoError an operation ended in, or nothing when it returned its value.
+std::optional<error::ErrorKind> outcome_of(const Operation& operation, rpc::HttpRpcClient& client) {
+    try {
+        operation(client);
+        return std::nullopt;
+    } catch (const error::VelmoError& error) {
+        return error.kind();
+    }
+}
+
+/// Every operation over a body whose result they decode: each ends in its value or in `Rpc`.
+void check_operations(const std::string& body) {
+    runtime::VirtualClock clock;
+    rpc::HttpRpcClient client("http://fuzz.invalid",
+                              std::make_unique<ReplayingTransport>(rpc::HttpReply{SUCCESS_STATUS, body, {}}), clock);
+    for (const Operation& operation : operations()) {
+        const std::optional<error::ErrorKind> kind = outcome_of(operation, client);
+        require(!kind || *kind == error::ErrorKind::Rpc, "an operation failed otherwise than with Rpc");
+    }
+}
+
+void check_failure_status(const std::string& body) {
+    try {
+        (void)rpc::read_reply_result({FAILURE_STATUS, body, {}});
+    } catch (const error::VelmoError& error) {
+        require(error.kind() == error::ErrorKind::Rpc && error.rpc_details() &&
+                    error.rpc_details()->status == FAILURE_STATUS,
+                "a failure status ended otherwise than in Rpc with that status");
+        return;
+    }
+    require(false, "a failure status gave a result");
+}
+
+/// Decodes `result` into R; when it decodes, its written form must decode and write out unchanged.
+template <class R>
+void check_written_form(const Json& result) {
+    Json written;
+    try {
+        written = json::to_json_value(rpc::from_json_value<R>(result));
+    } catch (const json::ReadError&) {
+        return;
+    }
+    const Json again = json::to_json_value(rpc::from_json_value<R>(written));
+    require(again == written, "a decoded record writes out to a form that does not read back to itself");
+}
+
+template <class... R>
+void check_written_form_of_each(const Json& result) {
+    (check_written_form<R>(result), ...);
+}
+
+/// The raw call of one operation, which stands for all of them up to the result: they share the reply stage.
+void check_reply_stage(const std::string& body, const std::optional<Json>& tree, const Json* result) {
+    rpc::HttpRpcClient client(
+        "http://fuzz.invalid", std::make_unique<ReplayingTransport>(rpc::HttpReply{SUCCESS_STATUS, body, {}}));
+    try {
+        const Json passed = client.call("getBlock", Json::array({nullptr}));
+        require(result != nullptr && passed == *result, "the raw result is not the body's own result member");
+    } catch (const error::VelmoError& error) {
+        require(result == nullptr, "a reply with a result and no error failed the raw call");
+        const auto expected = tree ? error::ErrorKind::Rpc : error::ErrorKind::Network;
+        require(error.kind() == expected, "a reply failed otherwise than with Rpc (JSON) or Network (no JSON)");
+    }
+}
+
+/// Every result type of the client's operations, the records read straight into the kit's types among them.
+void check_written_forms(const Json& result) {
+    check_written_form_of_each<messages::get_balance::GetBalanceResponse, messages::get_epoch_info::EpochInfoResponse,
+                        messages::get_transaction::GetTransactionResponse,
+                        messages::get_account_info::AccountInfoResponse,
+                        messages::get_all_accounts::GetAllAccountsResponse,
+                        messages::get_rex_requests::GetRexRequestsResponse,
+                        messages::get_subscription::GetSubscriptionResponse,
+                        messages::get_transactions::GetTransactionsResponse,
+                        messages::get_cluster_nodes::GetClusterNodesResponse,
+                        messages::get_stake_account::GetStakeAccountResponse,
+                        messages::is_blockhash_valid::IsBlockhashValidResponse,
+                        messages::get_fee_for_message::GetFeeForMessageResponse, rpc::types::ValidatorHealth,
+                        rpc::types::GetWorkflowLineageResponse,
+                        messages::get_accounts_by_owner::GetAccountsByOwnerResponse,
+                        messages::get_multiple_accounts::MultipleAccountsResponse,
+                        messages::get_rex_missed_duties::GetRexMissedDutiesResponse,
+                        messages::get_transaction_count::GetTransactionCountResponse,
+                        messages::get_recent_validator_config_hash::GetRecentValidatorConfigHashResponse,
+                        messages::get_signature_statuses::GetSignatureStatusesResponse,
+                        messages::get_validator_accounts::GetValidatorAccountsResponse,
+                        rpc::types::SubmitEpochChangeResponse,
+                        messages::get_connected_full_nodes::GetConnectedFullNodesResponse,
+                        messages::get_token_account_balance::GetTokenAccountBalanceResponse,
+                        std::vector<rpc::types::SignatureInfo>,
+                        messages::get_triggered_transactions::GetTriggeredTransactionsResponse>(result);
+}
+
+std::optional<Json> parse(const std::string& body) {
+    try {
+        return json::parse_strict(body);
+    } catch (const json::ReadError&) {
+        return std::nullopt;
+    }
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string body(fuzz::text_of(data, size));
+    const std::optional<Json> tree = parse(body);
+    // What the operations decode: "result" of an object without "error".
+    const bool has_result = tree && tree->is_object() && !tree->contains("error") && tree->contains("result");
+    const Json* result = has_result ? &(*tree)["result"] : nullptr;
+    check_failure_status(body);
+    check_reply_stage(body, tree, result);
+    // Without a result to decode, every operation ends as the raw call did.
+    if (result == nullptr) return 0;
+    check_operations(body);
+    check_written_forms(*result);
+    return 0;
+}
