@@ -164,11 +164,11 @@ template <class R>
 void check_written_form(const Json& result) {
     Json written;
     try {
-        written = json::to_json_value(rpc::from_json_value<R>(result));
+        written = json::to_json_value(json::from_json_value<R>(result));
     } catch (const json::ReadError&) {
         return;
     }
-    const Json again = json::to_json_value(rpc::from_json_value<R>(written));
+    const Json again = json::to_json_value(json::from_json_value<R>(written));
     require(again == written, "a decoded record writes out to a form that does not read back to itself");
 }
 
