@@ -104,6 +104,10 @@ TEST(SharedRuntime, ConcurrentFirstUseGivesOnePool) {
 // A child made by fork() inherits the parent's pool but not its threads; work it submits must still run. The child
 // reports by its exit status, and both sides bound their waits.
 TEST(SharedRuntime, AForkedChildRunsItsWorkOnAPoolOfItsOwn) {
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "this address sanitizer does not hold its allocator's locks across fork(): the child can inherit "
+                    "one locked by a parent worker still freeing its last job, and its own threads then never start";
+#endif
     WorkerPool& parent_pool = get_shared_runtime();
     ASSERT_EQ(parent_pool.submit([] { return 1; }).get(), 1);
     const pid_t child = fork();
