@@ -11,6 +11,10 @@ from velmo_py_cdk import VelmoException
 
 ATTRIBUTES = ("code", "message", "category")
 
+# The sanitizer run preloads the address sanitizer. Its allocator keeps freed memory in quarantine (resident memory
+# is no measure of leaks there) and does not hold its locks across fork().
+UNDER_ADDRESS_SANITIZER = "libasan" in os.environ.get("LD_PRELOAD", "")
+
 
 def raises_coded(message, code):
     """The argument-check form: the bare message, with the attributes code, message and category "Unknown"."""

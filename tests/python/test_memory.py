@@ -9,6 +9,7 @@ import tracemalloc
 import pytest
 
 import velmo_py_cdk as v
+from helpers import UNDER_ADDRESS_SANITIZER
 
 PAGE_BYTES = os.sysconf("SC_PAGE_SIZE")
 KEYPAIR = bytes(range(64))
@@ -42,6 +43,7 @@ def one_round(keyring, provider):
             pass
 
 
+@pytest.mark.skipif(UNDER_ADDRESS_SANITIZER, reason="the address sanitizer's quarantine holds freed memory")
 def test_repeated_calls_do_not_grow_memory():
     keyring = v.Keyring("k", KEYPAIR)
     provider = v.InMemoryKeyringProvider()

@@ -5,7 +5,6 @@ constructor; argument errors that name their parameter; the methods' own checks,
 neither a refused argument nor a failed call leaves a trace."""
 
 import json
-import os
 import re
 import socket
 import textwrap
@@ -13,7 +12,8 @@ import textwrap
 import pytest
 
 import velmo_py_cdk as velmo
-from helpers import ReentrantIndex, printed_by_subprocess, raises_coded, raises_noted, raises_text
+from helpers import (UNDER_ADDRESS_SANITIZER, ReentrantIndex, printed_by_subprocess, raises_coded, raises_noted,
+                     raises_text)
 
 KEY = velmo.PyPublicKey(bytes([7]) * 32)
 SIGNATURE = velmo.PySignature(bytes([9]) * 64)
@@ -318,7 +318,7 @@ def test_only_a_call_that_reaches_its_operation_makes_the_runtime(node):
 def test_a_forked_child_has_its_own_connections_and_workers(node):
     """After fork() the child must not talk over the parent's open connections (each would read replies meant for
     the other) nor wait on the parent's worker threads, which the child does not have (a deploy would hang)."""
-    if "libasan" in os.environ.get("LD_PRELOAD", ""):
+    if UNDER_ADDRESS_SANITIZER:
         pytest.skip("the address sanitizer does not hold its allocator's locks across fork()")
     script = textwrap.dedent(
         f"""
