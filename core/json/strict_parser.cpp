@@ -1,5 +1,6 @@
 #include "core/json/strict_parser.hpp"
 
+#include <algorithm>
 #include <array>
 #include <bit>
 #include <charconv>
@@ -11,6 +12,8 @@
 #include <utility>
 
 #include "core/json/messages.hpp"
+#include "core/text/hex_digit.hpp"
+#include "core/text/utf8.hpp"
 
 namespace velmo::json {
 
@@ -25,15 +28,14 @@ constexpr long EXPONENT_SATURATION = 100000;
 // Objects look a key up by a scan of the keys held so far until they hold this many; from then on through a
 // hash index, so that an object of n members costs O(n) and not O(n^2) (n = 100,000 keys take hours otherwise).
 constexpr std::size_t KEY_INDEX_FROM_MEMBERS = 16;
+// A located object's keys are checked for repeats pair by pair up to this many members, by sorting beyond.
+constexpr std::size_t PAIRWISE_KEY_CHECK_MEMBERS = 16;
+// A located value reserves one node for this many bytes of text up front: about what records of numbers and short
+// texts take, so that a reply seldom grows its nodes; a text of small values grows them as it goes.
+constexpr std::size_t TEXT_BYTES_PER_RESERVED_NODE = 8;
+constexpr std::size_t MIN_RESERVED_NODES = 16;
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-int hex_value(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
 
 void append_utf8(std::string& out, std::uint32_t cp) {
     if (cp < 0x80) {
@@ -51,27 +53,6 @@ void append_utf8(std::string& out, std::uint32_t cp) {
         out += static_cast<char>(0x80 | ((cp >> 6) & 0x3f));
         out += static_cast<char>(0x80 | (cp & 0x3f));
     }
-}
-
-// Length of the well-formed UTF-8 sequence starting at text[i], or 0 when it is not one.
-std::size_t utf8_sequence_length(std::string_view text, std::size_t i) {
-    const auto b0 = static_cast<unsigned char>(text[i]);
-    std::size_t length = 0;
-    std::uint32_t min = 0;
-    std::uint32_t cp = 0;
-    if (b0 < 0x80) return 1;
-    if ((b0 & 0xe0) == 0xc0) { length = 2; cp = b0 & 0x1fu; min = 0x80; }
-    else if ((b0 & 0xf0) == 0xe0) { length = 3; cp = b0 & 0x0fu; min = 0x800; }
-    else if ((b0 & 0xf8) == 0xf0) { length = 4; cp = b0 & 0x07u; min = 0x10000; }
-    else return 0;
-    if (i + length > text.size()) return 0;
-    for (std::size_t k = 1; k < length; ++k) {
-        const auto b = static_cast<unsigned char>(text[i + k]);
-        if ((b & 0xc0) != 0x80) return 0;
-        cp = (cp << 6) | (b & 0x3fu);
-    }
-    if (cp < min || cp > 0x10ffff || (cp >= 0xd800 && cp <= 0xdfff)) return 0;
-    return length;
 }
 
 /// The bytes a string holds as they are: printable ASCII but the quote and the backslash.
@@ -204,39 +185,53 @@ public:
     void float_number(double d, std::size_t b, std::size_t e) {
         add(ValueKind::Float, std::bit_cast<std::uint64_t>(d), b, e);
     }
-    void string(StringToken&& token, std::size_t b, std::size_t e) { add(ValueKind::String, keep(token), b, e); }
+    void string(StringToken&& token, std::size_t b, std::size_t e) {
+        count_element();
+        push_string(token, b, e);
+    }
     void begin_array(std::size_t b) { open(ValueKind::Array, b); }
     void begin_object(std::size_t b) { open(ValueKind::Object, b); }
     // A key counts as a member of its object; its value then counts nothing more.
     void key(StringToken&& token, std::size_t b, std::size_t key_end) {
         ++m_value.nodes[m_open.back()].count;
-        push(ValueKind::String, keep(token), b, key_end);
+        push_string(token, b, key_end);
     }
     void end_container(std::size_t e) {
-        LocatedNode& container = m_value.nodes[m_open.back()];
+        const std::size_t index = m_open.back();
+        LocatedNode& container = m_value.nodes[index];
         container.end = static_cast<std::uint32_t>(e);
-        container.payload = m_value.nodes.size() - m_open.back();
+        container.payload = m_value.nodes.size() - index;
+        if (container.kind == ValueKind::Object) container.repeated_keys = has_repeated_keys(index);
         m_open.pop_back();
     }
 
 private:
-    std::uint64_t keep(StringToken& token) {
+    std::uint64_t keep(const StringToken& token) {
         if (!token.escaped) return 0;
-        m_value.unescaped.push_back(std::move(token.unescaped));
-        return m_value.unescaped.size();
+        const std::size_t offset = m_value.unescaped.size();
+        m_value.unescaped += token.unescaped;
+        return offset + 1;
     }
 
-    void push(ValueKind kind, std::uint64_t payload, std::size_t b, std::size_t e) {
+    void push(ValueKind kind, std::uint64_t payload, std::size_t b, std::size_t e, std::size_t count = 0) {
         // Offsets fit: parse_located_value refuses longer texts before it starts.
-        m_value.nodes.push_back(
-            LocatedNode{payload, static_cast<std::uint32_t>(b), static_cast<std::uint32_t>(e), 0, kind});
+        m_value.nodes.push_back(LocatedNode{payload, static_cast<std::uint32_t>(b), static_cast<std::uint32_t>(e),
+                                            static_cast<std::uint32_t>(count), kind});
+    }
+
+    void push_string(const StringToken& token, std::size_t b, std::size_t e) {
+        push(ValueKind::String, keep(token), b, e, token.escaped ? token.unescaped.size() : 0);
+    }
+
+    // A value inside an array counts as one of its elements (inside an object, its key counted it).
+    void count_element() {
+        if (m_open.empty()) return;
+        LocatedNode& parent = m_value.nodes[m_open.back()];
+        if (parent.kind == ValueKind::Array) ++parent.count;
     }
 
     void add(ValueKind kind, std::uint64_t payload, std::size_t b, std::size_t e) {
-        if (!m_open.empty()) {
-            LocatedNode& parent = m_value.nodes[m_open.back()];
-            if (parent.kind == ValueKind::Array) ++parent.count;
-        }
+        count_element();
         push(kind, payload, b, e);
     }
 
@@ -245,8 +240,30 @@ private:
         m_open.push_back(m_value.nodes.size() - 1);
     }
 
+    // Whether two keys of the closed object at `index` are the same text. Its keys are compared pair by pair while
+    // they are few (the usual record of a few members), sorted beyond, so that a large object costs n log n.
+    bool has_repeated_keys(std::size_t index) {
+        const std::size_t members = m_value.nodes[index].count;
+        if (members < 2) return false;
+        m_keys.clear();
+        for (std::size_t i = 0, key = index + 1; i < members; ++i, key = m_value.next(key + 1)) {
+            m_keys.push_back(m_value.string_at(key));
+        }
+        if (members <= PAIRWISE_KEY_CHECK_MEMBERS) {
+            for (std::size_t i = 1; i < members; ++i) {
+                for (std::size_t j = 0; j < i; ++j) {
+                    if (m_keys[i] == m_keys[j]) return true;
+                }
+            }
+            return false;
+        }
+        std::sort(m_keys.begin(), m_keys.end());
+        return std::adjacent_find(m_keys.begin(), m_keys.end()) != m_keys.end();
+    }
+
     LocatedValue& m_value;
-    std::vector<std::size_t> m_open;  // the nodes of the open containers, innermost last
+    std::vector<std::size_t> m_open;      // the nodes of the open containers, innermost last
+    std::vector<std::string_view> m_keys;  // the keys of the object being checked for repeats
 };
 
 /// The strict recursive reader; `Handler` receives the values in text order (TreeBuilder, LocatedBuilder).
@@ -385,7 +402,7 @@ private:
         std::uint32_t cp = 0;
         for (int k = 0; k < HEX_ESCAPE_DIGITS; ++k) {
             if (at_end()) fail_at_end_of_text(messages::EOF_STRING);
-            const int digit = hex_value(peek());
+            const int digit = text::hex_digit_value(peek());
             if (digit < 0) fail_at_byte(messages::INVALID_ESCAPE);
             cp = (cp << 4) | static_cast<std::uint32_t>(digit);
             ++m_index;
@@ -420,7 +437,7 @@ private:
                 continue;
             }
             if (static_cast<unsigned char>(c) < 0x20) fail_at_byte(messages::CONTROL_CHARACTER);
-            const std::size_t length = utf8_sequence_length(m_text, m_index);
+            const std::size_t length = text::utf8_sequence_length(m_text, m_index);
             if (length == 0) fail_at_byte(messages::INVALID_UNICODE);
             if (token.escaped) token.unescaped.append(m_text.substr(m_index, length));
             m_index += length;
@@ -543,6 +560,7 @@ LocatedValue parse_located_value(std::string_view text) {
     }
     LocatedValue value;
     value.text = text;
+    value.nodes.reserve(text.size() / TEXT_BYTES_PER_RESERVED_NODE + MIN_RESERVED_NODES);
     LocatedBuilder builder(value);
     Parser<LocatedBuilder> parser(text, builder);
     parser.parse_first_value();
@@ -555,19 +573,13 @@ std::size_t LocatedValue::next(std::size_t node) const noexcept {
     return node + (is_container(located.kind) ? located.payload : 1);
 }
 
-std::string_view LocatedValue::string_at(std::size_t node) const {
+std::string_view LocatedValue::string_at(std::size_t node) const noexcept {
     const LocatedNode& located = nodes[node];
-    if (located.payload != 0) return unescaped[located.payload - 1];
+    if (located.payload != 0) return std::string_view(unescaped).substr(located.payload - 1, located.count);
     return text.substr(located.begin + 1, located.end - located.begin - 2);
 }
 
-std::string LocatedValue::take_string(std::size_t node) {
-    const LocatedNode& located = nodes[node];
-    if (located.payload != 0) return std::move(unescaped[located.payload - 1]);
-    return std::string(string_at(node));
-}
-
-Json LocatedValue::take_tree(std::size_t node) {
+Json LocatedValue::take_tree(std::size_t node) const {
     const LocatedNode& located = nodes[node];
     switch (located.kind) {
         case ValueKind::Null: return Json();
@@ -589,13 +601,28 @@ Json LocatedValue::take_tree(std::size_t node) {
             Json object = Json::object();
             MemberInserter members(object);
             for (std::size_t i = 0, key = node + 1; i < located.count; ++i, key = next(key + 1)) {
-                std::string name = take_string(key);
-                members.insert(std::move(name), take_tree(key + 1));
+                members.insert(take_string(key), take_tree(key + 1));
             }
             return object;
         }
     }
     return Json();
+}
+
+const std::vector<TreeMember>& LocatedValue::tree_members(std::size_t node) {
+    const auto made = m_tree_members.find(node);
+    if (made != m_tree_members.end()) return made->second;
+    std::vector<TreeMember> members;
+    std::unordered_map<std::string_view, std::size_t> position_of;
+    for (std::size_t i = 0, key = node + 1; i < nodes[node].count; ++i, key = next(key + 1)) {
+        const auto [at, added] = position_of.emplace(string_at(key), members.size());
+        if (added) {
+            members.push_back({static_cast<std::uint32_t>(key), static_cast<std::uint32_t>(key + 1)});
+        } else {
+            members[at->second].value = static_cast<std::uint32_t>(key + 1);
+        }
+    }
+    return m_tree_members.emplace(node, std::move(members)).first->second;
 }
 
 }  // namespace velmo::json
