@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "core/json/messages.hpp"
+#include "core/json/plain_text.hpp"
 #include "core/text/hex_digit.hpp"
 #include "core/text/utf8.hpp"
 
@@ -22,6 +23,9 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 constexpr std::uint64_t NEGATIVE_MAGNITUDE_LIMIT = std::uint64_t{1} << 63;  // |INT64_MIN|
+// A number grows past 2^64 - 1 with its next digit when it is above a tenth of that, or at it with a larger digit.
+constexpr std::uint64_t U64_MAX_TENTH = std::numeric_limits<std::uint64_t>::max() / 10;
+constexpr std::uint64_t U64_MAX_LAST_DIGIT = std::numeric_limits<std::uint64_t>::max() % 10;
 constexpr int HEX_ESCAPE_DIGITS = 4;
 // An exponent this large already decides overflow or underflow; stop accumulating to avoid overflowing.
 constexpr long EXPONENT_SATURATION = 100000;
@@ -54,13 +58,6 @@ void append_utf8(std::string& out, std::uint32_t cp) {
         out += static_cast<char>(0x80 | (cp & 0x3f));
     }
 }
-
-/// The bytes a string holds as they are: printable ASCII but the quote and the backslash.
-constexpr std::array<bool, 256> PLAIN_STRING_BYTES = [] {
-    std::array<bool, 256> plain{};
-    for (std::size_t byte = 0x20; byte < 0x80; ++byte) plain[byte] = byte != '"' && byte != '\\';
-    return plain;
-}();
 
 bool is_white_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
@@ -171,10 +168,17 @@ private:
     std::vector<Open> m_open;
 };
 
+/// A key's text, left unset until written (a builder's array of them costs nothing to make).
+struct KeyText {
+    const char* data;
+    std::size_t size;
+    std::string_view view() const noexcept { return {data, size}; }
+};
+
 /// Builds the located nodes from the parser's events.
 class LocatedBuilder {
 public:
-    explicit LocatedBuilder(LocatedValue& value) : m_value(value) { m_open.reserve(MAX_NESTING_DEPTH); }
+    explicit LocatedBuilder(LocatedValue& value) : m_value(value) {}
 
     void null_value(std::size_t b, std::size_t e) { add(ValueKind::Null, 0, b, e); }
     void boolean(bool flag, std::size_t b, std::size_t e) { add(ValueKind::Boolean, flag ? 1 : 0, b, e); }
@@ -193,16 +197,15 @@ public:
     void begin_object(std::size_t b) { open(ValueKind::Object, b); }
     // A key counts as a member of its object; its value then counts nothing more.
     void key(StringToken&& token, std::size_t b, std::size_t key_end) {
-        ++m_value.nodes[m_open.back()].count;
+        ++m_value.nodes[m_open[m_depth - 1]].count;
         push_string(token, b, key_end);
     }
     void end_container(std::size_t e) {
-        const std::size_t index = m_open.back();
+        const std::size_t index = m_open[--m_depth];
         LocatedNode& container = m_value.nodes[index];
         container.end = static_cast<std::uint32_t>(e);
         container.payload = m_value.nodes.size() - index;
         if (container.kind == ValueKind::Object) container.repeated_keys = has_repeated_keys(index);
-        m_open.pop_back();
     }
 
 private:
@@ -225,8 +228,8 @@ private:
 
     // A value inside an array counts as one of its elements (inside an object, its key counted it).
     void count_element() {
-        if (m_open.empty()) return;
-        LocatedNode& parent = m_value.nodes[m_open.back()];
+        if (m_depth == 0) return;
+        LocatedNode& parent = m_value.nodes[m_open[m_depth - 1]];
         if (parent.kind == ValueKind::Array) ++parent.count;
     }
 
@@ -237,7 +240,8 @@ private:
 
     void open(ValueKind kind, std::size_t b) {
         add(kind, 0, b, b);
-        m_open.push_back(m_value.nodes.size() - 1);
+        // The parser refuses a container deeper than MAX_NESTING_DEPTH before it opens.
+        m_open[m_depth++] = m_value.nodes.size() - 1;
     }
 
     // Whether two keys of the closed object at `index` are the same text. Its keys are compared pair by pair while
@@ -245,25 +249,32 @@ private:
     bool has_repeated_keys(std::size_t index) {
         const std::size_t members = m_value.nodes[index].count;
         if (members < 2) return false;
+        if (members <= PAIRWISE_KEY_CHECK_MEMBERS) {
+            for (std::size_t i = 0, key = index + 1; i < members; ++i, key = m_value.next(key + 1)) {
+                const std::string_view text = m_value.string_at(key);
+                for (std::size_t j = 0; j < i; ++j) {
+                    if (m_few_keys[j].view() == text) return true;
+                }
+                m_few_keys[i] = KeyText{text.data(), text.size()};
+            }
+            return false;
+        }
         m_keys.clear();
         for (std::size_t i = 0, key = index + 1; i < members; ++i, key = m_value.next(key + 1)) {
             m_keys.push_back(m_value.string_at(key));
-        }
-        if (members <= PAIRWISE_KEY_CHECK_MEMBERS) {
-            for (std::size_t i = 1; i < members; ++i) {
-                for (std::size_t j = 0; j < i; ++j) {
-                    if (m_keys[i] == m_keys[j]) return true;
-                }
-            }
-            return false;
         }
         std::sort(m_keys.begin(), m_keys.end());
         return std::adjacent_find(m_keys.begin(), m_keys.end()) != m_keys.end();
     }
 
     LocatedValue& m_value;
-    std::vector<std::size_t> m_open;      // the nodes of the open containers, innermost last
-    std::vector<std::string_view> m_keys;  // the keys of the object being checked for repeats
+    // The nodes of the open containers, innermost last; only the first m_depth are ever read.
+    std::array<std::size_t, MAX_NESTING_DEPTH> m_open;
+    std::size_t m_depth = 0;
+    // The keys of the object being checked for repeats: few in place (only those written are read), more in the
+    // vector.
+    std::array<KeyText, PAIRWISE_KEY_CHECK_MEMBERS> m_few_keys;
+    std::vector<std::string_view> m_keys;
 };
 
 /// The strict recursive reader; `Handler` receives the values in text order (TreeBuilder, LocatedBuilder).
@@ -342,7 +353,9 @@ private:
         } else {
             while (!at_end() && is_digit(peek())) {
                 const auto digit = static_cast<std::uint64_t>(peek() - '0');
-                if (magnitude > (std::numeric_limits<std::uint64_t>::max() - digit) / 10) overflow = true;
+                if (magnitude > U64_MAX_TENTH || (magnitude == U64_MAX_TENTH && digit > U64_MAX_LAST_DIGIT)) {
+                    overflow = true;
+                }
                 if (!overflow) magnitude = magnitude * 10 + digit;
                 ++integer_digits;
                 ++m_index;
@@ -418,7 +431,8 @@ private:
         StringToken token;
         for (;;) {
             const std::size_t run = m_index;
-            while (!at_end() && PLAIN_STRING_BYTES[static_cast<unsigned char>(peek())]) ++m_index;
+            m_index = static_cast<std::size_t>(plain_run_end(m_text.data() + m_index, m_text.data() + m_text.size()) -
+                                               m_text.data());
             if (token.escaped) token.unescaped.append(m_text.substr(run, m_index - run));
             if (at_end()) fail_at_end_of_text(messages::EOF_STRING);
             const char c = peek();

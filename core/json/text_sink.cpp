@@ -6,6 +6,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/json/plain_text.hpp"
 #include "core/panic.hpp"
 #include "core/text/utf8.hpp"
 
@@ -14,13 +15,6 @@ namespace velmo::json {
 namespace {
 
 constexpr std::string_view HEX_DIGITS = "0123456789abcdef";
-
-/// The bytes a string holds as they are: printable ASCII but the quote and the backslash, and the delete character.
-constexpr std::array<bool, 256> PLAIN_BYTES = [] {
-    std::array<bool, 256> plain{};
-    for (std::size_t byte = 0x20; byte < 0x80; ++byte) plain[byte] = byte != '"' && byte != '\\';
-    return plain;
-}();
 
 // The two-character escape of a control character or of the two characters JSON reserves, or nothing.
 char short_escape(char c) {
@@ -91,7 +85,7 @@ void TextSink::string(std::string_view text) {
     std::size_t i = 0;
     while (i < text.size()) {
         const std::size_t run = i;
-        while (i < text.size() && PLAIN_BYTES[static_cast<unsigned char>(text[i])]) ++i;
+        i = static_cast<std::size_t>(plain_run_end(text.data() + i, text.data() + text.size()) - text.data());
         out.append(text.substr(run, i - run));
         if (i == text.size()) break;
         const char c = text[i];
