@@ -36,8 +36,8 @@ void check_stored_pubkey(const StoredKeypair& stored, const ledger::Keypair& dec
     }
 }
 
-/// The first stored pair must open with the password (any failure is "Invalid password") and be the pair its
-/// stored public key names. A file without pairs accepts any password.
+/// The first stored pair must open with the password (any failure is Password messages::INVALID_PASSWORD) and be
+/// the pair its stored public key names. A file without pairs accepts any password.
 void check_password(const KeyringFile& file, std::string_view password) {
     if (file.keypairs.empty()) return;
     const StoredKeypair& first = file.keypairs.front();

@@ -36,9 +36,9 @@ private:
     /// Writes the file of a new keyring (its pair 0 encrypted under `password`), never replacing one.
     void store_new(const Keyring& keyring, std::string_view password) override;
     void make_base_dir() const;
-    /// Runs `exists`: "Keyring not found: {}" when false.
+    /// Runs `exists`: Keyring messages::KEYRING_NOT_FOUND when false.
     void check_exists(std::string_view name);
-    /// Runs `exists` and reads the file: "Keyring not found: {}" or the read failures.
+    /// Runs `exists` and reads the file: Keyring messages::KEYRING_NOT_FOUND or the read failures.
     KeyringFile read_existing(std::string_view name);
 
     std::filesystem::path m_base_dir;

@@ -43,7 +43,7 @@ private:
 
     /// Inserts a copy under the write lock; a name taken since the existence check is refused.
     void store_new(const Keyring& keyring, std::string_view password) override;
-    /// The entry of `name` ("Keyring not found: {}"); the caller holds the lock.
+    /// The entry of `name` (Keyring messages::KEYRING_NOT_FOUND); the caller holds the lock.
     Entry& entry_of(std::string_view name);
 
     std::shared_ptr<Store> m_store;

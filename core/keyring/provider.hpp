@@ -29,7 +29,8 @@ public:
     /// A new keyring with one random pair at index 0 and no mnemonic.
     Keyring create(std::string_view name, std::string_view password);
     /// A new keyring whose pair 0 is derived from a new phrase of `strength` bits (128 or 256); returns it and
-    /// the phrase (in a self-wiping buffer: the caller hands it on once).
+    /// the phrase (in a self-wiping buffer: the caller hands it on once). Another strength is refused (Keyring
+    /// messages::INVALID_MNEMONIC_STRENGTH) as the phrase is made, after the store is readied.
     std::pair<Keyring, crypto::SecretString> create_with_mnemonic(std::string_view name, std::uint32_t strength,
                                                                   std::string_view password);
     /// A new keyring whose pair 0 is derived from `mnemonic`, which is kept exactly as given. A phrase that is
@@ -73,14 +74,14 @@ private:
 /// Whether a store accepts the name: not empty, not "." or "..", and no '/', '\\' or NUL.
 [[nodiscard]] bool is_valid_keyring_name(std::string_view name) noexcept;
 
-/// Throws VelmoError Keyring "Invalid keyring name: {}" unless is_valid_keyring_name.
+/// Throws VelmoError Keyring messages::INVALID_KEYRING_NAME unless is_valid_keyring_name.
 void check_keyring_name(std::string_view name);
 
-/// The index after `highest`. Throws VelmoError Keyring "No keypair index left after {}" at 4294967295 rather
+/// The index after `highest`. Throws VelmoError Keyring messages::NO_INDEX_AFTER_HIGHEST at 4294967295 rather
 /// than wrapping to 0 and shadowing pair 0.
 KeypairIndex index_after(KeypairIndex highest);
 
-/// Throws VelmoError Keyring "Invalid secret key length: expected 32 bytes, got {}" unless 32 bytes.
+/// Throws VelmoError Keyring messages::INVALID_SECRET_KEY_LENGTH unless 32 bytes.
 void check_secret_key_length(crypto::ByteView secret_key);
 
 }  // namespace velmo::keyring
