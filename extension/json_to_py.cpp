@@ -1,5 +1,6 @@
 #include "extension/json_to_py.hpp"
 
+#include <array>
 #include <string>
 #include <vector>
 #include <utility>
@@ -66,6 +67,22 @@ void PySink::begin_array(std::size_t size) {
 }
 
 void PySink::begin_object(std::size_t) { open(pyapi::check(PyDict_New()), false); }
+
+void PySink::byte_values(std::span<const std::uint8_t> bytes) {
+    // The interpreter keeps one object of each small int; they are taken once and kept for the process.
+    static const std::array<PyObject*, 256> small_ints = [] {
+        std::array<PyObject*, 256> made{};
+        for (std::size_t value = 0; value < made.size(); ++value) made[value] = pyapi::to_python(value).release();
+        return made;
+    }();
+    pyapi::Ref list = pyapi::check(PyList_New(static_cast<Py_ssize_t>(bytes.size())));
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        PyObject* item = small_ints[bytes[i]];
+        Py_INCREF(item);
+        pyapi::check(PyList_SetItem(list.get(), static_cast<Py_ssize_t>(i), item));  // steals the reference
+    }
+    add(std::move(list));
+}
 
 pyapi::Ref derived_keypair_info_to_py(const keyring::DerivedKeypairInfo& info) {
     pyapi::Ref dict = pyapi::check(PyDict_New());

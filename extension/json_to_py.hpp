@@ -46,6 +46,8 @@ public:
     void begin_object(std::size_t size);
     void key(std::string_view name);
     void end_object() noexcept { --m_depth; }
+    /// A list of ints, from the interpreter's own objects of the values 0 to 255.
+    void byte_values(std::span<const std::uint8_t> bytes);
 
     /// A record's key, from the record's interned key strings.
     template <json::Record R>

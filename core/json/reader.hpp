@@ -247,9 +247,10 @@ R read_keyed(Node node) {
     constexpr std::size_t count = field_count_v<R>;
     R record{};
     std::array<bool, count> seen{};
+    std::size_t expected = 0;
     for (std::size_t i = 0; i < node.size(); ++i) {
         const std::string_view key = node.key(i);
-        const std::optional<std::size_t> index = field_from_key<R>(key);
+        const std::optional<std::size_t> index = field_from_key<R>(key, expected);
         if (!index) {
             if constexpr (denies_unknown_fields<R>()) {
                 node.fail_key(i, ReadError::unknown_field(key, field_keys<R>()));
@@ -257,6 +258,7 @@ R read_keyed(Node node) {
             continue;  // an undeclared key is skipped, its value unlooked at
         }
         if (seen[*index]) node.fail_key(i, ReadError::duplicate_field(key));
+        expected = *index + 1;
         visit_field_at(fields, *index, [&](const auto& f) { read_member(record, f, node.member(i)); },
                        std::make_index_sequence<count>{});
         seen[*index] = true;

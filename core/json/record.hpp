@@ -202,6 +202,15 @@ constexpr std::optional<std::size_t> field_from_key(std::string_view key) noexce
     return std::nullopt;
 }
 
+/// field_from_key, trying the member at `expected` first: keys mostly come in declaration order, so the reader
+/// expects the member after the last one it found.
+template <Record R>
+constexpr std::optional<std::size_t> field_from_key(std::string_view key, std::size_t expected) noexcept {
+    constexpr auto keys = field_keys<R>();
+    if (expected < keys.size() && keys[expected] == key) return expected;
+    return field_from_key<R>(key);
+}
+
 /// "struct GetBalanceResponse": the expected text when a record meets another kind of value.
 template <Record R>
 std::string record_name_text() {

@@ -23,7 +23,9 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 constexpr std::uint64_t NEGATIVE_MAGNITUDE_LIMIT = std::uint64_t{1} << 63;  // |INT64_MIN|
-// A number grows past 2^64 - 1 with its next digit when it is above a tenth of that, or at it with a larger digit.
+// Nineteen decimal digits always fit 64 bits. From the twentieth on, a number grows past 2^64 - 1 with its next
+// digit when it is above a tenth of that, or at it with a larger digit.
+constexpr std::size_t DIGITS_WITHOUT_OVERFLOW = 19;
 constexpr std::uint64_t U64_MAX_TENTH = std::numeric_limits<std::uint64_t>::max() / 10;
 constexpr std::uint64_t U64_MAX_LAST_DIGIT = std::numeric_limits<std::uint64_t>::max() % 10;
 constexpr int HEX_ESCAPE_DIGITS = 4;
@@ -32,7 +34,8 @@ constexpr long EXPONENT_SATURATION = 100000;
 // Objects look a key up by a scan of the keys held so far until they hold this many; from then on through a
 // hash index, so that an object of n members costs O(n) and not O(n^2) (n = 100,000 keys take hours otherwise).
 constexpr std::size_t KEY_INDEX_FROM_MEMBERS = 16;
-// A located object's keys are checked for repeats pair by pair up to this many members, by sorting beyond.
+// A located object's keys are checked for repeats pair by pair as they come up to this many members, by sorting
+// when it closes beyond.
 constexpr std::size_t PAIRWISE_KEY_CHECK_MEMBERS = 16;
 // A located value reserves one node for this many bytes of text up front: about what records of numbers and short
 // texts take, so that a reply seldom grows its nodes; a text of small values grows them as it goes.
@@ -67,13 +70,13 @@ std::size_t skip_white_space_from(std::string_view text, std::size_t index) {
 }
 
 /// A string as the parser read it: the text between its quotes when it holds no escape, else the resolved text.
+/// A string as the parser read it: the text between its quotes when it holds no escape, else the resolved text in
+/// the parser's scratch room, valid until the next string. Handlers take it at once.
 struct StringToken {
-    std::string_view raw;
-    std::string unescaped;
+    std::string_view text;
     bool escaped = false;
 
-    std::string_view view() const noexcept { return escaped ? std::string_view(unescaped) : raw; }
-    std::string take() { return escaped ? std::move(unescaped) : std::string(raw); }
+    std::string take() const { return std::string(text); }
 };
 
 /// Appends the members of one object in order. A repeated key keeps its first position and takes the later
@@ -136,13 +139,13 @@ public:
     void unsigned_number(std::uint64_t n, std::size_t, std::size_t) { add(Json(n)); }
     void negative_number(std::int64_t n, std::size_t, std::size_t) { add(Json(n)); }
     void float_number(double d, std::size_t, std::size_t) { add(Json(d)); }
-    void string(StringToken&& token, std::size_t, std::size_t) { add(Json(token.take())); }
+    void string(const StringToken& token, std::size_t, std::size_t) { add(Json(token.take())); }
     void begin_array(std::size_t) { m_open.push_back(Open{&add(Json::array()), std::nullopt, {}}); }
     void begin_object(std::size_t) {
         Json& object = add(Json::object());
         m_open.push_back(Open{&object, MemberInserter(object), {}});
     }
-    void key(StringToken&& token, std::size_t, std::size_t) { m_open.back().key = token.take(); }
+    void key(const StringToken& token, std::size_t, std::size_t) { m_open.back().key = token.take(); }
     void end_container(std::size_t) { m_open.pop_back(); }
 
 private:
@@ -175,6 +178,14 @@ struct KeyText {
     std::string_view view() const noexcept { return {data, size}; }
 };
 
+/// The keys of one open object that a located builder has seen (the first `count` of `texts`), until there are
+/// too many of them or one holds an escape: then the object's keys are checked for repeats when it closes.
+struct OpenObjectKeys {
+    std::array<KeyText, PAIRWISE_KEY_CHECK_MEMBERS> texts;
+    std::size_t count;
+    bool check_when_closed;
+};
+
 /// Builds the located nodes from the parser's events.
 class LocatedBuilder {
 public:
@@ -189,15 +200,21 @@ public:
     void float_number(double d, std::size_t b, std::size_t e) {
         add(ValueKind::Float, std::bit_cast<std::uint64_t>(d), b, e);
     }
-    void string(StringToken&& token, std::size_t b, std::size_t e) {
+    void string(const StringToken& token, std::size_t b, std::size_t e) {
         count_element();
         push_string(token, b, e);
     }
     void begin_array(std::size_t b) { open(ValueKind::Array, b); }
-    void begin_object(std::size_t b) { open(ValueKind::Object, b); }
+    void begin_object(std::size_t b) {
+        open(ValueKind::Object, b);
+        m_keys_of[m_depth - 1].count = 0;
+        m_keys_of[m_depth - 1].check_when_closed = false;
+    }
     // A key counts as a member of its object; its value then counts nothing more.
-    void key(StringToken&& token, std::size_t b, std::size_t key_end) {
-        ++m_value.nodes[m_open[m_depth - 1]].count;
+    void key(const StringToken& token, std::size_t b, std::size_t key_end) {
+        LocatedNode& object = m_value.nodes[m_open[m_depth - 1]];
+        ++object.count;
+        note_key(object, m_keys_of[m_depth - 1], token);
         push_string(token, b, key_end);
     }
     void end_container(std::size_t e) {
@@ -205,14 +222,17 @@ public:
         LocatedNode& container = m_value.nodes[index];
         container.end = static_cast<std::uint32_t>(e);
         container.payload = m_value.nodes.size() - index;
-        if (container.kind == ValueKind::Object) container.repeated_keys = has_repeated_keys(index);
+        if (container.kind == ValueKind::Object && !container.repeated_keys &&
+            m_keys_of[m_depth].check_when_closed) {
+            container.repeated_keys = has_repeated_keys(index);
+        }
     }
 
 private:
     std::uint64_t keep(const StringToken& token) {
         if (!token.escaped) return 0;
         const std::size_t offset = m_value.unescaped.size();
-        m_value.unescaped += token.unescaped;
+        m_value.unescaped += token.text;
         return offset + 1;
     }
 
@@ -223,7 +243,7 @@ private:
     }
 
     void push_string(const StringToken& token, std::size_t b, std::size_t e) {
-        push(ValueKind::String, keep(token), b, e, token.escaped ? token.unescaped.size() : 0);
+        push(ValueKind::String, keep(token), b, e, token.escaped ? token.text.size() : 0);
     }
 
     // A value inside an array counts as one of its elements (inside an object, its key counted it).
@@ -244,21 +264,28 @@ private:
         m_open[m_depth++] = m_value.nodes.size() - 1;
     }
 
-    // Whether two keys of the closed object at `index` are the same text. Its keys are compared pair by pair while
-    // they are few (the usual record of a few members), sorted beyond, so that a large object costs n log n.
+    // The keys of an open object are compared with the ones before them as they come, while they are few and stand
+    // in the text as they are (the usual record of a few members); any other object is checked when it closes.
+    static void note_key(LocatedNode& object, OpenObjectKeys& keys, const StringToken& token) {
+        if (object.repeated_keys || keys.check_when_closed) return;
+        if (token.escaped || keys.count == PAIRWISE_KEY_CHECK_MEMBERS) {
+            keys.check_when_closed = true;
+            return;
+        }
+        const std::string_view text = token.text;
+        for (std::size_t j = 0; j < keys.count; ++j) {
+            if (keys.texts[j].view() == text) {
+                object.repeated_keys = true;
+                return;
+            }
+        }
+        keys.texts[keys.count++] = KeyText{text.data(), text.size()};
+    }
+
+    // Whether two keys of the closed object at `index` are the same text, found by sorting them: a large object
+    // costs n log n.
     bool has_repeated_keys(std::size_t index) {
         const std::size_t members = m_value.nodes[index].count;
-        if (members < 2) return false;
-        if (members <= PAIRWISE_KEY_CHECK_MEMBERS) {
-            for (std::size_t i = 0, key = index + 1; i < members; ++i, key = m_value.next(key + 1)) {
-                const std::string_view text = m_value.string_at(key);
-                for (std::size_t j = 0; j < i; ++j) {
-                    if (m_few_keys[j].view() == text) return true;
-                }
-                m_few_keys[i] = KeyText{text.data(), text.size()};
-            }
-            return false;
-        }
         m_keys.clear();
         for (std::size_t i = 0, key = index + 1; i < members; ++i, key = m_value.next(key + 1)) {
             m_keys.push_back(m_value.string_at(key));
@@ -271,9 +298,8 @@ private:
     // The nodes of the open containers, innermost last; only the first m_depth are ever read.
     std::array<std::size_t, MAX_NESTING_DEPTH> m_open;
     std::size_t m_depth = 0;
-    // The keys of the object being checked for repeats: few in place (only those written are read), more in the
-    // vector.
-    std::array<KeyText, PAIRWISE_KEY_CHECK_MEMBERS> m_few_keys;
+    // The keys seen so far of each open object (at its depth), and the keys of a closed object being sorted.
+    std::array<OpenObjectKeys, MAX_NESTING_DEPTH> m_keys_of;
     std::vector<std::string_view> m_keys;
 };
 
@@ -296,7 +322,11 @@ private:
     bool at_end() const { return m_index >= m_text.size(); }
     char peek() const { return m_text[m_index]; }
 
-    void skip_white_space() { m_index = skip_white_space_from(m_text, m_index); }
+    void skip_white_space() {
+        // Compact text has no white space between tokens: one look settles most calls.
+        if (m_index < m_text.size() && !is_white_space(m_text[m_index])) return;
+        m_index = skip_white_space_from(m_text, m_index);
+    }
 
     // Errors name the position just after the offending byte, or the end of the text at its end.
     [[noreturn]] void fail_after(std::size_t end, std::string_view message) const {
@@ -314,8 +344,8 @@ private:
             case '{': return parse_object(depth + 1);
             case '[': return parse_array(depth + 1);
             case '"': {
-                StringToken token = parse_string();
-                return m_handler.string(std::move(token), begin, m_index);
+                const StringToken token = parse_string();
+                return m_handler.string(token, begin, m_index);
             }
             case 't': parse_literal("true"); return m_handler.boolean(true, begin, m_index);
             case 'f': parse_literal("false"); return m_handler.boolean(false, begin, m_index);
@@ -351,15 +381,20 @@ private:
             ++m_index;
             if (!at_end() && is_digit(peek())) fail_at_byte(messages::INVALID_NUMBER);
         } else {
+            const std::size_t digits_begin = m_index;
+            while (!at_end() && is_digit(peek()) && m_index - digits_begin < DIGITS_WITHOUT_OVERFLOW) {
+                magnitude = magnitude * 10 + static_cast<std::uint64_t>(peek() - '0');
+                ++m_index;
+            }
             while (!at_end() && is_digit(peek())) {
                 const auto digit = static_cast<std::uint64_t>(peek() - '0');
                 if (magnitude > U64_MAX_TENTH || (magnitude == U64_MAX_TENTH && digit > U64_MAX_LAST_DIGIT)) {
                     overflow = true;
                 }
                 if (!overflow) magnitude = magnitude * 10 + digit;
-                ++integer_digits;
                 ++m_index;
             }
+            integer_digits = m_index - digits_begin;
         }
         bool is_float = overflow;
         long leading_fraction_zeros = 0;
@@ -424,36 +459,36 @@ private:
     }
 
     // Most strings hold no escape: they are checked in place and handed on as the text between their quotes.
-    // The first escape starts a resolved copy, which takes every later piece.
+    // The first escape starts a resolved copy in the scratch room, which takes every later piece.
     StringToken parse_string() {
         ++m_index;  // opening quote
         const std::size_t start = m_index;
-        StringToken token;
+        bool escaped = false;
         for (;;) {
             const std::size_t run = m_index;
             m_index = static_cast<std::size_t>(plain_run_end(m_text.data() + m_index, m_text.data() + m_text.size()) -
                                                m_text.data());
-            if (token.escaped) token.unescaped.append(m_text.substr(run, m_index - run));
+            if (escaped) m_scratch.append(m_text.substr(run, m_index - run));
             if (at_end()) fail_at_end_of_text(messages::EOF_STRING);
             const char c = peek();
             if (c == '"') {
-                if (!token.escaped) token.raw = m_text.substr(start, m_index - start);
                 ++m_index;
-                return token;
+                if (escaped) return StringToken{m_scratch, true};
+                return StringToken{m_text.substr(start, m_index - 1 - start), false};
             }
             if (c == '\\') {
-                if (!token.escaped) {
-                    token.escaped = true;
-                    token.unescaped.assign(m_text.substr(start, m_index - start));
+                if (!escaped) {
+                    escaped = true;
+                    m_scratch.assign(m_text.substr(start, m_index - start));
                 }
                 ++m_index;
-                parse_escape(token.unescaped);
+                parse_escape(m_scratch);
                 continue;
             }
             if (static_cast<unsigned char>(c) < 0x20) fail_at_byte(messages::CONTROL_CHARACTER);
             const std::size_t length = text::utf8_sequence_length(m_text, m_index);
             if (length == 0) fail_at_byte(messages::INVALID_UNICODE);
-            if (token.escaped) token.unescaped.append(m_text.substr(m_index, length));
+            if (escaped) m_scratch.append(m_text.substr(m_index, length));
             m_index += length;
         }
     }
@@ -507,8 +542,8 @@ private:
         parse_items('}', messages::EOF_OBJECT, messages::EXPECTED_OBJECT_COMMA_OR_END, [&] {
             if (peek() != '"') fail_at_byte(messages::KEY_MUST_BE_STRING);
             const std::size_t key_begin = m_index;
-            StringToken key = parse_string();
-            m_handler.key(std::move(key), key_begin, m_index);
+            const StringToken key = parse_string();
+            m_handler.key(key, key_begin, m_index);
             skip_white_space();
             if (at_end()) fail_at_end_of_text(messages::EOF_OBJECT);
             if (peek() != ':') fail_at_byte(messages::EXPECTED_COLON);
@@ -547,6 +582,7 @@ private:
     std::string_view m_text;
     std::size_t m_index = 0;
     Handler& m_handler;
+    std::string m_scratch;  // the resolved text of the last string that held an escape
 };
 
 bool is_container(ValueKind kind) noexcept { return kind == ValueKind::Array || kind == ValueKind::Object; }

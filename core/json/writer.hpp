@@ -10,14 +10,17 @@
 //   void float_number(double);  void string(std::string_view);
 //   void begin_array(std::size_t size);  void end_array();
 //   void begin_object(std::size_t size);  void key(std::string_view);  void end_object();
-// and may take a record's keys by their position instead, to keep a prepared form of each key:
+// and may take a record's keys by their position instead, to keep a prepared form of each key, and a list of byte
+// values (keys, signatures, byte lists) at once:
 //   template <Record R> void record_key(std::size_t index);
+//   void byte_values(std::span<const std::uint8_t> bytes);
 // A member of raw JSON (nlohmann::ordered_json) is walked value by value like any other.
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <map>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <tuple>
@@ -75,7 +78,7 @@ void write_members(const R& record, Sink& sink) {
     std::apply(
         [&](const auto&... f) {
             std::size_t index = 0;
-            const auto write_one = [&](const auto& one) {
+            [[maybe_unused]] const auto write_one = [&](const auto& one) {
                 const auto& member = record.*(one.member);
                 if (detail::is_written<R>(member)) {
                     detail::write_record_key<R>(sink, index);
@@ -99,9 +102,15 @@ void write_record(const R& record, Sink& sink) {
 
 template <class Sequence, class Sink>
 void write_sequence(const Sequence& sequence, Sink& sink) {
-    sink.begin_array(sequence.size());
-    for (const auto& element : sequence) write_value(element, sink);
-    sink.end_array();
+    using Element = typename Sequence::value_type;
+    if constexpr (std::is_same_v<Element, std::uint8_t> &&
+                  requires { sink.byte_values(std::span<const std::uint8_t>(sequence)); }) {
+        sink.byte_values(std::span<const std::uint8_t>(sequence));
+    } else {
+        sink.begin_array(sequence.size());
+        for (const auto& element : sequence) write_value(element, sink);
+        sink.end_array();
+    }
 }
 
 template <class Map, class Sink>
