@@ -10,6 +10,10 @@ HttpRpcClient::HttpRpcClient(std::string url, runtime::Clock& clock)
 HttpRpcClient::HttpRpcClient(std::string url, std::unique_ptr<Transport> transport, runtime::Clock& clock)
     : m_url(std::move(url)), m_transport(std::move(transport)), m_clock(clock) {}
 
-ReplyResult HttpRpcClient::exchange(const std::string& body) { return ReplyResult(m_transport->post_json(body)); }
+ReplyResult HttpRpcClient::exchange(std::string body) {
+    HttpReply reply = m_transport->post_json(body);
+    std::string().swap(body);
+    return ReplyResult(std::move(reply));
+}
 
 }  // namespace velmo::rpc

@@ -198,8 +198,9 @@ public:
     std::vector<std::uint32_t> get_connected_validators();
 
 private:
-    /// Posts one request body and reads what comes back (ReplyResult's errors).
-    ReplyResult exchange(const std::string& body);
+    /// Posts one request body and reads what comes back (ReplyResult's errors). The body is let go of before the
+    /// reply is read, so that a large request and a large reply never take memory at once.
+    ReplyResult exchange(std::string body);
 
     /// One request whose params `write_params(json::TextSink&)` writes straight into the body; `params_bytes` is
     /// a hint of their length where it is large. The reply's result stays in its text for the caller to read.
