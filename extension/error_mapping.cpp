@@ -64,24 +64,22 @@ std::uint16_t code_for(std::string_view text, const Mapping& mapping) {
 
 }  // namespace
 
-error::ErrorInfo map_velmo_error_to_info(const error::VelmoError& error) {
+ErrorMapping map_velmo_error(const error::VelmoError& error) {
+    const std::string_view detail = error.detail();
     switch (error.kind()) {
         case ErrorKind::Keyring:
-        case ErrorKind::Wallet:
-            return {code_for(error.detail(), {KEYRING_RULES, codes::WALLET_OTHER}), error.detail()};
-        case ErrorKind::Rpc: {
-            const std::string& message = error.rpc_details()->message;
-            return {code_for(message, {RPC_RULES, codes::NETWORK_OTHER}), message};
-        }
-        case ErrorKind::Config:
-            return {code_for(error.detail(), {CONFIG_RULES, codes::CONFIG_OTHER}), error.detail()};
-        case ErrorKind::Transaction:
-            return {code_for(error.detail(), {TRANSACTION_RULES, codes::TRANSACTION_OTHER}), error.detail()};
-        case ErrorKind::InvalidInput:
-            return {code_for(error.detail(), {INVALID_INPUT_RULES, codes::INVALID_OTHER}), error.detail()};
-        default:
-            return {codes::INTERNAL, error.text()};
+        case ErrorKind::Wallet: return {code_for(detail, {KEYRING_RULES, codes::WALLET_OTHER}), true};
+        case ErrorKind::Rpc: return {code_for(detail, {RPC_RULES, codes::NETWORK_OTHER}), true};
+        case ErrorKind::Config: return {code_for(detail, {CONFIG_RULES, codes::CONFIG_OTHER}), true};
+        case ErrorKind::Transaction: return {code_for(detail, {TRANSACTION_RULES, codes::TRANSACTION_OTHER}), true};
+        case ErrorKind::InvalidInput: return {code_for(detail, {INVALID_INPUT_RULES, codes::INVALID_OTHER}), true};
+        default: return {codes::INTERNAL, false};
     }
+}
+
+error::ErrorInfo map_velmo_error_to_info(const error::VelmoError& error) {
+    const ErrorMapping mapping = map_velmo_error(error);
+    return {mapping.code, std::string(mapping.message_is_detail ? error.detail() : std::string_view(error.text()))};
 }
 
 }  // namespace velmo::extension

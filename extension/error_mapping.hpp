@@ -4,12 +4,21 @@
 #include "core/error/error_info.hpp"
 #include "core/error/velmo_error.hpp"
 
+#include <cstdint>
+
 namespace velmo::extension {
 
-/// The ErrorInfo of an error, by its variant and, for Keyring, Wallet, Rpc, Config, Transaction and
-/// InvalidInput, by case-sensitive substring tests on its own text (first match wins). Those variants keep
-/// their payload text as message (Rpc: the details' message); every other variant maps to 9001 with the
-/// whole display text. Details are always absent.
+/// How an error maps: its code, by its variant and, for Keyring, Wallet, Rpc, Config, Transaction and
+/// InvalidInput, by case-sensitive substring tests on its own text (first match wins). Those variants keep their
+/// payload text (detail(); for Rpc, the details' message) as message; every other variant maps to 9001 with the
+/// whole display text.
+struct ErrorMapping {
+    std::uint16_t code = 0;
+    bool message_is_detail = false;
+};
+ErrorMapping map_velmo_error(const error::VelmoError& error);
+
+/// The ErrorInfo of an error by map_velmo_error, its message a copy. Details are always absent.
 error::ErrorInfo map_velmo_error_to_info(const error::VelmoError& error);
 
 }  // namespace velmo::extension

@@ -83,7 +83,7 @@ pyapi::Ref keypair_from_file(const std::string& file_path) {
     try {
         return pyapi::bytes_to_python(keyring::read_keypair_file(file_path).view());
     } catch (const error::VelmoError& failure) {
-        throw new_err_with_code(failure.detail(), keypair_file_code(failure.kind()));
+        throw new_err_with_code(std::string(failure.detail()), keypair_file_code(failure.kind()));
     }
 }
 

@@ -272,7 +272,7 @@ types::SubmitEpochChangeResponse send_admin_transaction(const RpcClientObject& s
 
 /// get_secret_sharing_pubkey's error path: the bracketed text, rendered once more as an exception's text with
 /// the type's name in front ("VelmoException: [Network:2003] ...").
-void raise_named_bracketed_text(const std::exception& error) noexcept {
+void raise_named_bracketed_text(std::exception& error) noexcept {
     const auto* kit_error = dynamic_cast<const error::VelmoError*>(&error);
     if (kit_error == nullptr) return pyapi::raise_library_error(error);
     try {

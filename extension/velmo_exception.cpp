@@ -33,6 +33,16 @@ private:
     PyGILState_STATE m_state;
 };
 
+/// "[{category}:{code}] ".
+std::string bracket_of(std::uint16_t code) {
+    std::string text(1, '[');
+    text += error::category_name(error::category_of_code(code));
+    text += ':';
+    text += std::to_string(code);
+    text += "] ";
+    return text;
+}
+
 }  // namespace
 
 PyObject* velmo_exception_type() {
@@ -48,19 +58,19 @@ PyObject* velmo_exception_type() {
     return type;
 }
 
-std::string bracketed_text(std::uint16_t code, const std::string& message) {
-    std::string text(1, '[');
-    text += error::category_name(error::category_of_code(code));
-    text += ':';
-    text += std::to_string(code);
-    text += "] ";
+std::string bracketed_text(std::uint16_t code, std::string_view message) {
+    std::string text = bracket_of(code);
     text += message;
     return text;
 }
 
-pyapi::PythonError convert_result(const error::VelmoError& error) {
-    const error::ErrorInfo info = map_velmo_error_to_info(error);
-    return set_exception_text(bracketed_text(info.code(), info.message()));
+pyapi::PythonError convert_result(error::VelmoError& error) {
+    const ErrorMapping mapping = map_velmo_error(error);
+    // The message is the detail that ends the display text, or the display text itself.
+    const std::size_t lead_in = mapping.message_is_detail ? error.text().size() - error.detail().size() : 0;
+    std::string text = error.release_text();
+    text.replace(0, lead_in, bracket_of(mapping.code));
+    return set_exception_text(text);
 }
 
 pyapi::PythonError create_exception_from_code(std::uint16_t code, const std::string& message,
@@ -89,7 +99,7 @@ pyapi::PythonError new_err_with_code(const std::string& message, std::uint32_t c
 
 pyapi::PythonError plain_error(const std::string& text) { return set_exception_text(text); }
 
-void raise_display_text(const std::exception& error) noexcept {
+void raise_display_text(std::exception& error) noexcept {
     const auto* kit_error = dynamic_cast<const error::VelmoError*>(&error);
     if (kit_error == nullptr) return pyapi::raise_library_error(error);
     try {
@@ -107,10 +117,10 @@ void register_exception(PyObject* module) {
 
 namespace velmo::pyapi {
 
-void raise_library_error(const std::exception& error) noexcept {
+void raise_library_error(std::exception& error) noexcept {
     try {
         if (dynamic_cast<const velmo::Panic*>(&error) != nullptr) return set_panic(error.what());
-        if (const auto* kit_error = dynamic_cast<const velmo::error::VelmoError*>(&error)) {
+        if (auto* kit_error = dynamic_cast<velmo::error::VelmoError*>(&error)) {
             throw extension::convert_result(*kit_error);
         }
         set_panic((std::string(extension::messages::UNEXPECTED_EXCEPTION) + error.what()).c_str());

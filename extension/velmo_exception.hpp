@@ -3,7 +3,7 @@
 //
 // The four ways of raising it. Each sets the Python error and returns the PythonError to throw, so a call
 // site reads `throw convert_result(error);`:
-//   convert_result             "[{category}:{code}] {message}" from map_velmo_error_to_info; no attributes
+//   convert_result             "[{category}:{code}] {message}" by map_velmo_error; no attributes
 //   create_exception_from_code "[{category}:{code}] {message}" or "... ({details})"; no attributes
 //   new_err_with_code          the message alone; attributes code, message, category = messages::UNKNOWN_CATEGORY
 //   plain_error                the given text alone; no attributes
@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "core/error/velmo_error.hpp"
 #include "extension/pyapi/errors.hpp"
@@ -23,9 +24,12 @@ namespace velmo::extension {
 PyObject* velmo_exception_type();
 
 /// The bracketed text of a code and message: "[Network:2001] connection refused".
-std::string bracketed_text(std::uint16_t code, const std::string& message);
+std::string bracketed_text(std::uint16_t code, std::string_view message);
 
-[[nodiscard]] pyapi::PythonError convert_result(const error::VelmoError& error);
+/// Raises `error`, the kit error being handled, by its bracketed text, made in place of the error's own display
+/// text, which it takes (VelmoError::release_text): a message of any size is held at most once in C++ and once
+/// in Python.
+[[nodiscard]] pyapi::PythonError convert_result(error::VelmoError& error);
 [[nodiscard]] pyapi::PythonError create_exception_from_code(std::uint16_t code, const std::string& message,
                                                             const std::optional<std::string>& details);
 /// Safe to call without the interpreter lock: it takes the lock for its duration. If the exception cannot be
@@ -36,7 +40,7 @@ std::string bracketed_text(std::uint16_t code, const std::string& message);
 
 /// The error path of the rows that raise a kit error with its own display text ("RPC error: boom"), no code and
 /// no attributes: `pyapi::error_path<&raise_display_text>`. Anything else goes as raise_library_error takes it.
-void raise_display_text(const std::exception& error) noexcept;
+void raise_display_text(std::exception& error) noexcept;
 
 /// Registration step: adds the exception type to the module as "VelmoException".
 void register_exception(PyObject* module);

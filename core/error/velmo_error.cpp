@@ -9,12 +9,11 @@ namespace {
 
 std::size_t index_of(ErrorKind kind) noexcept { return static_cast<std::size_t>(kind); }
 
-std::string display_text(ErrorKind kind, const std::string& detail) {
-    std::string text(messages::LEAD_INS[index_of(kind)]);
-    if (kind != ErrorKind::TransactionTimeout) {
-        text += detail;
-    }
-    return text;
+// The lead-in put in front of the detail in place: a detail that is large (a node's reply) is not copied.
+std::string display_text(ErrorKind kind, std::string detail) {
+    if (kind == ErrorKind::TransactionTimeout) return std::string(messages::LEAD_INS[index_of(kind)]);
+    detail.insert(0, messages::LEAD_INS[index_of(kind)]);
+    return detail;
 }
 
 }  // namespace
@@ -33,13 +32,26 @@ std::string RpcErrorDetails::debug() const {
 }
 
 VelmoError::VelmoError(ErrorKind kind, std::string detail, std::string payload_debug)
-    : m_kind(kind), m_detail(std::move(detail)), m_payload_debug(std::move(payload_debug)),
-      m_text(display_text(m_kind, m_detail)) {}
+    : m_kind(kind), m_text(display_text(kind, std::move(detail))),
+      m_detail_offset(kind == ErrorKind::TransactionTimeout ? m_text.size()
+                                                            : messages::LEAD_INS[index_of(kind)].size()),
+      m_payload_debug(std::move(payload_debug)) {}
 
 VelmoError VelmoError::rpc(RpcErrorDetails details) {
-    VelmoError error(ErrorKind::Rpc, details.text());
-    error.m_rpc = std::move(details);
+    VelmoError error(ErrorKind::Rpc, std::move(details.message));
+    error.m_rpc_status = details.status;
+    error.m_rpc_code = details.code;
     return error;
+}
+
+std::optional<RpcErrorDetails> VelmoError::rpc_details() const {
+    if (m_kind != ErrorKind::Rpc) return std::nullopt;
+    return RpcErrorDetails{m_rpc_status, m_rpc_code, std::string(detail())};
+}
+
+std::string VelmoError::release_text() noexcept {
+    m_detail_offset = 0;
+    return std::move(m_text);
 }
 
 std::string VelmoError::debug() const {
@@ -48,12 +60,12 @@ std::string VelmoError::debug() const {
         return out;
     }
     out += '(';
-    if (m_rpc) {
-        out += m_rpc->debug();
+    if (m_kind == ErrorKind::Rpc) {
+        out += rpc_details()->debug();
     } else if (!m_payload_debug.empty()) {
         out += m_payload_debug;
     } else {
-        out += text::debug_quoted(m_detail);
+        out += text::debug_quoted(detail());
     }
     out += ')';
     return out;

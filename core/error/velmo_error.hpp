@@ -34,14 +34,13 @@ inline constexpr std::size_t ERROR_KIND_COUNT = 16;
 /// The variant's name exactly as written in ErrorKind ("Io", "Rpc", ... "TransactionTimeout").
 std::string_view error_kind_name(ErrorKind kind) noexcept;
 
-/// Payload of `Rpc`. Failures found by the client itself carry code 0 and no status.
+/// Payload of `Rpc`. Failures found by the client itself carry code 0 and no status. Its display text is the
+/// message alone (status and code are not shown).
 struct RpcErrorDetails {
     std::optional<std::uint16_t> status;
     std::int64_t code = 0;
     std::string message;
 
-    /// The display text: the message alone (status and code are not shown).
-    const std::string& text() const noexcept { return message; }
     /// The debug form: `RpcErrorDetails { status: Some(404), code: -32601, message: "..." }`.
     std::string debug() const;
 };
@@ -83,25 +82,31 @@ public:
     static VelmoError transaction_timeout() { return {ErrorKind::TransactionTimeout, std::string()}; }
 
     ErrorKind kind() const noexcept { return m_kind; }
-    /// The payload's text form (for `Rpc`, the message alone; empty for `TransactionTimeout`).
-    const std::string& detail() const noexcept { return m_detail; }
-    /// The `Rpc` payload; present exactly when kind() is Rpc.
-    const std::optional<RpcErrorDetails>& rpc_details() const noexcept { return m_rpc; }
+    /// The payload's text form (for `Rpc`, the message alone; empty for `TransactionTimeout`): the display text
+    /// after its lead-in.
+    std::string_view detail() const noexcept { return std::string_view(m_text).substr(m_detail_offset); }
+    /// The `Rpc` payload (its message a copy of detail()); present exactly when kind() is Rpc.
+    std::optional<RpcErrorDetails> rpc_details() const;
     /// The Display text: the variant's lead-in with the detail in place.
     const char* what() const noexcept override { return m_text.c_str(); }
     const std::string& text() const noexcept { return m_text; }
     /// The Debug form: variant name and the payload's debug form in parentheses (`Keyring("...")`,
     /// `Rpc(RpcErrorDetails { ... })`); `TransactionTimeout` is its bare name.
     std::string debug() const;
+    /// Hands the display text over to the last user of the error (the Python boundary, which makes its own text
+    /// of it), so that a large detail is never held twice; the error's texts are empty afterwards.
+    std::string release_text() noexcept;
 
 private:
     VelmoError(ErrorKind kind, std::string detail, std::string payload_debug = {});
 
+    // The display text holds the detail once, after the lead-in: a node's reply of any size may be the detail.
     ErrorKind m_kind;
-    std::string m_detail;
-    std::string m_payload_debug;
-    std::optional<RpcErrorDetails> m_rpc;
     std::string m_text;
+    std::size_t m_detail_offset = 0;
+    std::string m_payload_debug;
+    std::optional<std::uint16_t> m_rpc_status;  // `Rpc` only
+    std::int64_t m_rpc_code = 0;                // `Rpc` only
 };
 
 }  // namespace velmo::error

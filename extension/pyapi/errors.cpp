@@ -70,7 +70,7 @@ void set_error_from_current_exception(LibraryErrorPath library_errors) noexcept 
         // Already set.
     } catch (const std::bad_alloc&) {
         PyErr_NoMemory();
-    } catch (const std::exception& error) {
+    } catch (std::exception& error) {
         library_errors(error);
     } catch (...) {
         set_panic(UNKNOWN_FAILURE);

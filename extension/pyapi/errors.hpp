@@ -38,13 +38,14 @@ PyObject* panic_exception_type();
 void add_note_to_current_error(const std::string& note) noexcept;
 
 /// Sets the Python error for a std::exception other than bad_alloc: the library's own errors. A path that names
-/// its own handling of some errors hands every other to raise_library_error.
-using LibraryErrorPath = void (*)(const std::exception& error) noexcept;
+/// its own handling of some errors hands every other to raise_library_error. The exception is the one being
+/// handled, and the path is its last user: it may take the exception's texts rather than copy them.
+using LibraryErrorPath = void (*)(std::exception& error) noexcept;
 
 /// Defined once by the module that links this layer: sets the Python error for an exception its library
 /// throws (the kit's errors; a broken invariant as the panic exception with its text) and the panic exception
 /// for any other std::exception. The default path.
-void raise_library_error(const std::exception& error) noexcept;
+void raise_library_error(std::exception& error) noexcept;
 
 /// Sets the Python error for the exception being handled, library errors by `library_errors`; call only inside
 /// a catch block.

@@ -68,7 +68,7 @@ inline std::string own_failure_message(const std::function<void()>& operation) {
     EXPECT_EQ(error->kind(), error::ErrorKind::Rpc);
     EXPECT_EQ(error->rpc_details()->code, 0);
     EXPECT_FALSE(error->rpc_details()->status.has_value());
-    return error->detail();
+    return std::string(error->detail());
 }
 
 }  // namespace velmo::test

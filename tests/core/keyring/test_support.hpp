@@ -37,7 +37,7 @@ std::string error_of(const auto& action) {
     try {
         action();
     } catch (const error::VelmoError& failure) {
-        return std::string(error::error_kind_name(failure.kind())) + ": " + failure.detail();
+        return std::string(error::error_kind_name(failure.kind())) + ": " + std::string(failure.detail());
     }
     return "<no error>";
 }
@@ -48,7 +48,7 @@ std::string keyring_error_of(const auto& action) {
         action();
     } catch (const error::VelmoError& failure) {
         EXPECT_EQ(failure.kind(), error::ErrorKind::Keyring) << failure.what();
-        return failure.detail();
+        return std::string(failure.detail());
     }
     return "<no error>";
 }
