@@ -45,9 +45,12 @@ test: install
 demo: install
 	$(PYTHON) tools/localnode/launcher.py $(PYTHON) examples/quickstart.py
 
-# Every script in bench/ but the harness they share.
+# Every script in bench/ but the harness they share, each pinned to one CPU with every process it starts:
+# BENCH_CPU (make bench BENCH_CPU=7), else the highest CPU make may run on (see bench/harness.py).
 bench: install
 	$(PYTHON) -c "import httpx" 2>/dev/null || $(PYTHON) -m pip install -q httpx
+	@echo "Each line: median time per call of ours and of the reference, and the median of the per-round ratios"
+	@echo "ours/reference (higher is better) with the worst and best of 9 alternating rounds."
 	for script in bench/*.py; do \
 		[ $$script = bench/harness.py ] || $(PYTHON) $$script || exit 1; \
 	done
