@@ -51,8 +51,8 @@ bench: install
 	$(PYTHON) -c "import httpx" 2>/dev/null || $(PYTHON) -m pip install -q httpx
 	@echo "Each line: median time per call of ours and of the reference, and the median of the per-round ratios"
 	@echo "ours/reference (higher is better) with the worst and best of 9 alternating rounds."
-	for script in bench/*.py; do \
-		[ $$script = bench/harness.py ] || $(PYTHON) $$script || exit 1; \
+	@for script in bench/*.py; do \
+		[ $$script = bench/harness.py ] || { echo "== $$script"; $(PYTHON) $$script; } || exit 1; \
 	done
 
 sanitize:

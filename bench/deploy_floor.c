@@ -12,7 +12,8 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <time.h>
+
+#include "monotonic_ns.h"
 
 /* The deployment's batch size: the most requests it has in flight at once. */
 #define MAX_OVERLAP 25
@@ -48,12 +49,6 @@ static struct Request* read_record(const char* path, size_t* count) {
     }
     fclose(file);
     return requests;
-}
-
-static double now_ns(void) {
-    struct timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return (double)t.tv_sec * 1e9 + (double)t.tv_nsec;
 }
 
 static CURL* new_handle(const char* url, struct curl_slist* headers) {
@@ -145,7 +140,7 @@ int main(int argc, char** argv) {
         if (pthread_create(&thread, NULL, work, &workers[i]) != 0) return 2;
     }
 
-    const double start = now_ns();
+    const double start = monotonic_ns();
     for (size_t i = 0; i < count;) {
         size_t run = 1;
         if (requests[i].is_status_poll) {
@@ -159,6 +154,6 @@ int main(int argc, char** argv) {
         }
         i += run;
     }
-    printf("%.0f\n", now_ns() - start);
+    printf("%.0f\n", monotonic_ns() - start);
     return 0;
 }

@@ -166,10 +166,11 @@ def build_folder():
 
 
 def compile_c(name, libraries):
-    """bench/<name>.c compiled into build/bench (again when the source is newer); its path."""
+    """bench/<name>.c compiled into build/bench (again when it or a header of bench/ is newer); its path."""
     source = ROOT / "bench" / f"{name}.c"
     binary = build_folder() / name
-    if not binary.exists() or binary.stat().st_mtime < source.stat().st_mtime:
+    newest = max(path.stat().st_mtime for path in [source, *source.parent.glob("*.h")])
+    if not binary.exists() or binary.stat().st_mtime < newest:
         subprocess.run(["cc", "-O2", "-Wall", str(source), *libraries, "-o", str(binary)], check=True)
     return binary
 

@@ -1,12 +1,12 @@
-"""Benchmark of the local node (not a test): requests per second of a small method over one keep-alive
+"""Benchmark of the local node (not a test): the time per request of a small method over one keep-alive
 connection, so that the kit's benchmarks can tell whether the node limits them.
 
     python bench/localnode.py
 
 The reference is the least a Python HTTP/1.1 server costs: the standard library's http.server answering a
 fixed reply on a keep-alive connection. Both servers run in processes of their own on the benchmarks' CPU (see
-harness.py), the client is the same raw-socket loop for both, and rounds alternate. The ratio is the node's
-rate over the reference's (higher is better)."""
+harness.py), the client is the same raw-socket loop for both, and rounds alternate. The ratio is the
+reference's time over the node's (higher is better)."""
 
 import socket
 import subprocess

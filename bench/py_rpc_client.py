@@ -47,10 +47,13 @@ REPLIES = {
 
 
 def request_file(name, call):
-    """The one request body that `call(client)` sends, saved for the C loop; its path."""
-    path = build_folder() / f"{name}.request.json"
-    bodies = record_requests(REPLIES, lambda url: call(velmo.PyHttpRpcClient(url)), path)
+    """The one request body that `call(client)` sends, recorded by a canned node and saved alone for the C loop;
+    its path."""
+    record = build_folder() / f"{name}.record"
+    bodies = record_requests(REPLIES, lambda url: call(velmo.PyHttpRpcClient(url)), record)
+    record.unlink()
     assert len(bodies) == 1, bodies
+    path = build_folder() / f"{name}.request.json"
     path.write_bytes(bodies[0])
     return path
 

@@ -20,6 +20,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include "whole_file.h"
+
 #define MAX_METHODS 32
 #define FIRST_BUFFER_BYTES 65536
 
@@ -38,18 +40,6 @@ static pthread_mutex_t record_lock = PTHREAD_MUTEX_INITIALIZER;
 static void fail(const char* what) {
     perror(what);
     exit(1);
-}
-
-static char* read_file(const char* path, size_t* length) {
-    FILE* file = fopen(path, "rb");
-    if (file == NULL || fseek(file, 0, SEEK_END) != 0) fail(path);
-    long size = ftell(file);
-    rewind(file);
-    char* bytes = malloc((size_t)size + 1);
-    if (size < 0 || bytes == NULL || fread(bytes, 1, (size_t)size, file) != (size_t)size) fail(path);
-    fclose(file);
-    *length = (size_t)size;
-    return bytes;
 }
 
 static struct Reply make_reply(const char* method, int status, const char* body, size_t body_length) {
@@ -178,7 +168,8 @@ int main(int argc, char** argv) {
     }
     for (int i = first; i < argc; i += 3) {
         size_t length;
-        char* body = read_file(argv[i + 2], &length);
+        char* body = read_whole_file(argv[i + 2], &length);
+        if (body == NULL) fail(argv[i + 2]);
         replies[reply_count++] = make_reply(argv[i], atoi(argv[i + 1]), body, length);
         free(body);
     }

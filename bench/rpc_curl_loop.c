@@ -5,7 +5,9 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <time.h>
+
+#include "monotonic_ns.h"
+#include "whole_file.h"
 
 struct Buffer {
     char* data;
@@ -28,26 +30,9 @@ static size_t collect(char* data, size_t size, size_t count, void* user) {
     return bytes;
 }
 
-static char* read_file(const char* path, long* length) {
-    FILE* file = fopen(path, "rb");
-    if (file == NULL || fseek(file, 0, SEEK_END) != 0) return NULL;
-    *length = ftell(file);
-    rewind(file);
-    char* bytes = malloc((size_t)*length + 1);
-    if (*length < 0 || bytes == NULL || fread(bytes, 1, (size_t)*length, file) != (size_t)*length) return NULL;
-    fclose(file);
-    return bytes;
-}
-
-static double now_ns(void) {
-    struct timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return (double)t.tv_sec * 1e9 + (double)t.tv_nsec;
-}
-
 int main(int argc, char** argv) {
-    long body_length = 0;
-    char* body = argc == 4 ? read_file(argv[2], &body_length) : NULL;
+    size_t body_length = 0;
+    char* body = argc == 4 ? read_whole_file(argv[2], &body_length) : NULL;
     if (body == NULL || curl_global_init(CURL_GLOBAL_DEFAULT) != CURLE_OK) return 2;
     const long requests = atol(argv[3]);
     CURL* curl = curl_easy_init();
@@ -59,12 +44,12 @@ int main(int argc, char** argv) {
     curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
     curl_easy_setopt(curl, CURLOPT_TCP_KEEPALIVE, 1L);
     curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body);
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, body_length);
+    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, (curl_off_t)body_length);
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collect);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &buffer);
     double start = 0;
     for (long i = -1; i < requests; ++i) {
-        if (i == 0) start = now_ns();
+        if (i == 0) start = monotonic_ns();
         buffer.length = 0;
         long status = 0;
         if (curl_easy_perform(curl) != CURLE_OK ||
@@ -72,6 +57,6 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    printf("%.1f\n", (now_ns() - start) / (double)requests);
+    printf("%.1f\n", (monotonic_ns() - start) / (double)requests);
     return 0;
 }

@@ -36,6 +36,7 @@ KEY_POOL = 4096
 PROGRAM_POOL = 16
 ACCOUNT_DATA_BYTES = 64
 ERROR_BODY_BYTES = 20 * 2**20
+ROUND_BYTES = 10 * 2**20
 # A small call that every canned node answers, made before a memory measurement so that the client's first-use
 # costs (libcurl, the connection) are not counted as the call's.
 WARM_UP = {"getBlockHeight": b'{"jsonrpc":"2.0","id":1,"result":42}'}
@@ -127,52 +128,56 @@ def error_body():
 
 
 def client_memory(url, code, setup=""):
-    """A PeakMemory side: `code` with a client of the node at `url` in `client`, warmed up."""
+    """A PeakMemory side: `code` after `setup`, with `velmo` and a warmed-up client of the node at `url` in
+    `client`."""
     return PeakMemory(code, setup=f"import velmo_py_cdk as velmo\nclient = velmo.PyHttpRpcClient({url!r})\n"
                                   f"client.get_block_height()\n{setup}")
 
 
 def json_loads_memory(path):
-    return PeakMemory("result = _json.loads(body)", setup=f"import json as _json\nbody = open({str(path)!r}, 'rb').read()")
+    return PeakMemory("result = _json.loads(body)",
+                      setup=f"import json as _json\nbody = open({str(path)!r}, 'rb').read()")
 
 
-def reply_lines(name, method, body, call, call_setup, env, number):
-    """The time and memory lines of one large reply: `call` (with `env`) against json.loads of `body`."""
+def reply_lines(name, method, body, call, setup=""):
+    """The time and memory lines of one large reply: the statement `call` (after `setup`, both with `velmo` and
+    `client` at hand) against json.loads of `body`."""
     path = build_folder() / f"{method}.{len(body)}.json"
     path.write_bytes(body)
     label = f"{name}, {len(body) / 2**20:.1f} MB"
     with CannedNode({**WARM_UP, method: body}) as node:
-        client = velmo.PyHttpRpcClient(node.url)
-        env = {**env, "client": client, "json": json, "body": body}
+        env = {"velmo": velmo, "client": velmo.PyHttpRpcClient(node.url), "json": json, "body": body}
+        exec(setup, env)
+        # Rounds of about 10 MB: a 2 MB reply's round is then long enough to leave the timer's noise behind.
+        number = max(1, ROUND_BYTES // len(body))
         compare(label, call, "json.loads of the reply bytes", "json.loads(body)", number=number, env=env,
                 target=">= 1.0")
-        compare_memory(f"{label}: peak memory", client_memory(node.url, f"result = {call}", call_setup),
+        compare_memory(f"{label}: peak memory", client_memory(node.url, f"result = {call}", setup),
                        "json.loads of the reply bytes", json_loads_memory(path),
                        target=">= 0.77 (peak <= 1.3x json.loads)")
     path.unlink()
 
 
 def main():
-    for count, number in ((8_000, 3), (80_000, 1)):
-        keys_setup = f"keys = [velmo.PyPublicKey(i.to_bytes(32, 'little')) for i in range({count})]"
-        keys = [velmo.PyPublicKey(i.to_bytes(32, "little")) for i in range(count)]
+    for count in (8_000, 80_000):
         reply_lines(f"get_multiple_accounts({count:,})", "getMultipleAccounts", multiple_accounts_reply(count),
-                    "client.get_multiple_accounts(keys)", keys_setup, {"keys": keys}, number)
-    for size, number in ((2 * 2**20, 3), (20 * 2**20, 1)):
+                    "client.get_multiple_accounts(keys)",
+                    f"keys = [velmo.PyPublicKey(i.to_bytes(32, 'little')) for i in range({count})]")
+    for size in (2 * 2**20, 20 * 2**20):
         body = block_reply(size)
         transactions = len(json.loads(body)["result"]["transactions"])
-        reply_lines(f"get_block ({transactions:,} transactions)", "getBlock", body, "client.get_block(123456)", "",
-                    {}, number)
+        reply_lines(f"get_block ({transactions:,} transactions)", "getBlock", body, "client.get_block(123456)")
 
     body = error_body()
     with CannedNode({**WARM_UP, "getBalance": (500, body)}) as node:
         call = "try:\n    client.get_balance(key)\nexcept Exception as error:\n    message = str(error)"
-        checked = {"client": velmo.PyHttpRpcClient(node.url), "key": velmo.PyPublicKey(bytes(32))}
-        exec(call, checked)
-        assert len(checked["message"]) >= len(body), "the error's message is the body"
+        setup = "key = velmo.PyPublicKey(bytes(32))"
+        checked = {"velmo": velmo, "client": velmo.PyHttpRpcClient(node.url)}
+        exec(f"{setup}\n{call}", checked)
+        assert len(checked["message"]) >= len(body), "the error's message holds the body"
         compare_memory(f"HTTP 500 with a {len(body) / 2**20:.0f} MB body: peak memory",
-                       client_memory(node.url, call, "key = velmo.PyPublicKey(bytes(32))"),
-                       "the body's size", len(body), target=">= 0.5 (peak <= 2x the body)")
+                       client_memory(node.url, call, setup), "the body's size", len(body),
+                       target=">= 0.5 (peak <= 2x the body)")
 
 
 if __name__ == "__main__":

@@ -6,15 +6,10 @@
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
-#include <time.h>
+
+#include "monotonic_ns.h"
 
 static const unsigned char MESSAGE[] = "velmo benchmark message of a typical transaction size ................";
-
-static double now_ns(void) {
-    struct timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return (double)t.tv_sec * 1e9 + (double)t.tv_nsec;
-}
 
 int main(int argc, char** argv) {
     if (argc != 3 || sodium_init() < 0) return 2;
@@ -25,12 +20,12 @@ int main(int argc, char** argv) {
     unsigned char secret_key[crypto_sign_SECRETKEYBYTES];
     unsigned char signature[crypto_sign_BYTES];
     crypto_sign_seed_keypair(public_key, secret_key, seed);
-    const double start = now_ns();
+    const double start = monotonic_ns();
     for (long i = 0; i < iterations; ++i) {
         if (seed_too) crypto_sign_seed_keypair(public_key, secret_key, seed);
         crypto_sign_detached(signature, NULL, MESSAGE, sizeof MESSAGE - 1, secret_key);
         seed[0] ^= signature[0]; /* keep every iteration's work alive */
     }
-    printf("%.1f\n", (now_ns() - start) / (double)iterations);
+    printf("%.1f\n", (monotonic_ns() - start) / (double)iterations);
     return 0;
 }
