@@ -49,8 +49,9 @@ demo: install
 # BENCH_CPU (make bench BENCH_CPU=7), else the highest CPU make may run on (see bench/harness.py).
 bench: install
 	$(PYTHON) -c "import httpx" 2>/dev/null || $(PYTHON) -m pip install -q httpx
-	@echo "Each line: median time per call of ours and of the reference, and the median of the per-round ratios"
-	@echo "ours/reference (higher is better) with the worst and best of 9 alternating rounds."
+	@echo "Each line: ours and the reference (median time per call, or peak memory), then the median of the"
+	@echo "per-round ratios ours/reference (higher is better) with the worst and best round; 9 alternating rounds"
+	@echo "unless the line says otherwise."
 	@for script in bench/*.py; do \
 		[ $$script = bench/harness.py ] || { echo "== $$script"; $(PYTHON) $$script; } || exit 1; \
 	done

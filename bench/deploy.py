@@ -122,7 +122,7 @@ def memory(payer_seed):
                  f"payer = velmo.Keyring('payer', velmo.keypair_from_seed({payer_seed!r}))\n"
                  f"client = velmo.PyHttpRpcClient({node.url!r})\nclient.get_block_height()")
         code = f"velmo.PyProgramDeployment({str(path)!r}).deploy_with_keyring(client, payer)"
-        compare_memory(f"deploy {MEMORY_PROGRAM_BYTES // MIB} MiB, canned node: peak memory",
+        compare_memory(f"deploy {MEMORY_PROGRAM_BYTES // MIB} MiB, canned node: peak memory ({MEMORY_ROUNDS} rounds)",
                        PeakMemory(code, setup=setup), "twice the program", 2 * MEMORY_PROGRAM_BYTES,
                        rounds=MEMORY_ROUNDS, target=">= 1.0")
     path.unlink()
