@@ -103,7 +103,7 @@ class Line:
 def _duration(seconds):
     for unit, scale in (("s", 1.0), ("ms", 1e-3), ("us", 1e-6)):
         if seconds >= scale:
-            return f"{seconds / scale:8.2f} {unit}"
+            return f"{seconds / scale:8.2f} {unit:<2}"
     return f"{seconds / 1e-9:8.0f} ns"
 
 
