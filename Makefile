@@ -45,11 +45,15 @@ test: install
 demo: install
 	$(PYTHON) tools/localnode/launcher.py $(PYTHON) examples/quickstart.py
 
-# Every script in bench/ but the harness they share.
+# Every script in bench/ but the harness they share, each pinned to one CPU with every process it starts:
+# BENCH_CPU (make bench BENCH_CPU=7), else the highest CPU make may run on (see bench/harness.py).
 bench: install
 	$(PYTHON) -c "import httpx" 2>/dev/null || $(PYTHON) -m pip install -q httpx
-	for script in bench/*.py; do \
-		[ $$script = bench/harness.py ] || $(PYTHON) $$script || exit 1; \
+	@echo "Each line: ours and the reference (median time per call, or peak memory), then the median of the"
+	@echo "per-round ratios ours/reference (higher is better) with the worst and best round; 9 alternating rounds"
+	@echo "unless the line says otherwise."
+	@for script in bench/*.py; do \
+		[ $$script = bench/harness.py ] || { echo "== $$script"; $(PYTHON) $$script; } || exit 1; \
 	done
 
 sanitize:

@@ -3,36 +3,24 @@
     python bench/config_resolution.py      # after `make install`
 
 For each size, one network-URL call (read the user's config.toml, parse it, resolve it over the defaults, read
-the schema) is timed against `tomllib.loads` of the same text alone, rounds alternating, best of each. The ratio
-is the reference's time over ours (higher is better); it stays level as the file grows when resolution is linear
-in the file's size, as it must be."""
+the schema) is timed against `tomllib.loads` of the same text alone, rounds alternating (see harness.py). The
+ratio is the reference's time over ours (higher is better); it stays level as the file grows when resolution is
+linear in the file's size, as it must be."""
 
 import os
 import pathlib
+import sys
 import tempfile
-import time
 import tomllib
 
-ROUNDS = 5
+from harness import compare
+
 SIZES = (25_000, 50_000, 100_000, 200_000)
 
 
 def config_text(keys):
     return '[cdk.rpc_urls]\nlocalnet = "http://bench.example"\n[extra]\n' + "".join(
         f"key_{i} = {i}\n" for i in range(keys))
-
-
-def best_seconds(call, other):
-    """Runs the two side by side, alternating round by round; the fastest time of each."""
-    ours, reference = float("inf"), float("inf")
-    for _ in range(ROUNDS):
-        start = time.perf_counter()
-        call()
-        ours = min(ours, time.perf_counter() - start)
-        start = time.perf_counter()
-        other()
-        reference = min(reference, time.perf_counter() - start)
-    return ours, reference
 
 
 def main():
@@ -47,11 +35,10 @@ def main():
             text = config_text(keys)
             (folder / "config.toml").write_text(text)
             assert velmo.get_localnet_url() == "http://bench.example"
-            ours, reference = best_seconds(velmo.get_localnet_url, lambda: tomllib.loads(text))
-            print(f"{keys:>8} keys ({len(text) / 1e6:4.1f} MB)   get_localnet_url {ours * 1e3:8.1f} ms   "
-                  f"tomllib.loads {reference * 1e3:8.1f} ms   ratio {reference / ours:5.2f}   "
-                  f"ours per key {ours / keys * 1e9:6.0f} ns")
+            compare(f"get_localnet_url, {keys:,} keys ({len(text) / 1e6:.1f} MB)", velmo.get_localnet_url,
+                    "tomllib.loads of the text", lambda text=text: tomllib.loads(text), number=1,
+                    target="level as the file grows")
 
 
 if __name__ == "__main__":
-    main()
+    sys.exit(main())

@@ -17,12 +17,11 @@ import sys
 import tempfile
 import timeit
 
-from harness import Measured, compare, compare_memory, peak_memory_bytes
+from harness import KIT_BUILD, Measured, PeakMemory, build_kit_target, compare, compare_memory
 
 import velmo_py_cdk as velmo
 
-ROOT = pathlib.Path(__file__).resolve().parent.parent
-TREE_READER = ROOT / "build" / "py" / "bench_json_readers"
+TREE_READER = KIT_BUILD / "bench_json_readers"
 BASE58 = "123456789ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz"
 ENCRYPTED_KEY_BYTES = 76  # salt, nonce, the sealed 32-byte key and its tag
 REPLY_BYTES = 20 * 2**20
@@ -101,16 +100,15 @@ def keyring_files(folder):
                 per_pair(lambda provider=provider: provider.get_public_key("bench"), pairs),
                 "json.load of the file (per pair)", per_pair(lambda path=path: load_json_file(path), pairs),
                 number=3, target="flat per pair; >= 0.5")
-    ours = peak_memory_bytes("provider.get_public_key('bench')",
-                             setup=f"import velmo_py_cdk as v\nprovider = v.FileKeyringProvider({str(sub)!r})")
-    reference = peak_memory_bytes(f"_json.load(open({str(path)!r}))", setup="import json as _json")
+    ours = PeakMemory("provider.get_public_key('bench')",
+                      setup=f"import velmo_py_cdk as v\nprovider = v.FileKeyringProvider({str(sub)!r})")
+    reference = PeakMemory(f"_json.load(open({str(path)!r}))", setup="import json as _json")
     compare_memory(f"get_public_key, {pairs:,} pairs: peak memory", ours, "json.load of the file", reference,
                    target=">= 0.5 (within twice json.load)")
 
 
 def tree_reader(folder):
-    subprocess.run(["cmake", "--build", str(TREE_READER.parent), "--target", TREE_READER.name], check=True,
-                   stdout=subprocess.DEVNULL)
+    build_kit_target(TREE_READER.name)
     texts = {"20 MB reply-like text": reply_like_text(REPLY_BYTES),
              f"one object of {OBJECT_KEYS:,} keys": json.dumps({f"key{i}": i for i in range(OBJECT_KEYS)})}
     for name, text in texts.items():
@@ -118,9 +116,8 @@ def tree_reader(folder):
         path.write_text(text)
         compare(f"parse_strict, {name}", tree_reader_side(path), "json.loads", "json.loads(text)",
                 number=3, env={"json": json, "text": text}, target=">= 0.5")
-        reference = peak_memory_bytes("_json.loads(text)",
-                                      setup=f"import json as _json\ntext = open({str(path)!r}).read()")
-        compare_memory(f"parse_strict, {name}: peak memory", tree_reader_peak(path), "json.loads", reference)
+        reference = PeakMemory("_json.loads(text)", setup=f"import json as _json\ntext = open({str(path)!r}).read()")
+        compare_memory(f"parse_strict, {name}: peak memory", lambda: tree_reader_peak(path), "json.loads", reference)
 
 
 def main():

@@ -1,25 +1,25 @@
-"""Benchmark of the local node (not a test): requests per second of a small method over one keep-alive
+"""Benchmark of the local node (not a test): the time per request of a small method over one keep-alive
 connection, so that the kit's benchmarks can tell whether the node limits them.
 
     python bench/localnode.py
 
 The reference is the least a Python HTTP/1.1 server costs: the standard library's http.server answering a
-fixed reply on a keep-alive connection. Both servers run in processes of their own, the client is the same
-raw-socket loop for both, rounds alternate, and the best round of each counts. The ratio is the node's rate
-over the reference's (higher is better)."""
+fixed reply on a keep-alive connection. Both servers run in processes of their own on the benchmarks' CPU (see
+harness.py), the client is the same raw-socket loop for both, and rounds alternate. The ratio is the
+reference's time over the node's (higher is better)."""
 
-import pathlib
 import socket
 import subprocess
 import sys
 import textwrap
 import time
 
-sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent.parent / "tools"))
+from harness import ROOT, Measured, compare
+
+sys.path.insert(0, str(ROOT / "tools"))
 from localnode.launcher import LocalNode  # noqa: E402
 
-ROUNDS = 5
-REQUESTS_PER_ROUND = 3000
+REQUESTS_PER_ROUND = 2000
 BODIES = {
     "getHealth": b'{"jsonrpc":"2.0","id":1,"method":"getHealth","params":[{"version":0}]}',
     "getBalance": b'{"jsonrpc":"2.0","id":1,"method":"getBalance","params":[{"version":0,'
@@ -57,36 +57,34 @@ class ReferenceServer(LocalNode):
         return self
 
 
-def requests_per_second(port, body, count):
-    """`count` requests on one keep-alive connection, each sent after the previous reply was read whole."""
+def seconds_per_request(port, body):
+    """A side: `number` requests on one keep-alive connection, each sent after the previous reply was read whole."""
     request = (b"POST / HTTP/1.1\r\nHost: 127.0.0.1\r\nContent-Type: application/json\r\nContent-Length: %d\r\n\r\n%s"
                % (len(body), body))
-    with socket.create_connection(("127.0.0.1", port), timeout=30) as connection:
-        connection.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
-        reader = connection.makefile("rb")
-        start = time.perf_counter()
-        for _ in range(count):
-            connection.sendall(request)
-            length = 0
-            while (line := reader.readline()) not in (b"\r\n", b""):
-                if line.lower().startswith(b"content-length:"):
-                    length = int(line.split(b":", 1)[1])
-            reply = reader.read(length)
-            assert b'"result"' in reply, reply
-        return count / (time.perf_counter() - start)
+
+    def measure(number):
+        with socket.create_connection(("127.0.0.1", port), timeout=30) as connection:
+            connection.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
+            reader = connection.makefile("rb")
+            start = time.perf_counter()
+            for _ in range(number):
+                connection.sendall(request)
+                length = 0
+                while (line := reader.readline()) not in (b"\r\n", b""):
+                    if line.lower().startswith(b"content-length:"):
+                        length = int(line.split(b":", 1)[1])
+                reply = reader.read(length)
+                assert b'"result"' in reply, reply
+            return (time.perf_counter() - start) / number
+    return Measured(measure)
 
 
 def main():
     with LocalNode() as node, ReferenceServer() as reference:
-        best = {name: 0.0 for name in [*BODIES, "reference"]}
-        for _ in range(ROUNDS):
-            for name, body in BODIES.items():
-                best[name] = max(best[name], requests_per_second(node.port, body, REQUESTS_PER_ROUND))
-            best["reference"] = max(best["reference"],
-                                    requests_per_second(reference.port, BODIES["getHealth"], REQUESTS_PER_ROUND))
-    for name in BODIES:
-        print(f"local node {name:<12} {best[name]:>8.0f} req/s   http.server, canned reply {best['reference']:>8.0f}"
-              f" req/s   ratio {best[name] / best['reference']:5.2f}   (one keep-alive connection)")
+        for name, body in BODIES.items():
+            compare(f"local node, {name} (one keep-alive connection)", seconds_per_request(node.port, body),
+                    "http.server, canned reply", seconds_per_request(reference.port, BODIES["getHealth"]),
+                    number=REQUESTS_PER_ROUND, target="for scale")
 
 
 if __name__ == "__main__":

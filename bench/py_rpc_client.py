@@ -1,133 +1,103 @@
-"""PyHttpRpcClient from Python against plain libcurl, httpx and json.loads, side by side in one run (not a test).
+"""Round trips of the RPC client against a canned node, side by side with plain libcurl and httpx (not a test).
 
     make bench                       # builds and installs the package, then runs the benchmarks
     python bench/py_rpc_client.py    # this one alone, after one `make install`
 
-1. One round trip: PyHttpRpcClient.get_balance against the canned-reply server of bench/rpc_transport.py, which
-   answers every request with the same getBalance reply. The references post the same request over one kept
-   connection: the kit's own call from C++ (bench/rpc_transport_driver.cpp), so that the first line shows what
-   the binding adds; the C libcurl loop (reply collected, not decoded); and httpx.Client in Python (reply
-   decoded with .json()).
-2. A large reply: get_multiple_accounts of 10,000 addresses, answered with 10,000 accounts of 64 data bytes by a
-   server that sends the same prepared bytes every time. Ours is the whole call (10,000 keys converted, the
-   request written, the reply read, checked and turned into dicts); the reference is json.loads of the reply's
-   bytes alone, which neither sends nor checks anything.
-
-Each line gives the best time per call of each side and the ratio ours over the reference in throughput
-(reference time / our time: above 1.0 means ours is faster)."""
+Every side talks to bench/rpc_canned_server.c, which answers each method with a fixed reply at a small fraction
+of the clients' cost, over one kept connection, on the one CPU of the benchmarks (see harness.py):
+    PyHttpRpcClient     get_balance and get_account_info from Python: request written, reply read and decoded
+                        into Python objects
+    C++ HttpRpcClient   the kit's own get_balance (bench/rpc_transport_driver.cpp), without the binding
+    C libcurl loop      the very request bytes our client sent, posted by a plain libcurl loop with the kit's
+                        headers, the reply collected but not decoded (bench/rpc_curl_loop.c)
+    httpx.Client        the same request from Python, reply decoded with .json()
+Each line gives the median time per round trip of each side and the median ratio ours over the reference in
+throughput (reference time / our time: above 1.0 means ours is faster), with the worst and best round."""
 
 import base64
 import json
-import os
-import pathlib
-import socket
-import subprocess
 import sys
+import time
 
-from harness import Measured, compare
-from rpc_transport import ADDRESS, build_driver, compile_c, httpx_ns_per_call, ns_per_call
+from harness import (CannedNode, Measured, build_folder, build_kit_target, compare, compile_c, record_requests,
+                     timed_program)
 
 import velmo_py_cdk as velmo
 
-ACCOUNTS = 10_000
-ACCOUNT_DATA = base64.b64encode(bytes(range(64))).decode()
+ADDRESS = "4vJ9JU1bJJE96FWSJKvHsmmFADCg4gpZQff4P3bkLKi"
+OWNER = "TokenkegQfeZyiNwAJbNbGKPFXCWuBvf9Ss623VQ5DA"
+CONTEXT = {"slot": 4242, "api_version": "2.0"}
+# A token account's size: a typical small account.
+ACCOUNT_DATA_BYTES = 165
+CALLS = 4000
+HTTPX_CALLS = 1000
 
 
-def large_reply():
-    """The body of a getMultipleAccounts reply with ACCOUNTS accounts, as the node writes it."""
-    account = {"kelvin": 2_039_280, "owner": "11111111111111111111111111111111", "data": [ACCOUNT_DATA, "base64"],
-               "executable": False, "rentEpoch": 18446744073709551615, "space": 64}
-    result = {"context": {"slot": 4242, "api_version": "2.0"}, "value": [account] * ACCOUNTS}
+def reply(result):
     return json.dumps({"jsonrpc": "2.0", "id": 1, "result": result}, separators=(",", ":")).encode()
 
 
-def serve(body_file):
-    """The large-reply server (run as `py_rpc_client.py --serve FILE`): HTTP/1.1 with keep-alive on 127.0.0.1,
-    one connection at a time, the same prepared reply to every request; prints its port."""
-    body = pathlib.Path(body_file).read_bytes()
-    reply = (b"HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: "
-             + str(len(body)).encode() + b"\r\n\r\n" + body)
-    listener = socket.create_server(("127.0.0.1", 0))
-    print(listener.getsockname()[1], flush=True)
-    while True:
-        connection, _ = listener.accept()
-        connection.setsockopt(socket.IPPROTO_TCP, socket.TCP_NODELAY, 1)
-        with connection, connection.makefile("rb") as reader:
-            while True:
-                length = 0
-                line = reader.readline()
-                while line not in (b"\r\n", b""):
-                    name, _, value = line.partition(b":")
-                    if name.strip().lower() == b"content-length":
-                        length = int(value)
-                    line = reader.readline()
-                if not line or len(reader.read(length)) != length:
-                    break
-                connection.sendall(reply)
+REPLIES = {
+    "getBalance": reply({"context": CONTEXT, "value": 1_000_000_000}),
+    "getAccountInfo": reply({"context": CONTEXT, "value": {
+        "kelvin": 2_039_280, "owner": OWNER,
+        "data": [base64.b64encode(bytes(range(ACCOUNT_DATA_BYTES))).decode(), "base64"],
+        "executable": False, "rentEpoch": 18446744073709551615, "space": ACCOUNT_DATA_BYTES}}),
+}
 
 
-def start(command):
-    """A server process and its URL, from the port it prints first."""
-    process = subprocess.Popen(command, stdout=subprocess.PIPE, text=True)
-    return process, f"http://127.0.0.1:{process.stdout.readline().strip()}/"
+def request_file(name, call):
+    """The one request body that `call(client)` sends, recorded by a canned node and saved alone for the C loop;
+    its path."""
+    record = build_folder() / f"{name}.record"
+    bodies = record_requests(REPLIES, lambda url: call(velmo.PyHttpRpcClient(url)), record)
+    record.unlink()
+    assert len(bodies) == 1, bodies
+    path = build_folder() / f"{name}.request.json"
+    path.write_bytes(bodies[0])
+    return path
 
 
-def stop(process):
-    process.kill()
-    process.wait()
-
-
-def round_trip():
-    import httpx
-
-    server, url = start([str(compile_c("rpc_canned_server", ["-lpthread"]))])
-    try:
-        curl_loop = compile_c("rpc_curl_loop", ["-lcurl"])
-        client = velmo.PyHttpRpcClient(url)
-        env = {"client": client, "key": velmo.PyPublicKey.from_string(ADDRESS)}
-        assert client.get_balance(env["key"]) == 1_000_000_000
-        driver = build_driver()
-        compare("PyHttpRpcClient.get_balance", "client.get_balance(key)", "C++ HttpRpcClient::get_balance",
-                Measured(lambda number: ns_per_call(driver, url, number) / 1e9), number=4000, env=env,
-                target="~1.0: the binding's cost")
-        compare("PyHttpRpcClient.get_balance", "client.get_balance(key)", "C libcurl loop",
-                Measured(lambda number: ns_per_call(curl_loop, url, number) / 1e9), number=4000, env=env,
-                target=">= 0.9")
-        with httpx.Client(trust_env=False) as session:
-            compare("PyHttpRpcClient.get_balance", "client.get_balance(key)", "httpx.Client + .json()",
-                    Measured(lambda number: httpx_ns_per_call(session, url, number) / 1e9), number=1000, env=env,
-                    target=">= 3")
-    finally:
-        stop(server)
-
-
-def large_decode():
-    body = large_reply()
-    body_file = pathlib.Path(__file__).resolve().parent.parent / "build" / "bench" / "multiple_accounts.json"
-    body_file.parent.mkdir(parents=True, exist_ok=True)
-    body_file.write_bytes(body)
-    server, url = start([sys.executable, __file__, "--serve", str(body_file)])
-    try:
-        client = velmo.PyHttpRpcClient(url)
-        keys = [velmo.PyPublicKey(index.to_bytes(32, "little")) for index in range(ACCOUNTS)]
-        accounts = client.get_multiple_accounts(keys)
-        assert len(accounts) == ACCOUNTS and accounts[-1]["space"] == 64
-        compare(f"get_multiple_accounts({ACCOUNTS:,}), {len(body) / 2**20:.1f} MB",
-                lambda: client.get_multiple_accounts(keys), "json.loads of the reply bytes",
-                lambda: json.loads(body), number=3, target="reported")
-    finally:
-        stop(server)
+def httpx_side(session, url, payload):
+    """Seconds per call of `session.post(...).json()` on one kept connection."""
+    def measure(number):
+        session.post(url, json=payload).json()  # opens the connection
+        start = time.perf_counter()
+        for _ in range(number):
+            session.post(url, json=payload).json()["result"]
+        return (time.perf_counter() - start) / number
+    return measure
 
 
 def main():
-    for name in ("http_proxy", "HTTP_PROXY", "all_proxy", "ALL_PROXY"):
-        os.environ.pop(name, None)
-    round_trip()
-    large_decode()
+    import httpx
+
+    key = velmo.PyPublicKey.from_string(ADDRESS)
+    balance_request = request_file("get_balance", lambda client: client.get_balance(key))
+    account_request = request_file("get_account_info", lambda client: client.get_account_info(key))
+    curl_loop = compile_c("rpc_curl_loop", ["-lcurl"])
+    driver = build_kit_target("rpc_transport_driver")
+    with CannedNode(REPLIES) as node, httpx.Client(trust_env=False) as session:
+        client = velmo.PyHttpRpcClient(node.url)
+        env = {"client": client, "key": key}
+        assert client.get_balance(key) == 1_000_000_000
+        assert client.get_account_info(key)["space"] == ACCOUNT_DATA_BYTES
+        cpp_balance = timed_program(driver, node.url)
+        compare("PyHttpRpcClient.get_balance", "client.get_balance(key)", "C++ HttpRpcClient::get_balance",
+                cpp_balance, number=CALLS, env=env, target="~1.0: the binding's cost")
+        compare("PyHttpRpcClient.get_balance", "client.get_balance(key)", "C libcurl loop, same request",
+                timed_program(curl_loop, node.url, balance_request), number=CALLS, env=env, target=">= 0.9")
+        compare("PyHttpRpcClient.get_account_info", "client.get_account_info(key)", "C libcurl loop, same request",
+                timed_program(curl_loop, node.url, account_request), number=CALLS, env=env, target=">= 0.85")
+        compare("C++ HttpRpcClient::get_balance", cpp_balance, "C libcurl loop, same request",
+                timed_program(curl_loop, node.url, balance_request), number=CALLS, target=">= 0.9")
+        payload = json.loads(balance_request.read_bytes())
+        httpx_balance = httpx_side(session, node.url, payload)
+        compare("PyHttpRpcClient.get_balance", "client.get_balance(key)", "httpx.Client + .json()",
+                Measured(httpx_balance), number=(CALLS, HTTPX_CALLS), env=env, target=">= 3")
+        compare("C++ HttpRpcClient::get_balance", cpp_balance, "httpx.Client + .json()", Measured(httpx_balance),
+                number=(CALLS, HTTPX_CALLS), target=">= 3")
 
 
 if __name__ == "__main__":
-    if sys.argv[1:2] == ["--serve"]:
-        serve(sys.argv[2])
-    else:
-        main()
+    sys.exit(main())

@@ -1,24 +1,21 @@
 """Benchmarks of the module against the floors it is built on, side by side in one run (not a test).
 
     make bench                      # builds and installs the package, then runs every script in bench/
+    python bench/run.py             # this one alone, after one `make install`
 
-Each line gives the module's time per call, the reference's, and the ratio of ours over the reference (the
-reference's time divided by ours: higher is better, 1.0 is as fast as the reference); see harness.py. The C
-references are bench/sodium_loops.c, compiled here."""
+Each line gives the module's median time per call, the reference's, and the median ratio of ours over the
+reference (the reference's time divided by ours: higher is better, 1.0 is as fast as the reference) with the worst
+and best round; see harness.py. The C references are bench/sodium_loops.c, compiled here."""
 
 import hashlib
 import os
-import pathlib
-import subprocess
 import sys
 import tempfile
 
-from harness import Measured, compare
+from harness import compare, compile_c, timed_program
 
 import velmo_py_cdk as velmo
 
-ROOT = pathlib.Path(__file__).resolve().parent.parent
-LOOPS = ROOT / "build" / "bench" / "sodium_loops"
 MESSAGE = b"velmo benchmark message of a typical transaction size ................"
 KEY_TEXT = "4vJ9JU1bJJE96FWSJKvHsmmFADCg4gpZQff4P3bkLKi"
 PBKDF2_ITERATIONS = 100_000
@@ -26,16 +23,7 @@ PBKDF2_ITERATIONS = 100_000
 
 def sodium_loop(mode):
     """The C loop as a side of its own: one round of `number` iterations, timed inside the loop program."""
-    source = ROOT / "bench" / "sodium_loops.c"
-    if not LOOPS.exists() or LOOPS.stat().st_mtime < source.stat().st_mtime:
-        LOOPS.parent.mkdir(parents=True, exist_ok=True)
-        subprocess.run(["cc", "-O2", str(source), "-lsodium", "-o", str(LOOPS)], check=True)
-
-    def measure(number):
-        output = subprocess.run([str(LOOPS), mode, str(number), "1"], capture_output=True, text=True, check=True)
-        return float(output.stdout) * 1e-9
-
-    return Measured(measure)
+    return timed_program(compile_c("sodium_loops", ["-lsodium"]), mode)
 
 
 def main():
@@ -71,7 +59,7 @@ def main():
         compare(f"FileKeyringProvider.load ({pairs} pairs)", "provider.load('bench', 'password')",
                 f"OpenSSL PBKDF2 x {pairs} (hashlib)",
                 "for _ in range(pairs): hashlib.pbkdf2_hmac('sha256', b'password', os.urandom(16), ITERATIONS)",
-                number=1, rounds=5, env=env, target="close to 1.0")
+                number=1, env=env, target="close to 1.0")
 
 
 if __name__ == "__main__":

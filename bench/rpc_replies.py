@@ -1,0 +1,184 @@
+"""Large node replies read by the RPC client, against json.loads of the same bytes (not a test).
+
+    make bench                     # builds and installs the package, then runs the benchmarks
+    python bench/rpc_replies.py    # this one alone, after one `make install`
+
+A canned node (bench/rpc_canned_server.c) answers with replies of about 2 MB and 20 MB, prepared once:
+    get_multiple_accounts   8,000 and 80,000 accounts of 64 data bytes, asked for by as many keys
+    get_block               transfers and program calls, each with its signatures, message and metadata (log
+                            lines, fees, compute units, some with inner instructions or a failure), as the local
+                            node writes them and the kit's block reader reads them
+Ours is the whole Python call, the request written and sent, the reply received, checked and turned into Python
+objects; the reference is json.loads of the reply's bytes alone, which neither sends, receives nor checks
+anything. Each size gives a time line and a peak-memory line (growth of resident memory in a fresh interpreter,
+see harness.py). Last, an error body: a call answered with HTTP 500 and a 20 MB text body, whose peak memory is
+set against the body's size.
+
+Ratios are ours over the reference, higher is better: time as the reference's time over ours, memory as the
+reference's bytes over ours."""
+
+import base64
+import json
+import pathlib
+import random
+import struct
+import sys
+
+from harness import ROOT, CannedNode, PeakMemory, build_folder, compare, compare_memory
+
+sys.path.insert(0, str(ROOT / "tools" / "localnode"))
+import base58  # noqa: E402  (the local node's own encoder: the replies are written as the node writes them)
+
+import velmo_py_cdk as velmo  # noqa: E402
+
+SYSTEM_PROGRAM = "11111111111111111111111111111111"
+KEY_POOL = 4096
+PROGRAM_POOL = 16
+ACCOUNT_DATA_BYTES = 64
+ERROR_BODY_BYTES = 20 * 2**20
+ROUND_BYTES = 10 * 2**20
+# A small call that every canned node answers, made before a memory measurement so that the client's first-use
+# costs (libcurl, the connection) are not counted as the call's.
+WARM_UP = {"getBlockHeight": b'{"jsonrpc":"2.0","id":1,"result":42}'}
+
+
+def envelope(result):
+    return json.dumps({"jsonrpc": "2.0", "id": 1, "result": result}, separators=(",", ":")).encode()
+
+
+def multiple_accounts_reply(count):
+    rng = random.Random(count)
+    owners = [base58.encode(rng.randbytes(32)) for _ in range(PROGRAM_POOL)]
+    accounts = [{"kelvin": rng.randrange(10**6, 10**12), "owner": rng.choice(owners),
+                 "data": [base64.b64encode(rng.randbytes(ACCOUNT_DATA_BYTES)).decode(), "base64"],
+                 "executable": False, "rentEpoch": 18446744073709551615, "space": ACCOUNT_DATA_BYTES}
+                for _ in range(count)]
+    return envelope({"context": {"slot": 4242, "api_version": "2.0"}, "value": accounts})
+
+
+class BlockWriter:
+    """Transactions of a busy block, drawn from a seeded generator."""
+
+    def __init__(self, seed):
+        self.rng = random.Random(seed)
+        self.keys = [base58.encode(self.rng.randbytes(32)) for _ in range(KEY_POOL)]
+        self.programs = [base58.encode(self.rng.randbytes(32)) for _ in range(PROGRAM_POOL)]
+        self.valid_from = 1_700_000_000_000
+
+    def signatures(self, count):
+        return [base58.encode(self.rng.randbytes(64)) for _ in range(count)]
+
+    def transaction(self, signatures, keys, header, instructions, meta):
+        self.valid_from += self.rng.randrange(1, 50)
+        return {"transaction": {"signatures": signatures,
+                                "message": {"accountKeys": keys,
+                                            "header": {"numRequiredSignatures": header[0],
+                                                       "numReadonlySignedAccounts": header[1],
+                                                       "numReadonlyUnsignedAccounts": header[2]},
+                                            "instructions": instructions},
+                                "validFrom": self.valid_from},
+                "meta": meta}
+
+    def transfer(self):
+        keys = [*self.rng.sample(self.keys, 2), SYSTEM_PROGRAM]
+        data = struct.pack("<IQ", 2, self.rng.randrange(1, 10**12))
+        instruction = {"accounts": [0, 1], "data": base58.encode(data), "programIdIndex": 2}
+        meta = {"err": None, "fee": 5000,
+                "logMessages": [f"Program {SYSTEM_PROGRAM} invoke [1]", f"Program {SYSTEM_PROGRAM} success"],
+                "innerInstructions": [], "computeUnitsConsumed": 150}
+        return self.transaction(self.signatures(1), keys, (1, 0, 1), [instruction], meta)
+
+    def program_call(self):
+        """Two signers, three accounts and a program; two instructions, the first with an inner one; now and then
+        a failure."""
+        program = self.rng.choice(self.programs)
+        keys = [*self.rng.sample(self.keys, 5), program]
+        instructions = [{"accounts": self.rng.sample(range(5), 4),
+                         "data": base58.encode(self.rng.randbytes(self.rng.randrange(8, 64))), "programIdIndex": 5}
+                        for _ in range(2)]
+        inner = [{"instructionIndex": 0, "instruction": {"accounts": [1, 2], "data": base58.encode(
+            struct.pack("<IQ", 2, self.rng.randrange(1, 10**9))), "programIdIndex": 5}}]
+        failed = self.rng.random() < 0.1
+        logs = [f"Program {program} invoke [1]", "Program log: Instruction: Swap",
+                f"Program log: amount in {self.rng.randrange(10**9)}, out {self.rng.randrange(10**9)}",
+                f"Program {program} consumed {self.rng.randrange(1000, 200_000)} of 200000 compute units"]
+        logs.append(f"Program {program} failed: Custom(6001)" if failed else f"Program {program} success")
+        meta = {"err": {"InstructionError": [0, {"Custom": 6001}]} if failed else None, "fee": 10000,
+                "logMessages": logs, "innerInstructions": inner, "computeUnitsConsumed": 300}
+        return self.transaction(self.signatures(2), keys, (2, 0, 1), instructions, meta)
+
+
+def block_reply(size):
+    """A getBlock reply of at least `size` bytes: 70 % transfers, 30 % program calls."""
+    writer = BlockWriter(size)
+    transactions, written = [], 0
+    while written < size:
+        transaction = writer.transfer() if writer.rng.random() < 0.7 else writer.program_call()
+        transactions.append(transaction)
+        written += len(json.dumps(transaction, separators=(",", ":"))) + 1
+    return envelope({"blockhash": base58.encode(writer.rng.randbytes(32)),
+                     "previousBlockhash": base58.encode(writer.rng.randbytes(32)), "blockHeight": 123_456,
+                     "blockTime": 1_700_000_000, "transactions": transactions})
+
+
+def error_body():
+    """A proxy's or a crashed node's text, not JSON: the whole of it becomes the error's message."""
+    line = b"upstream node failed: connection reset while reading the reply of getBalance; retrying later\n"
+    return (line * (ERROR_BODY_BYTES // len(line) + 1))[:ERROR_BODY_BYTES]
+
+
+def client_memory(url, code, setup=""):
+    """A PeakMemory side: `code` after `setup`, with `velmo` and a warmed-up client of the node at `url` in
+    `client`."""
+    return PeakMemory(code, setup=f"import velmo_py_cdk as velmo\nclient = velmo.PyHttpRpcClient({url!r})\n"
+                                  f"client.get_block_height()\n{setup}")
+
+
+def json_loads_memory(path):
+    return PeakMemory("result = _json.loads(body)",
+                      setup=f"import json as _json\nbody = open({str(path)!r}, 'rb').read()")
+
+
+def reply_lines(name, method, body, call, setup=""):
+    """The time and memory lines of one large reply: the statement `call` (after `setup`, both with `velmo` and
+    `client` at hand) against json.loads of `body`."""
+    path = build_folder() / f"{method}.{len(body)}.json"
+    path.write_bytes(body)
+    label = f"{name}, {len(body) / 2**20:.1f} MB"
+    with CannedNode({**WARM_UP, method: body}) as node:
+        env = {"velmo": velmo, "client": velmo.PyHttpRpcClient(node.url), "json": json, "body": body}
+        exec(setup, env)
+        # Rounds of about 10 MB: a 2 MB reply's round is then long enough to leave the timer's noise behind.
+        number = max(1, ROUND_BYTES // len(body))
+        compare(label, call, "json.loads of the reply bytes", "json.loads(body)", number=number, env=env,
+                target=">= 1.0")
+        compare_memory(f"{label}: peak memory", client_memory(node.url, f"result = {call}", setup),
+                       "json.loads of the reply bytes", json_loads_memory(path),
+                       target=">= 0.77 (peak <= 1.3x json.loads)")
+    path.unlink()
+
+
+def main():
+    for count in (8_000, 80_000):
+        reply_lines(f"get_multiple_accounts({count:,})", "getMultipleAccounts", multiple_accounts_reply(count),
+                    "client.get_multiple_accounts(keys)",
+                    f"keys = [velmo.PyPublicKey(i.to_bytes(32, 'little')) for i in range({count})]")
+    for size in (2 * 2**20, 20 * 2**20):
+        body = block_reply(size)
+        transactions = len(json.loads(body)["result"]["transactions"])
+        reply_lines(f"get_block ({transactions:,} transactions)", "getBlock", body, "client.get_block(123456)")
+
+    body = error_body()
+    with CannedNode({**WARM_UP, "getBalance": (500, body)}) as node:
+        call = "try:\n    client.get_balance(key)\nexcept Exception as error:\n    message = str(error)"
+        setup = "key = velmo.PyPublicKey(bytes(32))"
+        checked = {"velmo": velmo, "client": velmo.PyHttpRpcClient(node.url)}
+        exec(f"{setup}\n{call}", checked)
+        assert len(checked["message"]) >= len(body), "the error's message holds the body"
+        compare_memory(f"HTTP 500 with a {len(body) / 2**20:.0f} MB body: peak memory",
+                       client_memory(node.url, call, setup), "the body's size", len(body),
+                       target=">= 0.5 (peak <= 2x the body)")
+
+
+if __name__ == "__main__":
+    sys.exit(main())
