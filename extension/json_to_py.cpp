@@ -7,14 +7,15 @@
 
 #include "core/text/fill.hpp"
 #include "extension/messages.hpp"
+#include "extension/pyapi/binding.hpp"
 #include "extension/velmo_exception.hpp"
 
 namespace velmo::extension {
 
 namespace {
 
-void set_item(PyObject* dict, const char* key, pyapi::Ref value) {
-    pyapi::check(PyDict_SetItemString(dict, key, value.get()));
+void set_item(PyObject* dict, PyObject* key, const pyapi::Ref& value) {
+    pyapi::check(PyDict_SetItem(dict, key, value.get()));
 }
 
 }  // namespace
@@ -86,10 +87,10 @@ void PySink::byte_values(std::span<const std::uint8_t> bytes) {
 
 pyapi::Ref derived_keypair_info_to_py(const keyring::DerivedKeypairInfo& info) {
     pyapi::Ref dict = pyapi::check(PyDict_New());
-    set_item(dict.get(), "index", pyapi::to_python(info.index));
-    set_item(dict.get(), "pubkey", pyapi::to_python(info.pubkey.bytes()));
-    set_item(dict.get(), "pubkeyString", pyapi::to_python(info.pubkey_string));
-    set_item(dict.get(), "derivationPath", pyapi::to_python(info.derivation_path));
+    set_item(dict.get(), pyapi::interned<"index">(), pyapi::to_python(info.index));
+    set_item(dict.get(), pyapi::interned<"pubkey">(), pyapi::to_python(info.pubkey.bytes()));
+    set_item(dict.get(), pyapi::interned<"pubkeyString">(), pyapi::to_python(info.pubkey_string));
+    set_item(dict.get(), pyapi::interned<"derivationPath">(), pyapi::to_python(info.derivation_path));
     return dict;
 }
 

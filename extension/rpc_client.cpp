@@ -89,9 +89,27 @@ struct QuotedText {
     std::string text;
 };
 
-/// get_account_info's own dict: the owner as base58 text and "rent_epoch" with an underscore.
+/// get_account_info's own dict: the owner as base58 text, "rent_epoch" with an underscore, the data after the
+/// flag.
 struct AccountInfoDict {
-    types::AccountInfo account;
+    std::uint64_t kelvin = 0;
+    std::string owner;
+    bool executable = false;
+    std::uint64_t rent_epoch = 0;
+    std::vector<std::string> data;
+    std::uint64_t space = 0;
+
+    explicit AccountInfoDict(types::AccountInfo account)
+        : kelvin(account.kelvin), owner(account.owner.to_string()), executable(account.executable),
+          rent_epoch(account.rent_epoch), data(std::move(account.data)), space(account.space) {}
+
+    static constexpr std::string_view kName = "AccountInfoDict";
+    static constexpr auto fields() {
+        using S = AccountInfoDict;
+        return std::tuple{json::field("kelvin", &S::kelvin),         json::field("owner", &S::owner),
+                          json::field("executable", &S::executable), json::field("rent_epoch", &S::rent_epoch),
+                          json::field("data", &S::data),             json::field("space", &S::space)};
+    }
 };
 
 /// A record that must come back as a dict: no record fails the dict check, as its JSON null would.
@@ -118,22 +136,6 @@ namespace velmo::pyapi {
 template <>
 struct ToPython<extension::QuotedText> {
     static Ref convert(const extension::QuotedText& quoted) { return to_python(text::debug_quoted(quoted.text)); }
-};
-
-template <>
-struct ToPython<extension::AccountInfoDict> {
-    static Ref convert(const extension::AccountInfoDict& result) {
-        const rpc::types::AccountInfo& account = result.account;
-        Ref dict = check(PyDict_New());
-        const auto set = [&](const char* key, Ref value) { check(PyDict_SetItemString(dict.get(), key, value.get())); };
-        set("kelvin", to_python(account.kelvin));
-        set("owner", to_python(account.owner.to_string()));
-        set("executable", to_python(account.executable));
-        set("rent_epoch", to_python(account.rent_epoch));
-        set("data", to_python(account.data));
-        set("space", to_python(account.space));
-        return dict;
-    }
 };
 
 template <>
