@@ -4,12 +4,12 @@
 #include <charconv>
 #include <cstddef>
 #include <limits>
-#include <malloc.h>
 
 #include "core/json/member.hpp"
 #include "core/json/source_node.hpp"
 #include "core/json/writer.hpp"
 #include "core/rpc/messages.hpp"
+#include "core/runtime/memory.hpp"
 #include "core/text/fill.hpp"
 #include "core/text/utf8.hpp"
 
@@ -29,9 +29,6 @@ constexpr std::string_view ENVELOPE_METHOD = R"(,"method":)";
 constexpr std::string_view ENVELOPE_PARAMS = R"(,"params":)";
 // Room for the method's quotes and the closing brace.
 constexpr std::size_t ENVELOPE_SLACK = 3;
-// Replies at least this large give the memory they took back to the system once they are read: the allocator
-// keeps freed memory for later use, and a large reply's would otherwise stay with the process.
-constexpr std::size_t LARGE_REPLY_BYTES = std::size_t{1} << 20;
 
 bool is_success(std::uint16_t status) { return status >= FIRST_SUCCESS_STATUS && status <= LAST_SUCCESS_STATUS; }
 
@@ -139,10 +136,10 @@ ReplyResult::ReplyResult(HttpReply reply) {
 }
 
 ReplyResult::~ReplyResult() {
-    if (m_body.size() < LARGE_REPLY_BYTES) return;
+    if (m_body.size() < runtime::LARGE_RELEASE_BYTES) return;
     m_value = {};
     std::string().swap(m_body);
-    malloc_trim(0);
+    runtime::release_freed_memory();
 }
 
 nlohmann::ordered_json read_reply_result(HttpReply reply) {
