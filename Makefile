@@ -1,5 +1,5 @@
-# make test: install what is missing, build the kit, its C++ tests and the Python package in one build,
-#            install the package, then run the C++ tests and the Python tests.
+# make test: install what is missing, build and install the Python package, build the C++ tests in the same build,
+#            then run the C++ tests and the Python tests.
 # make demo: the same install, then the quickstart against a local node (tools/localnode), which is stopped
 #            afterwards also when the quickstart fails.
 # make bench: the same install, then the benchmarks (not a test).
@@ -7,9 +7,27 @@
 #            build/sanitize (the module installed into a venv of its own there), then ctest (leaks checked) and
 #            pytest against that build.
 # make fuzz: the fuzz targets of tests/fuzz built with clang and libFuzzer in build/fuzz, each run FUZZ_SECONDS.
-PYTHON ?= python3
-# scikit-build-core's build folder (pyproject.toml); the C++ tests are built there too.
+#
+# The package goes into the interpreter that PYTHON names; else into the active virtual environment; else into
+# .venv here, made from the python3 on PATH (a distribution's own Python takes no packages from pip).
+ifeq ($(origin PYTHON),undefined)
+  ifdef VIRTUAL_ENV
+    PYTHON := $(VIRTUAL_ENV)/bin/python
+  else
+    VENV := .venv
+  endif
+endif
+# The interpreter that virtual environments are made from: .venv's, and build/sanitize's.
+BASE_PYTHON := $(or $(PYTHON),$(shell command -v python3),python3)
+ifdef VENV
+  PYTHON := $(CURDIR)/$(VENV)/bin/python
+  # Tools that pip puts there (cmake where the system's is too old) are found by the commands below.
+  export PATH := $(CURDIR)/$(VENV)/bin:$(PATH)
+endif
+# scikit-build-core's build folder (pyproject.toml). It is configured with the C++ tests, which make test builds
+# after the module: the demo compiles only what the module needs, and neither changes the other's configuration.
 BUILD := build/py
+MODULE_TARGET := _velmo_py_cdk
 JOBS ?= $(shell nproc)
 
 SANITIZE_BUILD := build/sanitize
@@ -31,14 +49,20 @@ FUZZ_SECONDS ?= 60
 
 .PHONY: deps install test demo bench sanitize fuzz clean
 
-deps:
-	scripts/install-deps
+INSTALL_DEPS := PYTHON=$(BASE_PYTHON) scripts/install-deps $(if $(VENV),--venv $(VENV))
 
+deps:
+	$(INSTALL_DEPS)
+
+# pip -v shows the build as it goes, one line per object built; CMake's configuration speaks only of problems.
+# (--config-settings, as the pip of Debian 12 has no -C.)
 install: deps
-	CMAKE_BUILD_PARALLEL_LEVEL=$(JOBS) $(PYTHON) -m pip install --no-build-isolation -q \
-		-C cmake.define.VELMO_BUILD_TESTS=ON .
+	CMAKE_ARGS="--log-level=NOTICE $$CMAKE_ARGS" CMAKE_BUILD_PARALLEL_LEVEL=$(JOBS) \
+		$(PYTHON) -m pip install --no-build-isolation -v \
+		--config-settings=cmake.define.VELMO_BUILD_TESTS=ON --config-settings=build.targets=$(MODULE_TARGET) .
 
 test: install
+	cmake --build $(BUILD) -j $(JOBS)
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 	$(PYTHON) -m pytest tests/python -q
 
@@ -57,18 +81,18 @@ bench: install
 	done
 
 sanitize:
-	test -x $(SANITIZE_PYTHON) || $(PYTHON) -m venv --system-site-packages $(SANITIZE_BUILD)/venv
-	PYTHON=$(SANITIZE_PYTHON) scripts/install-deps
+	PYTHON=$(BASE_PYTHON) scripts/install-deps --venv $(SANITIZE_BUILD)/venv
 	CC=$(SANITIZE_CC) CXX=$(SANITIZE_CXX) CMAKE_BUILD_PARALLEL_LEVEL=$(JOBS) \
-		$(SANITIZE_PYTHON) -m pip install --no-build-isolation -q -C build-dir=$(SANITIZE_BUILD) \
-		-C cmake.build-type=RelWithDebInfo -C cmake.define.VELMO_BUILD_TESTS=ON -C cmake.define.VELMO_SANITIZE=ON .
+		$(SANITIZE_PYTHON) -m pip install --no-build-isolation -q --config-settings=build-dir=$(SANITIZE_BUILD) \
+		--config-settings=cmake.build-type=RelWithDebInfo --config-settings=cmake.define.VELMO_BUILD_TESTS=ON \
+		--config-settings=cmake.define.VELMO_SANITIZE=ON .
 	$(SANITIZER_ENV) ASAN_OPTIONS=$(ASAN_CHECKS):detect_leaks=1 \
 		ctest --test-dir $(SANITIZE_BUILD) --output-on-failure -j $(JOBS)
 	$(SANITIZER_ENV) ASAN_OPTIONS=$(ASAN_CHECKS):detect_leaks=0 LD_PRELOAD="$(SANITIZER_PRELOAD)" \
 		$(SANITIZE_PYTHON) -m pytest tests/python -q
 
 fuzz:
-	scripts/install-deps --clang
+	$(INSTALL_DEPS) --clang
 	CC=clang CXX=clang++ cmake -S . -B $(FUZZ_BUILD) -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
 		-DVELMO_FUZZ=ON -DVELMO_BUILD_TESTS=OFF -DVELMO_BUILD_EXTENSION=OFF
 	cmake --build $(FUZZ_BUILD) --target velmo_fuzzers -j $(JOBS)

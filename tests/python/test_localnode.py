@@ -356,3 +356,32 @@ def test_loader_refuses_with_the_instruction_error(node, payer, prefix, loader, 
         authority = SigningKey.generate()
         fund(node, key_of(authority), FUNDS)
     assert run_loader(node, authority, program, loader, data, prefix) == {"InstructionError": [0, error]}
+
+
+UNDONE_WITH_THE_TRANSACTION = [
+    pytest.param([write_data(0, b"abc"), write_data(99, b"xy")], [1, "AccountDataTooSmall"],
+                 id="write-then-a-write-past-the-length"),
+    pytest.param([write_data(8, b"abcdefgh"), write_data(11, b"XY"), write_data(99, b"xy")],
+                 [2, "AccountDataTooSmall"], id="overlapping-writes-over-written-bytes-then-a-failure"),
+    pytest.param([write_data(0, b"abc"), write_data(50, b"def"), DEPLOY_DATA, write_data(3, b"g")],
+                 [3, "InvalidArgument"], id="writes-and-deploy-then-a-write-to-the-deployed-program"),
+    pytest.param([DEPLOY_DATA, RETRACT_DATA, write_data(0, b"abc"), DEPLOY_DATA, DEPLOY_DATA],
+                 [4, "InvalidArgument"], id="deploy-retract-write-deploy-then-deploy-again"),
+]
+
+
+@pytest.mark.parametrize(("calls", "error"), UNDONE_WITH_THE_TRANSACTION)
+def test_failed_transaction_leaves_the_program_account_as_it_was(node, payer, prefix, calls, error):
+    program = create_program_account(node, payer, prefix, RISC_V_LOADER, 100)
+    assert run_loader(node, payer, program, RISC_V_LOADER, write_data(10, b"kept"), prefix) is None
+    before = account(node, program)
+    transaction_bytes = signed([payer], message([1, 0, 1], [key_of(payer), program, RISC_V_LOADER],
+                                                [instruction(2, [1, 0], data) for data in calls], prefix))
+    send(node, transaction_bytes)
+
+    assert status_of(node, transaction_bytes[1:65])["err"] == {"InstructionError": error}
+    assert account(node, program) == before
+    assert account_data(node, program) == header(0, key_of(payer), 100) + bytes(10) + b"kept" + bytes(86)
+    # The account takes the next write as before.
+    assert run_loader(node, payer, program, RISC_V_LOADER, write_data(0, b"abc"), prefix) is None
+    assert account_data(node, program) == header(0, key_of(payer), 100) + b"abc" + bytes(7) + b"kept" + bytes(86)

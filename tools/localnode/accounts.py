@@ -34,9 +34,32 @@ class Account:
     data: bytearray = field(default_factory=bytearray)
     executable: bool = False
 
-    def copy(self):
-        return Account(self.kelvin, self.owner, bytearray(self.data), self.executable)
+    def working_copy(self):
+        """A copy for a transaction at work that shares this account's data: the transaction changes the data
+        in place through a DataJournal, which can put it back."""
+        return Account(self.kelvin, self.owner, self.data, self.executable)
 
     def is_empty(self):
         """An account without kelvin, data or owner does not exist: it is dropped from the ledger."""
         return not self.kelvin and not self.data and self.owner == SYSTEM_PROGRAM_ID and not self.executable
+
+
+class DataJournal:
+    """The writes of one transaction into account data, made in place with what each overwrote: a write costs
+    the bytes it writes, not the account's size, and a failed transaction takes every one back."""
+
+    def __init__(self):
+        self._undo = []
+
+    def write(self, data, start, chunk):
+        """Overwrites data[start:start + len(chunk)], which must lie within the data (its size stays)."""
+        end = start + len(chunk)
+        if end > len(data):
+            raise ValueError("a journal write must lie within the data")
+        self._undo.append((data, start, data[start:end]))
+        data[start:end] = chunk
+
+    def roll_back(self):
+        while self._undo:
+            data, start, old = self._undo.pop()
+            data[start:start + len(old)] = old

@@ -23,7 +23,7 @@ import nacl.signing
 import base58
 import programs
 import wire
-from accounts import LOADER_IDS, SYSTEM_PROGRAM_ID, Account
+from accounts import LOADER_IDS, SYSTEM_PROGRAM_ID, Account, DataJournal
 from failures import InstructionFailure, TransactionFailure, instruction_error
 
 CONFIG_HASH_PREFIX = 0x4C4F43414C4E4F44  # "LOCALNOD" read as a little-endian u64
@@ -206,7 +206,7 @@ class Ledger:
         if message.valid_from > now + VALID_FROM_FUTURE_MS:
             raise TransactionFailure("TimestampInFuture")
 
-        working = {key: (account.copy() if (account := self.accounts.get(key)) else None) for key in keys}
+        working = {key: (account.working_copy() if (account := self.accounts.get(key)) else None) for key in keys}
         payer = working[keys[0]]
         fee = FEE_PER_SIGNATURE * len(transaction.signatures)
         if payer is None:
@@ -232,12 +232,26 @@ class Ledger:
                     raise TransactionFailure("InvalidProgramForExecution")
                 runners.append(None)
 
+        journal = DataJournal()
+        try:
+            self._run_instructions(message, runners, working, journal, logs)
+        except BaseException:
+            # The instructions change account data in place: a failed transaction leaves none of it.
+            journal.roll_back()
+            raise
+        return working, fee, COMPUTE_UNITS_PER_INSTRUCTION * len(message.instructions)
+
+    @staticmethod
+    def _run_instructions(message, runners, working, journal, logs):
+        """Runs the instructions in order over the working accounts; TransactionFailure at the first that fails."""
+        keys = message.account_keys
         for index, (instruction, run) in enumerate(zip(message.instructions, runners)):
             program_text = base58.encode(keys[instruction.program_id_index])
             logs.append(f"Program {program_text} invoke [1]")
             metas = [programs.Meta(keys[i], i, message.is_signer(i), message.is_writable(i))
                      for i in instruction.accounts]
-            invocation = programs.Invocation(keys[instruction.program_id_index], metas, instruction.data, working)
+            invocation = programs.Invocation(keys[instruction.program_id_index], metas, instruction.data, working,
+                                             journal)
             try:
                 if run is not None:
                     run(invocation)
@@ -245,4 +259,3 @@ class Ledger:
                 logs.append(f"Program {program_text} failed: {failure.name}")
                 raise TransactionFailure(instruction_error(index, failure)) from None
             logs.append(f"Program {program_text} success")
-        return working, fee, COMPUTE_UNITS_PER_INSTRUCTION * len(message.instructions)

@@ -18,7 +18,7 @@ Set program length on an account that the system program created for the loader 
 
 from dataclasses import dataclass
 
-from accounts import (MAX_ACCOUNT_SPACE, SYSTEM_PROGRAM_ID, U64_MAX, Account,
+from accounts import (MAX_ACCOUNT_SPACE, SYSTEM_PROGRAM_ID, U64_MAX, Account, DataJournal,
                       minimum_balance_for_rent_exemption)
 from failures import InstructionFailure, TransactionFailure, insufficient_funds_for_rent
 
@@ -39,11 +39,13 @@ class Meta:
 @dataclass
 class Invocation:
     """One instruction at work: its program, account metas and data, over the transaction's working copies of
-    the accounts (key -> Account, or None for an account that does not exist)."""
+    the accounts (key -> Account, or None for an account that does not exist). Those copies share the ledger's
+    account data: changes of data in place go through `journal`."""
     program_id: bytes
     metas: list
     data: bytes
     accounts: dict
+    journal: DataJournal
 
     def take_metas(self, count):
         if len(self.metas) < count:
@@ -188,7 +190,7 @@ def _write(invocation):
         raise InstructionFailure("InvalidArgument")
     if offset + count > length:
         raise InstructionFailure("AccountDataTooSmall")
-    account.data[HEADER_BYTES + offset:HEADER_BYTES + offset + count] = chunk
+    invocation.journal.write(account.data, HEADER_BYTES + offset, chunk)
 
 
 def _set_program_length(invocation):
@@ -217,5 +219,5 @@ def _move(invocation, required, status):
     current, _ = _header(account, authority)
     if current != required:
         raise InstructionFailure("InvalidArgument")
-    account.data[0:8] = status.to_bytes(8, "little")
+    invocation.journal.write(account.data, 0, status.to_bytes(8, "little"))
     account.executable = status == DEPLOYED
