@@ -10,6 +10,7 @@
 
 #include "core/json/describe.hpp"
 #include "core/json/member.hpp"
+#include "core/json/tree_teardown.hpp"
 #include "core/rpc/block_reader.hpp"
 #include "core/rpc/http_rpc_client.hpp"
 #include "core/rpc/conversions.hpp"
@@ -73,7 +74,8 @@ secret::SecretSharingPubkey read_secret_sharing_pubkey(const Json& result) {
 }  // namespace
 
 secret::SecretSharingPubkey HttpRpcClient::get_secret_sharing_pubkey() {
-    return read_secret_sharing_pubkey(call("getSecretSharingPubkey", Json::array({nullptr})));
+    const json::OwnedTree result(call("getSecretSharingPubkey", Json::array({nullptr})));
+    return read_secret_sharing_pubkey(*result);
 }
 
 types::BlockInfo HttpRpcClient::get_block(std::uint64_t block_height,
@@ -81,7 +83,8 @@ types::BlockInfo HttpRpcClient::get_block(std::uint64_t block_height,
     const TransactionDetails details = transaction_details_from(transaction_details);
     // The configuration is always sent, so that the node never falls back on a level of its own.
     const messages::get_block::GetBlockRequest request{0, block_height, messages::get_block::GetBlockConfig{details}};
-    return read_block_info(call("getBlock", to_json_params(request)), details);
+    const json::OwnedTree block(call("getBlock", to_json_params(request)));
+    return read_block_info(*block, details);
 }
 
 }  // namespace velmo::rpc

@@ -18,9 +18,9 @@ Value parse_base58(std::string_view text, std::string_view lead_in) {
     }
 }
 
-std::optional<std::string> error_text(const std::optional<nlohmann::ordered_json>& err) {
+std::optional<std::string> error_text(const std::optional<json::OwnedTree>& err) {
     if (!err) return std::nullopt;
-    return transaction_error_text(*err);
+    return transaction_error_text(**err);
 }
 
 types::CompiledInstruction convert_instruction(messages::get_transaction::Instruction instruction) {

@@ -7,6 +7,7 @@
 
 #include "core/json/member.hpp"
 #include "core/json/strict_parser.hpp"
+#include "core/json/tree_teardown.hpp"
 #include "core/panic.hpp"
 #include "core/rpc/messages.hpp"
 #include "core/text/fill.hpp"
@@ -59,27 +60,27 @@ void append_data_suffix(std::string& message, const Json& error) {
 
 Json read_success_reply(HttpReply reply) {
     if (!reply.error.empty()) throw_network(std::move(reply.error));
-    Json tree;
+    json::OwnedTree tree;
     try {
-        tree = json::parse_strict(reply.body);
+        tree = json::OwnedTree(json::parse_strict(reply.body));
     } catch (const json::ReadError& error) {
         throw_network(std::string(messages::UNDECODABLE_BODY) + error.text());
     }
-    if (const Json* error = json::find_member(tree, "error")) {
+    if (const Json* error = json::find_member(*tree, "error")) {
         RpcErrorDetails details{std::nullopt, error_code(*error), error_message(*error)};
         append_data_suffix(details.message, *error);
         throw VelmoError::rpc(std::move(details));
     }
-    if (tree.is_object()) {
-        const auto result = tree.find("result");
-        if (result != tree.end()) return std::move(*result);
+    if (tree->is_object()) {
+        const auto result = tree.get().find("result");
+        if (result != tree.get().end()) return std::move(*result);
     }
     throw VelmoError::rpc({std::nullopt, 0, std::string(messages::MISSING_RESULT)});
 }
 
-std::optional<Json> parse_if_json(std::string_view text) {
+std::optional<json::OwnedTree> parse_if_json(std::string_view text) {
     try {
-        return json::parse_strict(text);
+        return json::OwnedTree(json::parse_strict(text));
     } catch (const json::ReadError&) {
         return std::nullopt;
     }
@@ -88,8 +89,8 @@ std::optional<Json> parse_if_json(std::string_view text) {
 // Any status outside 200-299: the body's "error" when the body is JSON holding one, else the body text.
 [[noreturn]] void throw_failure_status(std::uint16_t status, const HttpReply& reply) {
     std::string text = reply.error.empty() ? text::utf8_lossy(reply.body) : std::string(messages::UNREADABLE_BODY);
-    const std::optional<Json> tree = parse_if_json(text);
-    if (const Json* error = tree ? json::find_member(*tree, "error") : nullptr) {
+    const std::optional<json::OwnedTree> tree = parse_if_json(text);
+    if (const Json* error = tree ? json::find_member(**tree, "error") : nullptr) {
         throw VelmoError::rpc({status, error_code(*error), error_message(*error)});
     }
     throw VelmoError::rpc({status, status, std::move(text)});

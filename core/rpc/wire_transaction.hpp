@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/json/record.hpp"
+#include "core/json/tree_teardown.hpp"
 #include "core/rpc/response_context.hpp"
 #include "core/rpc/twin_records.hpp"
 
@@ -79,7 +80,7 @@ struct InnerInstructionEntry {
 
 /// The positional form may leave off the last two members; only "fee" is required in the keyed form.
 struct TransactionStatusMetadata {
-    std::optional<nlohmann::ordered_json> err;  // kept whole, key order and all
+    std::optional<json::OwnedTree> err;  // kept whole, key order and all
     std::uint64_t fee = 0;
     std::optional<std::vector<std::string>> log_messages;
     std::optional<std::vector<InnerInstructionEntry>> inner_instructions;

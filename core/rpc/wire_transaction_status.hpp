@@ -13,6 +13,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/json/record.hpp"
+#include "core/json/tree_teardown.hpp"
 #include "core/ledger/transaction_error.hpp"
 #include "core/rpc/ledger_error_codecs.hpp"
 #include "core/rpc/response_context.hpp"
@@ -27,7 +28,7 @@ struct TransactionInfo {
     std::uint64_t slot = 0;
     std::uint64_t block_height = 0;
     std::optional<std::int64_t> block_time;
-    std::optional<nlohmann::ordered_json> err;  // kept whole
+    std::optional<json::OwnedTree> err;  // kept whole
     std::optional<std::string> memo;
     std::optional<std::string> version;  // the transaction's version text, not the defaulted u16 of a result
 
