@@ -1,6 +1,7 @@
 #include "core/rpc/http_transport.hpp"
 
 #include <array>
+#include <new>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -246,11 +247,7 @@ HttpReply HttpTransport::post_json(const std::string& body) {
     if (exchange.resend_refused) {
         reply.error = refused_resend_failure(exchange);
     } else if (code != CURLE_OK) {
-        if (exchange.out_of_memory) {
-            reply.error = messages::BODY_OUT_OF_MEMORY;
-        } else {
-            reply.error = handle->error[0] != '\0' ? handle->error.data() : curl_easy_strerror(code);
-        }
+        reply.error = handle->error[0] != '\0' ? handle->error.data() : curl_easy_strerror(code);
     }
     reply.body = std::move(exchange.body);
     // The handle no longer points at this exchange's body or state once it is back in the pool.
@@ -259,6 +256,8 @@ HttpReply HttpTransport::post_json(const std::string& body) {
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, nullptr);
     curl_easy_setopt(curl, CURLOPT_PREREQDATA, nullptr);
     give_back(std::move(handle));
+    // Memory that ran out, while the body was kept or inside libcurl, is the caller's MemoryError.
+    if (exchange.out_of_memory || code == CURLE_OUT_OF_MEMORY) throw std::bad_alloc();
     return reply;
 }
 

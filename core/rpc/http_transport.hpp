@@ -48,7 +48,7 @@ public:
     /// POSTs `body` with the one header Content-Type: application/json and reads the whole reply. A request of
     /// which any byte was written is never sent again: libcurl's own resend on a fresh connection, after a reused
     /// one closed before any byte of the reply, is refused, and the exchange fails as it would on a fresh
-    /// connection.
+    /// connection. Throws std::bad_alloc when memory runs out.
     HttpReply post_json(const std::string& body) override;
 
     /// Whether this transport checks server certificates (it does for every URL that is not local).

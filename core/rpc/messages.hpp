@@ -20,7 +20,6 @@ inline constexpr std::string_view DATA_WITHOUT_SUFFIX = "null";
 
 // The HTTP client's own failures (`Network` errors).
 inline constexpr std::string_view UNDECODABLE_BODY = "error decoding response body: ";
-inline constexpr std::string_view BODY_OUT_OF_MEMORY = "out of memory while reading the response body";
 /// libcurl's own text for a connection closed without any byte of reply, which it gives a fresh connection;
 /// also the failure of a request whose resend on a fresh connection was refused after the same close.
 inline constexpr std::string_view EMPTY_REPLY = "Empty reply from server";
