@@ -356,11 +356,12 @@ public:
         return out;
     }
 
-    /// What of the URL has been read that a text may show: the scheme and the host (as serialised, or the text
-    /// that failed to parse as one), never the user information, path or query.
+    /// What of the URL has been read that a text may show: the scheme and the host where they parsed, never the
+    /// user information, path or query, nor the text of a host that did not parse (in a file URL it may hold
+    /// "user:password@").
     std::string shown() const {
         if (m_url.scheme.empty()) return {};
-        return m_url.scheme + "://" + (m_url.host ? *m_url.host : m_host_text);
+        return m_url.scheme + "://" + m_url.host.value_or("");
     }
 
 private:
@@ -395,8 +396,7 @@ private:
     // Where a path segment, the host or the port ends: a slash, and in special URLs a backslash too.
     bool is_slash(int c) const { return c == '/' || (special() && c == '\\'); }
 
-    std::string parse_host(std::string_view text) {
-        m_host_text = text;
+    std::string parse_host(std::string_view text) const {
         return special() ? parse_special_host(text) : parse_opaque_host(text);
     }
 
@@ -647,7 +647,6 @@ private:
     bool m_inside_brackets = false;
     bool m_opaque = false;
     std::vector<std::string> m_segments;
-    std::string m_host_text;  // the text last parsed as a host, for shown()
     // Where the user information and the query stand in the input, for redact().
     bool m_authority_started = false;
     std::size_t m_authority_begin = 0;

@@ -22,9 +22,9 @@ public:
     explicit UrlParseError(std::string_view reason, std::string shown = {})
         : std::runtime_error(std::string(reason)), m_shown(std::move(shown)) {}
 
-    /// All of the failed URL that a text may show: its scheme and host as far as they were read
-    /// ("http://127.0.0.1" when the port is bad, "" when not even a scheme was), never its user information, path
-    /// or query, which may hold secrets.
+    /// All of the failed URL that a text may show: its scheme and host as far as they parsed ("http://127.0.0.1"
+    /// when the port is bad, "https://" when the host is, "" when not even a scheme did), never its user
+    /// information, path or query, which may hold secrets.
     const std::string& shown() const noexcept { return m_shown; }
 
 private:

@@ -89,7 +89,7 @@ REFUSED_AND_FAILING = [
     pytest.param(f"http://{SECRETS}127.0.0.1:99999/{QUERY}",
                  'Network error: invalid URL "http://127.0.0.1": invalid port number', id="bad-port"),
     pytest.param(f"https://{SECRETS}999.0.0.1/{QUERY}",
-                 'Network error: invalid URL "https://999.0.0.1": invalid IPv4 address', id="bad-address"),
+                 'Network error: invalid URL "https://": invalid IPv4 address', id="bad-address"),
     pytest.param(f"http://{SECRETS}/{QUERY}", 'Network error: invalid URL "http://": empty host', id="no-host"),
     pytest.param(f"//{SECRETS}127.0.0.1/{QUERY}", 'Network error: invalid URL "": relative URL without a base',
                  id="no-scheme"),

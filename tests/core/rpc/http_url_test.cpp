@@ -199,13 +199,14 @@ struct ShownCase {
     const char* shown;
 };
 
-TEST(ParseUrlTest, AFailureShowsOnlyTheSchemeAndHostRead) {
+TEST(ParseUrlTest, AFailureShowsOnlyTheSchemeAndHostThatParsed) {
     const ShownCase cases[] = {
         {"bad-port", "http://user:PASSWORD@127.0.0.1:99999/?k=KEY", "invalid port number", "http://127.0.0.1"},
         {"empty-host", "http://user:PASSWORD@/?k=KEY", "empty host", "http://"},
-        {"bad-ipv4", "https://user:PASSWORD@999.0.0.1/?k=KEY", "invalid IPv4 address", "https://999.0.0.1"},
-        {"unclosed-ipv6", "https://u:PASSWORD@[::1/?k=KEY", "invalid IPv6 address", "https://[::1"},
-        {"bad-opaque-host", "velmo://u:PASSWORD@a<b/?k=KEY", "invalid domain character", "velmo://a<b"},
+        {"bad-ipv4", "https://user:PASSWORD@999.0.0.1/?k=KEY", "invalid IPv4 address", "https://"},
+        {"unclosed-ipv6", "https://u:PASSWORD@[::1/?k=KEY", "invalid IPv6 address", "https://"},
+        {"bad-opaque-host", "velmo://u:PASSWORD@a<b/?k=KEY", "invalid domain character", "velmo://"},
+        {"file-host", "file://user:PASSWORD@host/?k=KEY", "invalid domain character", "file://"},
         {"no-scheme", "//user:PASSWORD@host/?k=KEY", "relative URL without a base", ""},
     };
     for (const auto& c : cases) {
