@@ -1,6 +1,10 @@
 #include "extension/json_to_py.hpp"
 
-#include "core/json/strict_parser.hpp"
+#include <array>
+#include <string>
+#include <vector>
+#include <utility>
+
 #include "core/text/fill.hpp"
 #include "extension/messages.hpp"
 #include "extension/velmo_exception.hpp"
@@ -9,65 +13,75 @@ namespace velmo::extension {
 
 namespace {
 
-[[noreturn]] void refuse_depth() {
-    throw plain_error(text::fill(messages::JSON_TOO_DEEP, {std::to_string(json::MAX_NESTING_DEPTH)}));
-}
-
-pyapi::Ref convert(const nlohmann::ordered_json& value, std::size_t depth) {
-    using Kind = nlohmann::ordered_json::value_t;
-    switch (value.type()) {
-        case Kind::null:
-        case Kind::discarded:
-            return pyapi::none();
-        case Kind::boolean:
-            return pyapi::to_python(value.get<bool>());
-        case Kind::number_unsigned:
-            return pyapi::to_python(value.get<std::uint64_t>());
-        case Kind::number_integer:
-            return pyapi::to_python(value.get<std::int64_t>());
-        case Kind::number_float:
-            return pyapi::to_python(value.get<double>());
-        case Kind::string:
-            return pyapi::to_python(value.get_ref<const std::string&>());
-        case Kind::binary:
-            return pyapi::bytes_to_python(value.get_binary());
-        case Kind::array: {
-            if (depth >= json::MAX_NESTING_DEPTH) refuse_depth();
-            pyapi::Ref list = pyapi::check(PyList_New(0));
-            for (const auto& element : value) {
-                pyapi::Ref item = convert(element, depth + 1);
-                pyapi::check(PyList_Append(list.get(), item.get()));
-            }
-            return list;
-        }
-        case Kind::object: {
-            if (depth >= json::MAX_NESTING_DEPTH) refuse_depth();
-            pyapi::Ref dict = pyapi::check(PyDict_New());
-            for (const auto& [key, member] : value.items()) {
-                pyapi::Ref item = convert(member, depth + 1);
-                pyapi::Ref name = pyapi::to_python(key);
-                pyapi::check(PyDict_SetItem(dict.get(), name.get(), item.get()));
-            }
-            return dict;
-        }
-    }
-    return pyapi::none();
-}
-
 void set_item(PyObject* dict, const char* key, pyapi::Ref value) {
     pyapi::check(PyDict_SetItemString(dict, key, value.get()));
 }
 
 }  // namespace
 
-pyapi::Ref json_value_to_py(const nlohmann::ordered_json& value) { return convert(value, 0); }
-
-pyapi::Ref byte_values_to_py(const std::uint8_t* bytes, std::size_t count) {
-    pyapi::Ref list = pyapi::check(PyList_New(static_cast<Py_ssize_t>(count)));
-    for (std::size_t i = 0; i < count; ++i) {
-        pyapi::check(PyList_SetItem(list.get(), static_cast<Py_ssize_t>(i), pyapi::to_python(bytes[i]).release()));
+PyObject* const* PySink::intern_keys(std::span<const std::string_view> names) {
+    std::vector<pyapi::Ref> made;
+    made.reserve(names.size());
+    for (const std::string_view name : names) {
+        PyObject* key = pyapi::to_python(name).release();
+        PyUnicode_InternInPlace(&key);  // takes the reference and may hand back another object
+        made.push_back(pyapi::Ref::steal(key));
     }
-    return list;
+    auto kept = std::make_unique<PyObject*[]>(names.size());
+    for (std::size_t i = 0; i < names.size(); ++i) kept[i] = made[i].release();
+    return kept.release();
+}
+
+void PySink::add(pyapi::Ref value) {
+    if (m_depth == 0) {
+        m_root = std::move(value);
+        return;
+    }
+    Open& parent = m_open[m_depth - 1];
+    if (parent.is_list) {
+        pyapi::check(PyList_SetItem(parent.container, parent.next++, value.release()));  // steals the item
+    } else {
+        pyapi::check(PyDict_SetItem(parent.container, m_key.get(), value.get()));
+    }
+}
+
+void PySink::open(pyapi::Ref container, bool is_list) {
+    if (m_depth == json::MAX_NESTING_DEPTH) {
+        throw plain_error(text::fill(messages::JSON_TOO_DEEP, {std::to_string(json::MAX_NESTING_DEPTH)}));
+    }
+    PyObject* borrowed = container.get();
+    add(std::move(container));
+    m_open[m_depth++] = Open{borrowed, is_list, 0};
+}
+
+void PySink::null() { add(pyapi::none()); }
+void PySink::boolean(bool flag) { add(pyapi::to_python(flag)); }
+void PySink::unsigned_number(std::uint64_t number) { add(pyapi::to_python(number)); }
+void PySink::signed_number(std::int64_t number) { add(pyapi::to_python(number)); }
+void PySink::float_number(double number) { add(pyapi::to_python(number)); }
+void PySink::string(std::string_view text) { add(pyapi::to_python(text)); }
+void PySink::key(std::string_view name) { m_key = pyapi::to_python(name); }
+
+void PySink::begin_array(std::size_t size) {
+    open(pyapi::check(PyList_New(static_cast<Py_ssize_t>(size))), true);
+}
+
+void PySink::begin_object(std::size_t) { open(pyapi::check(PyDict_New()), false); }
+
+void PySink::byte_values(std::span<const std::uint8_t> bytes) {
+    // The interpreter keeps one object of each small int; they are taken once and kept for the process.
+    static const std::array<PyObject*, 256> small_ints = [] {
+        std::array<PyObject*, 256> made{};
+        for (std::size_t value = 0; value < made.size(); ++value) made[value] = pyapi::to_python(value).release();
+        return made;
+    }();
+    pyapi::Ref list = pyapi::check(PyList_New(static_cast<Py_ssize_t>(bytes.size())));
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        PyObject* item = small_ints[bytes[i]];
+        Py_INCREF(item);
+        pyapi::check(PyList_SetItem(list.get(), static_cast<Py_ssize_t>(i), item));  // steals the reference
+    }
+    add(std::move(list));
 }
 
 pyapi::Ref derived_keypair_info_to_py(const keyring::DerivedKeypairInfo& info) {

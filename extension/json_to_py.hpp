@@ -1,165 +1,101 @@
 #pragma once
-// JSON values, the kit's records and key-pair descriptions as Python objects. The results of bound functions
-// take these forms through pyapi::ToPython: a record (a json::Record) becomes a dict, a DerivedKeypairInfo the
-// key-pair info dict.
+// The kit's records, JSON values and key-pair descriptions as Python objects. The results of bound functions take
+// these forms through pyapi::ToPython: a record (a json::Record) becomes a dict, a DerivedKeypairInfo the key-pair
+// info dict.
 //
-// A record becomes exactly what json_value_to_py would make of its JSON form (json::to_json_value): the same
-// keys in declaration order, the same values (keys and signatures as lists of their byte values, byte lists as
-// lists of ints, enumerations as their texts, pairs as lists of two, unset optional members as None, or left out
-// where the record omits them). It is built straight from the record, without the value tree in between: a
-// reply of ten thousand accounts would otherwise build and free a tree node for every value of every account.
+// A record is written by the kit's one writer (core/json/writer.hpp) into PySink, which builds exactly what
+// json.loads makes of the record's JSON text: the same keys in declaration order, the same values (keys and
+// signatures as lists of their byte values, byte lists as lists of ints, enumerations as their texts, pairs as
+// lists of two, unset optional members as None, or left out where the record omits them). No value tree or text
+// is made in between: a reply of ten thousand accounts goes from its records straight to Python.
 #include <array>
 #include <cstddef>
 #include <cstdint>
-#include <map>
 #include <memory>
-#include <optional>
-#include <string>
-#include <tuple>
-#include <type_traits>
-#include <utility>
-#include <vector>
+#include <span>
+#include <string_view>
 
 #include <nlohmann/json.hpp>
 
 #include "core/json/record.hpp"
+#include "core/json/strict_parser.hpp"
 #include "core/json/writer.hpp"
 #include "core/keyring/keyring.hpp"
-#include "core/ledger/pubkey.hpp"
-#include "core/ledger/signature.hpp"
 #include "extension/pyapi/convert.hpp"
 
 namespace velmo::extension {
 
-/// null None, booleans, unsigned and signed integers as int (the whole unsigned 64-bit range included),
-/// floats as float, strings as str, arrays as lists, objects as dicts in their stored key order (each value
-/// converted before its key). Throws PythonError with the first failure. The recursion uses C stack per level,
-/// so a tree nested deeper than the readers' limit json::MAX_NESTING_DEPTH (the root container is level 1)
-/// is refused rather than trusted: VelmoException "JSON nesting is deeper than 128 levels".
-pyapi::Ref json_value_to_py(const nlohmann::ordered_json& value);
+/// The writer's sink that builds Python objects: null None, booleans, unsigned and signed integers as int (the
+/// whole unsigned 64-bit range included), floats as float, strings as str, arrays as lists, objects as dicts in
+/// their written key order. Throws PythonError with the first failure. Containers nest at most
+/// json::MAX_NESTING_DEPTH deep (the outermost is level 1); a deeper one is refused rather than trusted:
+/// VelmoException "JSON nesting is deeper than 128 levels".
+class PySink {
+public:
+    /// The object written, once the whole value has been.
+    pyapi::Ref take() noexcept { return std::move(m_root); }
+
+    void null();
+    void boolean(bool flag);
+    void unsigned_number(std::uint64_t number);
+    void signed_number(std::int64_t number);
+    void float_number(double number);
+    void string(std::string_view text);
+    void begin_array(std::size_t size);
+    void end_array() noexcept { --m_depth; }
+    void begin_object(std::size_t size);
+    void key(std::string_view name);
+    void end_object() noexcept { --m_depth; }
+    /// A list of ints, from the interpreter's own objects of the values 0 to 255.
+    void byte_values(std::span<const std::uint8_t> bytes);
+
+    /// A record's key, from the record's interned key strings.
+    template <json::Record R>
+    void record_key(std::size_t index) {
+        m_key = pyapi::Ref::borrow(interned_keys<R>()[index]);
+    }
+
+private:
+    /// An open container: a list filled by position or a dict, owned by its parent (or by m_root).
+    struct Open {
+        PyObject* container = nullptr;
+        bool is_list = false;
+        Py_ssize_t next = 0;  // the list's next position
+    };
+
+    /// The record's keys as interned strings, made once per record type and kept for the process (never
+    /// released: the interpreter may be gone when static objects are destroyed). A first use that fails keeps
+    /// nothing.
+    template <json::Record R>
+    static PyObject* const* interned_keys() {
+        static PyObject* const* const keys = intern_keys(json::field_keys<R>());
+        return keys;
+    }
+    static PyObject* const* intern_keys(std::span<const std::string_view> names);
+
+    void add(pyapi::Ref value);
+    void open(pyapi::Ref container, bool is_list);
+
+    pyapi::Ref m_root;
+    pyapi::Ref m_key;  // the key whose value comes next
+    std::array<Open, json::MAX_NESTING_DEPTH> m_open{};
+    std::size_t m_depth = 0;
+};
+
+/// The Python object of `value`'s JSON form (see the file comment).
+template <class T>
+pyapi::Ref written_form_to_py(const T& value) {
+    PySink sink;
+    json::write_value(value, sink);
+    return sink.take();
+}
+
+/// A value tree as json.loads would make it from the tree's text (see PySink).
+inline pyapi::Ref json_value_to_py(const nlohmann::ordered_json& value) { return written_form_to_py(value); }
 
 /// {"index": int, "pubkey": bytes (32), "pubkeyString": str (stored, not recomputed),
 ///  "derivationPath": str or None}, inserted in that order.
 pyapi::Ref derived_keypair_info_to_py(const keyring::DerivedKeypairInfo& info);
-
-/// The list of a byte sequence's values as ints (the written form of keys, signatures and byte lists).
-pyapi::Ref byte_values_to_py(const std::uint8_t* bytes, std::size_t count);
-
-/// The Python object of `value`'s JSON form, by the rules of json::to_json_value (writer.hpp), rule for rule, built
-/// without the value tree (see the file comment).
-template <class T>
-pyapi::Ref written_form_to_py(const T& value);
-
-namespace detail {
-
-/// The record's keys as interned strings, made once per record type and kept for the process (never released:
-/// the interpreter may be gone when static objects are destroyed). A first use that fails keeps nothing.
-template <json::Record R>
-PyObject* const* interned_keys() {
-    static PyObject* const* const keys = [] {
-        constexpr auto names = json::field_keys<R>();
-        std::array<pyapi::Ref, names.size()> made;
-        for (std::size_t i = 0; i < names.size(); ++i) {
-            const auto length = static_cast<Py_ssize_t>(names[i].size());
-            PyObject* key = pyapi::check(PyUnicode_FromStringAndSize(names[i].data(), length)).release();
-            PyUnicode_InternInPlace(&key);  // takes the reference and may hand back another object
-            made[i] = pyapi::Ref::steal(key);
-        }
-        auto kept = std::make_unique<PyObject*[]>(names.size());
-        for (std::size_t i = 0; i < names.size(); ++i) kept[i] = made[i].release();
-        return kept.release();
-    }();
-    return keys;
-}
-
-template <json::Record R>
-pyapi::Ref record_to_py(const R& record) {
-    PyObject* const* keys = interned_keys<R>();
-    pyapi::Ref dict = pyapi::check(PyDict_New());
-    std::size_t index = 0;
-    const auto add = [&](const auto& field) {
-        const auto& member = record.*(field.member);
-        if (json::detail::is_written<R>(member)) {
-            pyapi::Ref value = written_form_to_py(member);
-            pyapi::check(PyDict_SetItem(dict.get(), keys[index], value.get()));
-        }
-        ++index;
-    };
-    std::apply([&](const auto&... fields) { (add(fields), ...); }, R::fields());
-    return dict;
-}
-
-template <class Sequence>
-pyapi::Ref sequence_to_py(const Sequence& sequence) {
-    pyapi::Ref list = pyapi::check(PyList_New(static_cast<Py_ssize_t>(sequence.size())));
-    Py_ssize_t index = 0;
-    for (const auto& element : sequence) {
-        pyapi::check(PyList_SetItem(list.get(), index++, written_form_to_py(element).release()));  // steals it
-    }
-    return list;
-}
-
-template <class Map>
-pyapi::Ref map_to_py(const Map& map) {
-    pyapi::Ref dict = pyapi::check(PyDict_New());
-    for (const auto& [key, value] : map) {
-        pyapi::Ref name;
-        if constexpr (json::detail::is_number_map<Map>::value) {
-            name = pyapi::to_python(std::to_string(key));
-        } else {
-            name = pyapi::to_python(key);
-        }
-        pyapi::Ref item = written_form_to_py(value);
-        pyapi::check(PyDict_SetItem(dict.get(), name.get(), item.get()));
-    }
-    return dict;
-}
-
-}  // namespace detail
-
-template <class T>
-pyapi::Ref written_form_to_py(const T& value) {
-    using nlohmann::ordered_json;
-    if constexpr (std::is_same_v<T, ledger::Pubkey> || std::is_same_v<T, ledger::Signature>) {
-        // Their codec (core/rpc/kit_codecs.hpp) writes the byte values.
-        return byte_values_to_py(value.bytes().data(), value.bytes().size());
-    } else if constexpr (json::HasCodec<T>) {
-        return json_value_to_py(json::Codec<T>::write(value));
-    } else if constexpr (std::is_same_v<T, ordered_json>) {
-        return json_value_to_py(value);
-    } else if constexpr (json::is_optional_v<T>) {
-        return value.has_value() ? written_form_to_py(*value) : pyapi::none();
-    } else if constexpr (std::is_same_v<T, bool>) {
-        return pyapi::to_python(value);
-    } else if constexpr (std::is_integral_v<T> && std::is_unsigned_v<T>) {
-        return pyapi::to_python(static_cast<std::uint64_t>(value));
-    } else if constexpr (std::is_integral_v<T>) {
-        return pyapi::to_python(static_cast<std::int64_t>(value));
-    } else if constexpr (std::is_same_v<T, json::U128>) {
-        return pyapi::to_python(value.value);
-    } else if constexpr (std::is_same_v<T, double> || std::is_same_v<T, std::string>) {
-        return pyapi::to_python(value);
-    } else if constexpr (json::TextEnum<T>) {
-        return pyapi::to_python(json_enum_texts(value)[static_cast<std::size_t>(value)]);
-    } else if constexpr (std::is_same_v<T, std::vector<std::uint8_t>>) {
-        return byte_values_to_py(value.data(), value.size());
-    } else if constexpr (json::detail::is_vector<T>::value || json::detail::is_std_array<T>::value) {
-        return detail::sequence_to_py(value);
-    } else if constexpr (json::detail::is_pair<T>::value) {
-        pyapi::Ref first = written_form_to_py(value.first);
-        pyapi::Ref second = written_form_to_py(value.second);
-        pyapi::Ref list = pyapi::check(PyList_New(2));
-        pyapi::check(PyList_SetItem(list.get(), 0, first.release()));  // steals the items
-        pyapi::check(PyList_SetItem(list.get(), 1, second.release()));
-        return list;
-    } else if constexpr (json::detail::is_text_map<T>::value || json::detail::is_number_map<T>::value) {
-        return detail::map_to_py(value);
-    } else if constexpr (json::Record<T>) {
-        return detail::record_to_py(value);
-    } else {
-        static_assert(json::detail::always_false<T>, "no JSON writing rule for this type");
-    }
-}
 
 }  // namespace velmo::extension
 
@@ -168,7 +104,7 @@ namespace velmo::pyapi {
 /// A kit record becomes the dict of its JSON form: its keys in written order.
 template <json::Record R>
 struct ToPython<R> {
-    static Ref convert(const R& record) { return extension::detail::record_to_py(record); }
+    static Ref convert(const R& record) { return extension::written_form_to_py(record); }
 };
 
 template <>

@@ -25,6 +25,7 @@
 
 #include <memory>
 #include <string>
+#include <type_traits>
 
 #include "extension/json_to_py.hpp"
 #include "extension/keyring_objects.hpp"
@@ -171,6 +172,15 @@ Object make_file(const std::string& base_dir) {
     return {std::make_shared<keyring::FileKeyringProvider>(base_dir)};
 }
 
+template <class Object>
+pyapi::Constructor store_constructor() {
+    if constexpr (std::is_same_v<decltype(Object::service), std::shared_ptr<keyring::FileKeyringProvider>>) {
+        return pyapi::constructor<&make_file<Object>, "base_dir">();
+    } else {
+        return pyapi::constructor<&make_in_memory<Object>>();
+    }
+}
+
 // Every method is one kit operation of the store; the wallet classes hand out their own class of keyring object.
 
 template <class Object>
@@ -216,41 +226,35 @@ PyMethodDef* wallet_provider_methods() {
     return methods;
 }
 
+/// The class of a store object: the four differ only in their documentation, store and method table.
+template <class Object>
+PyTypeObject* make_store_class(const char* doc, PyMethodDef* methods) {
+    return pyapi::create_type<Object>({.doc = doc, .constructor = store_constructor<Object>(), .methods = methods});
+}
+
 }  // namespace
 
 PyTypeObject* InMemoryKeyringProviderObject::python_type() {
-    static PyTypeObject* const type = pyapi::create_type<InMemoryKeyringProviderObject>({
-        .doc = IN_MEMORY_DOC,
-        .constructor = pyapi::constructor<&make_in_memory<InMemoryKeyringProviderObject>>(),
-        .methods = keyring_provider_methods<InMemoryKeyringProviderObject>(),
-    });
+    using O = InMemoryKeyringProviderObject;
+    static PyTypeObject* const type = make_store_class<O>(IN_MEMORY_DOC, keyring_provider_methods<O>());
     return type;
 }
 
 PyTypeObject* FileKeyringProviderObject::python_type() {
-    static PyTypeObject* const type = pyapi::create_type<FileKeyringProviderObject>({
-        .doc = FILE_DOC,
-        .constructor = pyapi::constructor<&make_file<FileKeyringProviderObject>, "base_dir">(),
-        .methods = keyring_provider_methods<FileKeyringProviderObject>(),
-    });
+    using O = FileKeyringProviderObject;
+    static PyTypeObject* const type = make_store_class<O>(FILE_DOC, keyring_provider_methods<O>());
     return type;
 }
 
 PyTypeObject* InMemoryWalletProviderObject::python_type() {
-    static PyTypeObject* const type = pyapi::create_type<InMemoryWalletProviderObject>({
-        .doc = IN_MEMORY_WALLET_DOC,
-        .constructor = pyapi::constructor<&make_in_memory<InMemoryWalletProviderObject>>(),
-        .methods = wallet_provider_methods<InMemoryWalletProviderObject>(),
-    });
+    using O = InMemoryWalletProviderObject;
+    static PyTypeObject* const type = make_store_class<O>(IN_MEMORY_WALLET_DOC, wallet_provider_methods<O>());
     return type;
 }
 
 PyTypeObject* FileWalletProviderObject::python_type() {
-    static PyTypeObject* const type = pyapi::create_type<FileWalletProviderObject>({
-        .doc = FILE_WALLET_DOC,
-        .constructor = pyapi::constructor<&make_file<FileWalletProviderObject>, "base_dir">(),
-        .methods = wallet_provider_methods<FileWalletProviderObject>(),
-    });
+    using O = FileWalletProviderObject;
+    static PyTypeObject* const type = make_store_class<O>(FILE_WALLET_DOC, wallet_provider_methods<O>());
     return type;
 }
 

@@ -109,6 +109,7 @@ namespace velmo::pyapi {
 
 void raise_library_error(const std::exception& error) noexcept {
     try {
+        if (dynamic_cast<const velmo::Panic*>(&error) != nullptr) return set_panic(error.what());
         if (const auto* kit_error = dynamic_cast<const velmo::error::VelmoError*>(&error)) {
             throw extension::convert_result(*kit_error);
         }

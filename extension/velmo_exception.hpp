@@ -5,7 +5,7 @@
 // site reads `throw convert_result(error);`:
 //   convert_result             "[{category}:{code}] {message}" from map_velmo_error_to_info; no attributes
 //   create_exception_from_code "[{category}:{code}] {message}" or "... ({details})"; no attributes
-//   new_err_with_code          the message alone; attributes code, message, category = "Unknown"
+//   new_err_with_code          the message alone; attributes code, message, category = messages::UNKNOWN_CATEGORY
 //   plain_error                the given text alone; no attributes
 // A VelmoError that escapes a bound function unhandled takes convert_result (see raise_library_error), unless
 // the row names the error path raise_display_text.
@@ -19,7 +19,7 @@
 namespace velmo::extension {
 
 /// The exception type, made on first use and kept for the process (borrowed). If it cannot be made, throws
-/// velmo::Panic "Failed to initialize new exception type.".
+/// velmo::Panic messages::EXCEPTION_TYPE_FAILED.
 PyObject* velmo_exception_type();
 
 /// The bracketed text of a code and message: "[Network:2001] connection refused".
@@ -29,7 +29,8 @@ std::string bracketed_text(std::uint16_t code, const std::string& message);
 [[nodiscard]] pyapi::PythonError create_exception_from_code(std::uint16_t code, const std::string& message,
                                                             const std::optional<std::string>& details);
 /// Safe to call without the interpreter lock: it takes the lock for its duration. If the exception cannot be
-/// made, throws velmo::Panic; a failure to set an attribute is ignored.
+/// made, throws velmo::Panic (messages::EXCEPTION_TYPE_FAILED or EXCEPTION_CALL_FAILED); a failure to set an
+/// attribute is ignored.
 [[nodiscard]] pyapi::PythonError new_err_with_code(const std::string& message, std::uint32_t code);
 [[nodiscard]] pyapi::PythonError plain_error(const std::string& text);
 

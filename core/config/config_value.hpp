@@ -165,8 +165,9 @@ struct Codec<config::ConfigValue> {
     static config::ConfigValue read(Node node) {
         return config::ConfigValue::from_json_node(node);
     }
-    static nlohmann::ordered_json write(const config::ConfigValue& value) {
-        return config::ConfigValue::to_json_value(value);
+    template <class Sink>
+    static void write(const config::ConfigValue& value, Sink& sink) {
+        write_value(config::ConfigValue::to_json_value(value), sink);
     }
 };
 

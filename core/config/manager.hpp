@@ -39,11 +39,11 @@ public:
         : m_path(std::move(path)), m_layered_config(std::move(layered_config)) {}
 
     /// The embedded defaults as a layer of source kind 0 without priority.
-    /// Throws ConfigError "Failed to parse embedded CDK defaults: {}" or "CDK defaults must be a TOML table".
+    /// Throws ConfigError messages::EMBEDDED_DEFAULTS_PARSE_FAILED or EMBEDDED_DEFAULTS_NOT_TABLE.
     [[nodiscard]] static ConfigLayer create_default_layer();
 
     /// Resolves the layers and reads the schema.
-    /// Throws ConfigError "Failed to deserialize configuration to schema type: {}" (the reader's text inside).
+    /// Throws ConfigError messages::SCHEMA_READ_FAILED (the reader's text inside).
     [[nodiscard]] VelmoCdkConfigurationSchema load() const;
 
     /// The user's configuration file, whether or not it exists.
@@ -57,7 +57,7 @@ private:
 struct ConfigUtils {
     /// The per-user configuration directory joined with "velmo" ($XDG_CONFIG_HOME, else ~/.config),
     /// unless only ~/.velmo exists. Reads the environment at call time; creates nothing.
-    /// Throws ConfigError "Cannot determine config directory" or "Cannot determine home directory".
+    /// Throws ConfigError messages::NO_CONFIG_DIR or NO_HOME_DIR.
     [[nodiscard]] static std::filesystem::path default_config_dir();
 
     /// Defaults layer plus the user's `config.toml` (optional, read now).
@@ -65,7 +65,7 @@ struct ConfigUtils {
     [[nodiscard]] static ConfigManager create_default_manager();
 
     /// The URL of `network`, or of the section's `network` when none is given; names are exact.
-    /// Throws ConfigError "CDK configuration section is missing" or "No RPC URL configured for network: {}".
+    /// Throws ConfigError messages::CDK_SECTION_MISSING or NO_RPC_URL.
     [[nodiscard]] static std::string get_rpc_url(const VelmoCdkConfigurationSchema& schema,
                                                  std::optional<std::string_view> network);
 };

@@ -1,5 +1,6 @@
 #include "core/crypto/base58.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <vector>
@@ -33,10 +34,33 @@ constexpr std::uint64_t power(std::uint64_t base, std::size_t exponent) {
     return result;
 }
 
+/// The limbs of one number, least significant first, in room for `capacity` of them that the caller has worked
+/// out: in place for the keys, hashes and signatures that make up nearly every use, on the heap beyond.
+class Limbs {
+public:
+    explicit Limbs(std::size_t capacity) {
+        if (capacity > INLINE_LIMBS) m_heap.resize(capacity);
+    }
+
+    std::uint32_t* begin() noexcept { return m_heap.empty() ? m_inline.data() : m_heap.data(); }
+    std::uint32_t* end() noexcept { return begin() + m_size; }
+    std::size_t size() const noexcept { return m_size; }
+    std::uint32_t back() noexcept { return begin()[m_size - 1]; }
+    void push_back(std::uint32_t limb) noexcept { begin()[m_size++] = limb; }
+
+private:
+    // 64 bytes take 18 base-58 limbs or 17 binary ones (with a limb of slack while decoding).
+    static constexpr std::size_t INLINE_LIMBS = 20;
+
+    std::array<std::uint32_t, INLINE_LIMBS> m_inline;  // only the first m_size are ever read
+    std::vector<std::uint32_t> m_heap;
+    std::size_t m_size = 0;
+};
+
 /// limbs = limbs * multiplier + addend, little-endian limbs of `Radix`; grows by whole limbs. The radix is a
 /// constant so that its divisions compile to multiplications.
 template <std::uint64_t Radix>
-void multiply_add(std::vector<std::uint32_t>& limbs, std::uint64_t multiplier, std::uint64_t addend) {
+void multiply_add(Limbs& limbs, std::uint64_t multiplier, std::uint64_t addend) {
     std::uint64_t carry = addend;
     for (std::uint32_t& limb : limbs) {
         const std::uint64_t t = limb * multiplier + carry;
@@ -57,12 +81,10 @@ std::size_t leading(ByteView bytes) {
 
 }  // namespace
 
-std::string base58_encode(ByteView bytes) {
+std::size_t base58_encode_to(ByteView bytes, std::span<char> out) {
     const std::size_t zeros = leading(bytes);
     const ByteView number = bytes.subspan(zeros);
-    // log(256) / log(58) < 1.37: the number part needs at most this many digits.
-    std::vector<std::uint32_t> limbs;
-    limbs.reserve(number.size() * 138 / 100 / DIGITS_PER_LIMB + 2);
+    Limbs limbs(number.size() * 138 / 100 / DIGITS_PER_LIMB + 2);
     // The first chunk takes the bytes that do not fill a whole binary limb, so the rest come four at a time.
     std::size_t chunk = number.size() % BYTES_PER_LIMB;
     if (chunk == 0) chunk = BYTES_PER_LIMB;
@@ -74,14 +96,22 @@ std::string base58_encode(ByteView bytes) {
 
     // Every limb gives five digits, least significant last in the text; the top limb's leading zero digits are
     // padding, and they are the only "1"s between the zero bytes' "1"s and the first real digit.
-    std::string text(zeros + limbs.size() * DIGITS_PER_LIMB, BASE58_ALPHABET[0]);
-    std::size_t position = text.size();
+    const std::size_t length = zeros + limbs.size() * DIGITS_PER_LIMB;
+    std::fill_n(out.begin(), zeros, BASE58_ALPHABET[0]);
+    std::size_t position = length;
     for (std::uint32_t limb : limbs) {
-        for (std::size_t k = 0; k < DIGITS_PER_LIMB; ++k, limb /= 58) text[--position] = BASE58_ALPHABET[limb % 58];
+        for (std::size_t k = 0; k < DIGITS_PER_LIMB; ++k, limb /= 58) out[--position] = BASE58_ALPHABET[limb % 58];
     }
     std::size_t padding = 0;
-    while (zeros + padding < text.size() && text[zeros + padding] == BASE58_ALPHABET[0]) ++padding;
-    text.erase(zeros, padding);
+    while (zeros + padding < length && out[zeros + padding] == BASE58_ALPHABET[0]) ++padding;
+    std::copy(out.begin() + static_cast<std::ptrdiff_t>(zeros + padding), out.begin() + static_cast<std::ptrdiff_t>(length),
+              out.begin() + static_cast<std::ptrdiff_t>(zeros));
+    return length - padding;
+}
+
+std::string base58_encode(ByteView bytes) {
+    std::string text(base58_room(bytes.size()), '\0');
+    text.resize(base58_encode_to(bytes, text));
     return text;
 }
 
@@ -93,8 +123,8 @@ std::optional<std::size_t> base58_decode_into(std::string_view text, std::span<B
 
     // A number that outgrows this many limbs cannot fit `out`; stopping there bounds the work for long texts.
     const std::size_t limb_capacity = (out.size() - ones) / BYTES_PER_LIMB + 1;
-    std::vector<std::uint32_t> limbs;
-    limbs.reserve(limb_capacity + 1);
+    // One step adds at most two limbs (a carry below 2^63) before the capacity is checked.
+    Limbs limbs(limb_capacity + 2);
     std::size_t chunk = number.size() % DIGITS_PER_LIMB;
     if (chunk == 0) chunk = DIGITS_PER_LIMB;
     for (std::size_t i = 0; i < number.size(); i += chunk, chunk = DIGITS_PER_LIMB) {
@@ -110,7 +140,7 @@ std::optional<std::size_t> base58_decode_into(std::string_view text, std::span<B
 
     // The top limb is never zero; its leading zero bytes are not part of the value.
     std::size_t length = limbs.size() * BYTES_PER_LIMB;
-    if (!limbs.empty()) {
+    if (limbs.size() != 0) {
         for (std::uint32_t top = limbs.back(); top != 0 && top < (std::uint32_t{1} << 24); top <<= 8) --length;
     }
     if (ones + length > out.size()) return std::nullopt;

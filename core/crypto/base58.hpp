@@ -16,6 +16,14 @@ inline constexpr std::string_view BASE58_ALPHABET = "123456789ABCDEFGHJKLMNPQRST
 /// front for every leading zero byte. The empty input gives the empty text.
 std::string base58_encode(ByteView bytes);
 
+/// Room enough for base58_encode_to to write the text of `size` bytes in (log(256) / log(58) < 1.38, with room for
+/// the digits the encoder works with before it drops leading zeros).
+constexpr std::size_t base58_room(std::size_t size) noexcept { return size * 138 / 100 + 10; }
+
+/// Writes the text of base58_encode(bytes) to the front of `out`, which holds at least base58_room(bytes.size())
+/// characters, and returns its length. Allocates nothing for up to 64 bytes (keys and signatures).
+std::size_t base58_encode_to(ByteView bytes, std::span<char> out);
+
 /// Decodes `text` into the front of `out` and returns the number of bytes written (leading "1" characters give
 /// leading zero bytes and count). Returns nullopt when a character is outside the alphabet or when the value
 /// needs more than out.size() bytes; `out` then holds unspecified bytes. Callers that need an exact size compare

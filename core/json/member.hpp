@@ -1,6 +1,7 @@
 #pragma once
-// One member of a value tree looked up by key, and read as an integer, for the replies the kit reads member by
-// member instead of as a record: a value that is no object has no members, and looking never throws.
+// One member of a reply looked up by key, and read as an integer, for the replies the kit reads member by member
+// instead of as a record: a value that is no object has no members, and looking never throws. The reply is read
+// as its value tree holds it (LocatedTreeNode): of repeated keys, the last holds the value.
 //
 // An integer is a JSON number without fraction or exponent (5.0 and 1e3 are none) whose value fits the width
 // asked for.
@@ -9,35 +10,31 @@
 #include <optional>
 #include <string_view>
 
-#include <nlohmann/json.hpp>
-
 #include "core/json/describe.hpp"
+#include "core/json/source_node.hpp"
 
 namespace velmo::json {
 
 /// Member `key` of `value` when `value` is an object that has it (a member whose value is null counts as
-/// present); nullptr when the key is absent or `value` is no object.
-inline const nlohmann::ordered_json* find_member(const nlohmann::ordered_json& value, std::string_view key) {
-    if (!value.is_object()) return nullptr;
-    const auto it = value.find(key);
-    return it == value.end() ? nullptr : &*it;
+/// present); nothing when the key is absent or `value` is no object.
+inline std::optional<LocatedTreeNode> find_member(const LocatedTreeNode& value, std::string_view key) {
+    return value.find(key);
 }
 
-/// The number of `value` when it is a non-negative integer; nothing for nullptr (an absent member) and any other
-/// value.
-inline std::optional<std::uint64_t> unsigned_integer(const nlohmann::ordered_json* value) {
-    if (value == nullptr || kind_of(*value) != ValueKind::Unsigned) return std::nullopt;
-    return value->get<std::uint64_t>();
+/// The number of `value` when it is a non-negative integer; nothing for an absent member and any other value.
+inline std::optional<std::uint64_t> unsigned_integer(const std::optional<LocatedTreeNode>& value) {
+    if (!value || value->kind() != ValueKind::Unsigned) return std::nullopt;
+    return value->unsigned_number();
 }
 
-/// The number of `value` when it is an integer within signed 64 bits, negative ones included; nothing for nullptr
-/// and any other value.
-inline std::optional<std::int64_t> signed_integer(const nlohmann::ordered_json* value) {
-    if (value == nullptr) return std::nullopt;
-    switch (kind_of(*value)) {
-        case ValueKind::Negative: return value->get<std::int64_t>();
+/// The number of `value` when it is an integer within signed 64 bits, negative ones included; nothing for an
+/// absent member and any other value.
+inline std::optional<std::int64_t> signed_integer(const std::optional<LocatedTreeNode>& value) {
+    if (!value) return std::nullopt;
+    switch (value->kind()) {
+        case ValueKind::Negative: return value->negative_number();
         case ValueKind::Unsigned: {
-            const auto number = value->get<std::uint64_t>();
+            const std::uint64_t number = value->unsigned_number();
             if (number > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) return std::nullopt;
             return static_cast<std::int64_t>(number);
         }

@@ -1,7 +1,10 @@
 #pragma once
 // The one generic reader of JSON records and their member kinds. Entry points:
-//   from_json_value<T>(tree)   read T from a parsed value tree, consuming it (node replies, configuration)
-//   from_json_text<T>(text)    read T straight from JSON text; errors name line and column (files, requests)
+//   from_json_value<T>(tree)            read T from a parsed value tree, consuming it (configuration)
+//   from_json_text<T>(text)             read T straight from JSON text; errors name line and column (files,
+//                                       requests)
+//   from_located_value<T>(value, node)  read T from a located text as from_json_value reads the same value's
+//                                       tree, without making the tree (node replies)
 // T is any supported kind: a record (see record.hpp), bool, an integer of 8-64 bits, U128, double, std::string,
 // std::vector<T>, std::optional<T> (null reads as absent), std::array<T, N>, std::pair<A, B>,
 // std::map<std::string, T> (an object; a repeated key keeps its last value), std::map<std::uint64_t, T> (an
@@ -245,9 +248,10 @@ R read_keyed(Node node) {
     constexpr std::size_t count = field_count_v<R>;
     R record{};
     std::array<bool, count> seen{};
+    std::size_t expected = 0;
     for (std::size_t i = 0; i < node.size(); ++i) {
         const std::string_view key = node.key(i);
-        const std::optional<std::size_t> index = field_from_key<R>(key);
+        const std::optional<std::size_t> index = field_from_key<R>(key, expected);
         if (!index) {
             if constexpr (denies_unknown_fields<R>()) {
                 node.fail_key(i, ReadError::unknown_field(key, field_keys<R>()));
@@ -255,6 +259,7 @@ R read_keyed(Node node) {
             continue;  // an undeclared key is skipped, its value unlooked at
         }
         if (seen[*index]) node.fail_key(i, ReadError::duplicate_field(key));
+        expected = *index + 1;
         visit_field_at(fields, *index, [&](const auto& f) { read_member(record, f, node.member(i)); },
                        std::make_index_sequence<count>{});
         seen[*index] = true;
@@ -362,6 +367,14 @@ template <class T>
 T from_json_value(nlohmann::ordered_json value) {
     OwnedTree tree(std::move(value));
     return detail::read_value<T>(TreeNode(tree.get()));
+}
+
+/// Reads T from the value at `node` of a located text exactly as from_json_value reads that value's tree: a
+/// repeated key keeps its first position and its last value, and errors carry no position. Texts are copied out
+/// of the located text, which stays whole.
+template <class T>
+T from_located_value(LocatedValue& value, std::size_t node = 0) {
+    return detail::read_value<T>(LocatedTreeNode(value, node));
 }
 
 /// Reads T straight from JSON text: strict syntax, nesting bounded, a repeated declared key refused with

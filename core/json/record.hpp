@@ -37,8 +37,6 @@
 #include <utility>
 #include <vector>
 
-#include <nlohmann/json_fwd.hpp>
-
 #include "core/json/messages.hpp"
 
 namespace velmo::json {
@@ -56,16 +54,16 @@ template <class T>
 inline constexpr bool is_optional_v = is_optional<T>::value;
 
 /// Extension point for member types that the reader and writer do not know: specialise with
-///   static T read(Node node);                             // through the node interface (source_node.hpp)
-///   static nlohmann::ordered_json write(const T& value);
-/// `read` may be a template over the node type or take only the node it can read from.
+///   static T read(Node node);                          // through the node interface (source_node.hpp)
+///   template <class Sink> static void write(const T& value, Sink& sink);   // into a sink (writer.hpp)
+/// `read` may be a template over the node type or take only the node it can read from; a type that is only
+/// written needs no `read`.
 template <class T>
 struct Codec;
 
+/// A type with a Codec specialisation.
 template <class T>
-concept HasCodec = requires(const T& value) {
-    { Codec<T>::write(value) } -> std::same_as<nlohmann::ordered_json>;
-};
+concept HasCodec = requires { sizeof(Codec<T>); };
 
 /// An enumeration whose texts, in index order, are declared next to it and found by argument-dependent lookup:
 ///   constexpr std::array<std::string_view, 2> json_enum_texts(SubscriptionKind) { return {"Persistent", "OneShot"}; }
@@ -202,6 +200,15 @@ constexpr std::optional<std::size_t> field_from_key(std::string_view key) noexce
         if (keys[i] == key) return i;
     }
     return std::nullopt;
+}
+
+/// field_from_key, trying the member at `expected` first: keys mostly come in declaration order, so the reader
+/// expects the member after the last one it found.
+template <Record R>
+constexpr std::optional<std::size_t> field_from_key(std::string_view key, std::size_t expected) noexcept {
+    constexpr auto keys = field_keys<R>();
+    if (expected < keys.size() && keys[expected] == key) return expected;
+    return field_from_key<R>(key);
 }
 
 /// "struct GetBalanceResponse": the expected text when a record meets another kind of value.

@@ -2,14 +2,17 @@
 // The two sources a record is read from, behind one small interface that the generic reader uses:
 //   TreeNode: a value of the parsed tree (node replies, configuration). Errors carry no position; an
 //             object holds each key once.
-//   TextNode: a value of a text parsed with positions (request texts, files, replies read straight from text).
-//             Errors name the line and column; an object keeps repeated keys, so a repeated declared key is
-//             reported.
+//   TextNode: a value of a text parsed with positions (request texts, files). Errors name the line and column;
+//             an object keeps repeated keys, so a repeated declared key is reported.
+//   LocatedTreeNode: a value of a text parsed with positions, read as TreeNode reads its tree (node replies,
+//             read in one pass from their text into records).
 #include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -61,10 +64,12 @@ private:
     Json* m_value;
 };
 
-class TextNode {
-public:
-    TextNode(LocatedValue& value, std::string_view text) noexcept : TextNode(value, text, 0) {}
+namespace detail {
 
+/// What the two node kinds over a located text share: the value's scalars and description, and the walk over a
+/// container's children.
+class LocatedCursor {
+public:
     ValueKind kind() const noexcept { return node().kind; }
     bool boolean() const noexcept { return node().payload != 0; }
     std::uint64_t unsigned_number() const noexcept { return node().payload; }
@@ -76,14 +81,12 @@ public:
             default: return std::bit_cast<double>(node().payload);
         }
     }
-    std::string take_string() { return m_value->take_string(m_index); }
-    nlohmann::ordered_json take_tree() { return m_value->take_tree(m_index); }
-
-    /// Elements of an array, members of an object (a member is its key's node, then its value's).
-    std::size_t size() const noexcept { return node().count; }
-    TextNode element(std::size_t i) { return TextNode(*m_value, m_text, child(i)); }
-    std::string_view key(std::size_t i) const { return m_value->string_at(child(2 * i)); }
-    TextNode member(std::size_t i) { return TextNode(*m_value, m_text, child(2 * i + 1)); }
+    std::string take_string() const { return m_value->take_string(m_index); }
+    /// The text of a String, valid while its located text lives.
+    std::string_view text() const noexcept { return m_value->string_at(m_index); }
+    nlohmann::ordered_json take_tree() const { return m_value->take_tree(m_index); }
+    /// The value's node in its located text.
+    std::size_t index() const noexcept { return m_index; }
 
     std::string describe() const {
         switch (node().kind) {
@@ -98,6 +101,42 @@ public:
         }
         return std::string(messages::DESCRIBE_NULL);
     }
+
+protected:
+    LocatedCursor(LocatedValue& value, std::size_t index) noexcept : m_value(&value), m_index(index) {}
+
+    const LocatedNode& node() const noexcept { return m_value->nodes[m_index]; }
+
+    /// The node of the container's child at `slot` (elements, or keys and values in turn). The readers walk the
+    /// children in order, so the walk goes on from the last child asked for: each step skips one whole value.
+    std::size_t child(std::size_t slot) const noexcept {
+        if (m_cursor_node == 0 || slot < m_cursor_slot) {
+            m_cursor_slot = 0;
+            m_cursor_node = m_index + 1;
+        }
+        for (; m_cursor_slot < slot; ++m_cursor_slot) m_cursor_node = m_value->next(m_cursor_node);
+        return m_cursor_node;
+    }
+
+    LocatedValue* m_value;
+    std::size_t m_index;
+
+private:
+    mutable std::size_t m_cursor_slot = 0;
+    mutable std::size_t m_cursor_node = 0;  // 0: no child visited yet (the container itself is node m_index)
+};
+
+}  // namespace detail
+
+class TextNode : public detail::LocatedCursor {
+public:
+    TextNode(LocatedValue& value, std::string_view text) noexcept : TextNode(value, text, 0) {}
+
+    /// Elements of an array, members of an object (a member is its key's node, then its value's).
+    std::size_t size() const noexcept { return node().count; }
+    TextNode element(std::size_t i) { return TextNode(*m_value, m_text, child(i)); }
+    std::string_view key(std::size_t i) const { return m_value->string_at(child(2 * i)); }
+    TextNode member(std::size_t i) { return TextNode(*m_value, m_text, child(2 * i + 1)); }
 
     // Where each error stands: after a scalar, which the reader has taken in whole; before the opening bracket
     // of a container of the wrong kind, which it has not entered; after the closing bracket for what is found
@@ -118,26 +157,50 @@ public:
 
 private:
     TextNode(LocatedValue& value, std::string_view text, std::size_t index) noexcept
-        : m_value(&value), m_text(text), m_index(index) {}
+        : LocatedCursor(value, index), m_text(text) {}
 
-    const LocatedNode& node() const noexcept { return m_value->nodes[m_index]; }
+    std::string_view m_text;
+};
 
-    /// The node of the container's child at `slot` (elements, or keys and values in turn). The readers walk the
-    /// children in order, so the walk goes on from the last child asked for: each step skips one whole value.
-    std::size_t child(std::size_t slot) const noexcept {
-        if (m_cursor_node == 0 || slot < m_cursor_slot) {
-            m_cursor_slot = 0;
-            m_cursor_node = m_index + 1;
-        }
-        for (; m_cursor_slot < slot; ++m_cursor_slot) m_cursor_node = m_value->next(m_cursor_node);
-        return m_cursor_node;
+/// A value of a located text read as its value tree would be read by TreeNode, without making the tree: an
+/// object holds each key once, at its first position, with its last value, and errors carry no position.
+class LocatedTreeNode : public detail::LocatedCursor {
+public:
+    explicit LocatedTreeNode(LocatedValue& value, std::size_t index = 0) noexcept : LocatedCursor(value, index) {}
+
+    /// Elements of an array, members of an object (each key once).
+    std::size_t size() const { return repeats() ? tree_members().size() : node().count; }
+    LocatedTreeNode element(std::size_t i) { return LocatedTreeNode(*m_value, child(i)); }
+    std::string_view key(std::size_t i) const {
+        return m_value->string_at(repeats() ? tree_members()[i].key : child(2 * i));
+    }
+    LocatedTreeNode member(std::size_t i) {
+        return LocatedTreeNode(*m_value, repeats() ? tree_members()[i].value : child(2 * i + 1));
     }
 
-    LocatedValue* m_value;
-    std::string_view m_text;
-    std::size_t m_index;
-    mutable std::size_t m_cursor_slot = 0;
-    mutable std::size_t m_cursor_node = 0;  // 0: no child visited yet (the container itself is node m_index)
+    /// Member `key` of this value when it is an object that has it (a member whose value is null counts as
+    /// present); nothing when the key is absent or this is no object.
+    std::optional<LocatedTreeNode> find(std::string_view name) const {
+        if (kind() != ValueKind::Object) return std::nullopt;
+        std::optional<LocatedTreeNode> found;
+        for (std::size_t i = 0, key = m_index + 1; i < node().count; ++i, key = m_value->next(key + 1)) {
+            if (m_value->string_at(key) != name) continue;
+            found.emplace(*m_value, key + 1);
+            if (!repeats()) break;  // else the last of the repeated keys holds the value
+        }
+        return found;
+    }
+
+    [[noreturn]] void fail_value(ReadError error) const { throw error; }
+    [[noreturn]] void fail_end(ReadError error) const { throw error; }
+    [[noreturn]] void fail_key(std::size_t, ReadError error) const { throw error; }
+    [[noreturn]] void fail_extra_elements(std::size_t) const {
+        throw ReadError::invalid_length(size(), messages::EXPECT_FEWER_ELEMENTS);
+    }
+
+private:
+    bool repeats() const noexcept { return node().repeated_keys; }
+    const std::vector<TreeMember>& tree_members() const { return m_value->tree_members(m_index); }
 };
 
 }  // namespace velmo::json

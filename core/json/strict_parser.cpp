@@ -12,7 +12,10 @@
 #include <utility>
 
 #include "core/json/messages.hpp"
+#include "core/json/plain_text.hpp"
 #include "core/json/tree_teardown.hpp"
+#include "core/text/hex_digit.hpp"
+#include "core/text/utf8.hpp"
 
 namespace velmo::json {
 
@@ -21,6 +24,11 @@ namespace {
 using Json = nlohmann::ordered_json;
 
 constexpr std::uint64_t NEGATIVE_MAGNITUDE_LIMIT = std::uint64_t{1} << 63;  // |INT64_MIN|
+// Nineteen decimal digits always fit 64 bits. From the twentieth on, a number grows past 2^64 - 1 with its next
+// digit when it is above a tenth of that, or at it with a larger digit.
+constexpr std::size_t DIGITS_WITHOUT_OVERFLOW = 19;
+constexpr std::uint64_t U64_MAX_TENTH = std::numeric_limits<std::uint64_t>::max() / 10;
+constexpr std::uint64_t U64_MAX_LAST_DIGIT = std::numeric_limits<std::uint64_t>::max() % 10;
 constexpr int HEX_ESCAPE_DIGITS = 4;
 // An exponent this large already decides overflow or underflow; stop accumulating to avoid overflowing.
 constexpr long EXPONENT_SATURATION = 100000;
@@ -29,15 +37,15 @@ constexpr long EXPONENT_SATURATION = 100000;
 constexpr std::size_t KEY_INDEX_FROM_MEMBERS = 16;
 // An object's first growth makes room for this many members.
 constexpr std::size_t MIN_MEMBER_ROOM = 4;
+// A located object's keys are checked for repeats pair by pair as they come up to this many members, by sorting
+// when it closes beyond.
+constexpr std::size_t PAIRWISE_KEY_CHECK_MEMBERS = 16;
+// A located value reserves one node for this many bytes of text up front: about what records of numbers and short
+// texts take, so that a reply seldom grows its nodes; a text of small values grows them as it goes.
+constexpr std::size_t TEXT_BYTES_PER_RESERVED_NODE = 8;
+constexpr std::size_t MIN_RESERVED_NODES = 16;
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
-
-int hex_value(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
 
 void append_utf8(std::string& out, std::uint32_t cp) {
     if (cp < 0x80) {
@@ -57,34 +65,6 @@ void append_utf8(std::string& out, std::uint32_t cp) {
     }
 }
 
-// Length of the well-formed UTF-8 sequence starting at text[i], or 0 when it is not one.
-std::size_t utf8_sequence_length(std::string_view text, std::size_t i) {
-    const auto b0 = static_cast<unsigned char>(text[i]);
-    std::size_t length = 0;
-    std::uint32_t min = 0;
-    std::uint32_t cp = 0;
-    if (b0 < 0x80) return 1;
-    if ((b0 & 0xe0) == 0xc0) { length = 2; cp = b0 & 0x1fu; min = 0x80; }
-    else if ((b0 & 0xf0) == 0xe0) { length = 3; cp = b0 & 0x0fu; min = 0x800; }
-    else if ((b0 & 0xf8) == 0xf0) { length = 4; cp = b0 & 0x07u; min = 0x10000; }
-    else return 0;
-    if (i + length > text.size()) return 0;
-    for (std::size_t k = 1; k < length; ++k) {
-        const auto b = static_cast<unsigned char>(text[i + k]);
-        if ((b & 0xc0) != 0x80) return 0;
-        cp = (cp << 6) | (b & 0x3fu);
-    }
-    if (cp < min || cp > 0x10ffff || (cp >= 0xd800 && cp <= 0xdfff)) return 0;
-    return length;
-}
-
-/// The bytes a string holds as they are: printable ASCII but the quote and the backslash.
-constexpr std::array<bool, 256> PLAIN_STRING_BYTES = [] {
-    std::array<bool, 256> plain{};
-    for (std::size_t byte = 0x20; byte < 0x80; ++byte) plain[byte] = byte != '"' && byte != '\\';
-    return plain;
-}();
-
 bool is_white_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
 
 std::size_t skip_white_space_from(std::string_view text, std::size_t index) {
@@ -93,13 +73,13 @@ std::size_t skip_white_space_from(std::string_view text, std::size_t index) {
 }
 
 /// A string as the parser read it: the text between its quotes when it holds no escape, else the resolved text.
+/// A string as the parser read it: the text between its quotes when it holds no escape, else the resolved text in
+/// the parser's scratch room, valid until the next string. Handlers take it at once.
 struct StringToken {
-    std::string_view raw;
-    std::string unescaped;
+    std::string_view text;
     bool escaped = false;
 
-    std::string_view view() const noexcept { return escaped ? std::string_view(unescaped) : raw; }
-    std::string take() { return escaped ? std::move(unescaped) : std::string(raw); }
+    std::string take() const { return std::string(text); }
 };
 
 /// Appends the members of one object in order. A repeated key keeps its first position and takes the later
@@ -188,13 +168,13 @@ public:
     void unsigned_number(std::uint64_t n, std::size_t, std::size_t) { add(Json(n)); }
     void negative_number(std::int64_t n, std::size_t, std::size_t) { add(Json(n)); }
     void float_number(double d, std::size_t, std::size_t) { add(Json(d)); }
-    void string(StringToken&& token, std::size_t, std::size_t) { add(Json(token.take())); }
+    void string(const StringToken& token, std::size_t, std::size_t) { add(Json(token.take())); }
     void begin_array(std::size_t) { m_open.push_back(Open{&add(Json::array()), std::nullopt, {}}); }
     void begin_object(std::size_t) {
         Json& object = add(Json::object());
         m_open.push_back(Open{&object, MemberInserter(object), {}});
     }
-    void key(StringToken&& token, std::size_t, std::size_t) { m_open.back().key = token.take(); }
+    void key(const StringToken& token, std::size_t, std::size_t) { m_open.back().key = token.take(); }
     void end_container(std::size_t) { m_open.pop_back(); }
 
 private:
@@ -220,10 +200,25 @@ private:
     std::vector<Open> m_open;
 };
 
+/// A key's text, left unset until written (a builder's array of them costs nothing to make).
+struct KeyText {
+    const char* data;
+    std::size_t size;
+    std::string_view view() const noexcept { return {data, size}; }
+};
+
+/// The keys of one open object that a located builder has seen (the first `count` of `texts`), until there are
+/// too many of them or one holds an escape: then the object's keys are checked for repeats when it closes.
+struct OpenObjectKeys {
+    std::array<KeyText, PAIRWISE_KEY_CHECK_MEMBERS> texts;
+    std::size_t count;
+    bool check_when_closed;
+};
+
 /// Builds the located nodes from the parser's events.
 class LocatedBuilder {
 public:
-    explicit LocatedBuilder(LocatedValue& value) : m_value(value) { m_open.reserve(MAX_NESTING_DEPTH); }
+    explicit LocatedBuilder(LocatedValue& value) : m_value(value) {}
 
     void null_value(std::size_t b, std::size_t e) { add(ValueKind::Null, 0, b, e); }
     void boolean(bool flag, std::size_t b, std::size_t e) { add(ValueKind::Boolean, flag ? 1 : 0, b, e); }
@@ -234,49 +229,107 @@ public:
     void float_number(double d, std::size_t b, std::size_t e) {
         add(ValueKind::Float, std::bit_cast<std::uint64_t>(d), b, e);
     }
-    void string(StringToken&& token, std::size_t b, std::size_t e) { add(ValueKind::String, keep(token), b, e); }
+    void string(const StringToken& token, std::size_t b, std::size_t e) {
+        count_element();
+        push_string(token, b, e);
+    }
     void begin_array(std::size_t b) { open(ValueKind::Array, b); }
-    void begin_object(std::size_t b) { open(ValueKind::Object, b); }
+    void begin_object(std::size_t b) {
+        open(ValueKind::Object, b);
+        m_keys_of[m_depth - 1].count = 0;
+        m_keys_of[m_depth - 1].check_when_closed = false;
+    }
     // A key counts as a member of its object; its value then counts nothing more.
-    void key(StringToken&& token, std::size_t b, std::size_t key_end) {
-        ++m_value.nodes[m_open.back()].count;
-        push(ValueKind::String, keep(token), b, key_end);
+    void key(const StringToken& token, std::size_t b, std::size_t key_end) {
+        LocatedNode& object = m_value.nodes[m_open[m_depth - 1]];
+        ++object.count;
+        note_key(object, m_keys_of[m_depth - 1], token);
+        push_string(token, b, key_end);
     }
     void end_container(std::size_t e) {
-        LocatedNode& container = m_value.nodes[m_open.back()];
+        const std::size_t index = m_open[--m_depth];
+        LocatedNode& container = m_value.nodes[index];
         container.end = static_cast<std::uint32_t>(e);
-        container.payload = m_value.nodes.size() - m_open.back();
-        m_open.pop_back();
+        container.payload = m_value.nodes.size() - index;
+        if (container.kind == ValueKind::Object && !container.repeated_keys &&
+            m_keys_of[m_depth].check_when_closed) {
+            container.repeated_keys = has_repeated_keys(index);
+        }
     }
 
 private:
-    std::uint64_t keep(StringToken& token) {
+    std::uint64_t keep(const StringToken& token) {
         if (!token.escaped) return 0;
-        m_value.unescaped.push_back(std::move(token.unescaped));
-        return m_value.unescaped.size();
+        const std::size_t offset = m_value.unescaped.size();
+        m_value.unescaped += token.text;
+        return offset + 1;
     }
 
-    void push(ValueKind kind, std::uint64_t payload, std::size_t b, std::size_t e) {
+    void push(ValueKind kind, std::uint64_t payload, std::size_t b, std::size_t e, std::size_t count = 0) {
         // Offsets fit: parse_located_value refuses longer texts before it starts.
-        m_value.nodes.push_back(
-            LocatedNode{payload, static_cast<std::uint32_t>(b), static_cast<std::uint32_t>(e), 0, kind});
+        m_value.nodes.push_back(LocatedNode{payload, static_cast<std::uint32_t>(b), static_cast<std::uint32_t>(e),
+                                            static_cast<std::uint32_t>(count), kind});
+    }
+
+    void push_string(const StringToken& token, std::size_t b, std::size_t e) {
+        push(ValueKind::String, keep(token), b, e, token.escaped ? token.text.size() : 0);
+    }
+
+    // A value inside an array counts as one of its elements (inside an object, its key counted it).
+    void count_element() {
+        if (m_depth == 0) return;
+        LocatedNode& parent = m_value.nodes[m_open[m_depth - 1]];
+        if (parent.kind == ValueKind::Array) ++parent.count;
     }
 
     void add(ValueKind kind, std::uint64_t payload, std::size_t b, std::size_t e) {
-        if (!m_open.empty()) {
-            LocatedNode& parent = m_value.nodes[m_open.back()];
-            if (parent.kind == ValueKind::Array) ++parent.count;
-        }
+        count_element();
         push(kind, payload, b, e);
     }
 
     void open(ValueKind kind, std::size_t b) {
         add(kind, 0, b, b);
-        m_open.push_back(m_value.nodes.size() - 1);
+        // The parser refuses a container deeper than MAX_NESTING_DEPTH before it opens.
+        m_open[m_depth++] = m_value.nodes.size() - 1;
+    }
+
+    // The keys of an open object are compared with the ones before them as they come, while they are few and stand
+    // in the text as they are (the usual record of a few members); any other object is checked when it closes.
+    static void note_key(LocatedNode& object, OpenObjectKeys& keys, const StringToken& token) {
+        if (object.repeated_keys || keys.check_when_closed) return;
+        if (token.escaped || keys.count == PAIRWISE_KEY_CHECK_MEMBERS) {
+            keys.check_when_closed = true;
+            return;
+        }
+        const std::string_view text = token.text;
+        for (std::size_t j = 0; j < keys.count; ++j) {
+            if (keys.texts[j].view() == text) {
+                object.repeated_keys = true;
+                return;
+            }
+        }
+        keys.texts[keys.count++] = KeyText{text.data(), text.size()};
+    }
+
+    // Whether two keys of the closed object at `index` are the same text, found by sorting them: a large object
+    // costs n log n.
+    bool has_repeated_keys(std::size_t index) {
+        const std::size_t members = m_value.nodes[index].count;
+        m_keys.clear();
+        for (std::size_t i = 0, key = index + 1; i < members; ++i, key = m_value.next(key + 1)) {
+            m_keys.push_back(m_value.string_at(key));
+        }
+        std::sort(m_keys.begin(), m_keys.end());
+        return std::adjacent_find(m_keys.begin(), m_keys.end()) != m_keys.end();
     }
 
     LocatedValue& m_value;
-    std::vector<std::size_t> m_open;  // the nodes of the open containers, innermost last
+    // The nodes of the open containers, innermost last; only the first m_depth are ever read.
+    std::array<std::size_t, MAX_NESTING_DEPTH> m_open;
+    std::size_t m_depth = 0;
+    // The keys seen so far of each open object (at its depth), and the keys of a closed object being sorted.
+    std::array<OpenObjectKeys, MAX_NESTING_DEPTH> m_keys_of;
+    std::vector<std::string_view> m_keys;
 };
 
 /// The strict recursive reader; `Handler` receives the values in text order (TreeBuilder, LocatedBuilder).
@@ -298,7 +351,11 @@ private:
     bool at_end() const { return m_index >= m_text.size(); }
     char peek() const { return m_text[m_index]; }
 
-    void skip_white_space() { m_index = skip_white_space_from(m_text, m_index); }
+    void skip_white_space() {
+        // Compact text has no white space between tokens: one look settles most calls.
+        if (m_index < m_text.size() && !is_white_space(m_text[m_index])) return;
+        m_index = skip_white_space_from(m_text, m_index);
+    }
 
     // Errors name the position just after the offending byte, or the end of the text at its end.
     [[noreturn]] void fail_after(std::size_t end, std::string_view message) const {
@@ -316,8 +373,8 @@ private:
             case '{': return parse_object(depth + 1);
             case '[': return parse_array(depth + 1);
             case '"': {
-                StringToken token = parse_string();
-                return m_handler.string(std::move(token), begin, m_index);
+                const StringToken token = parse_string();
+                return m_handler.string(token, begin, m_index);
             }
             case 't': parse_literal("true"); return m_handler.boolean(true, begin, m_index);
             case 'f': parse_literal("false"); return m_handler.boolean(false, begin, m_index);
@@ -353,13 +410,20 @@ private:
             ++m_index;
             if (!at_end() && is_digit(peek())) fail_at_byte(messages::INVALID_NUMBER);
         } else {
-            while (!at_end() && is_digit(peek())) {
-                const auto digit = static_cast<std::uint64_t>(peek() - '0');
-                if (magnitude > (std::numeric_limits<std::uint64_t>::max() - digit) / 10) overflow = true;
-                if (!overflow) magnitude = magnitude * 10 + digit;
-                ++integer_digits;
+            const std::size_t digits_begin = m_index;
+            while (!at_end() && is_digit(peek()) && m_index - digits_begin < DIGITS_WITHOUT_OVERFLOW) {
+                magnitude = magnitude * 10 + static_cast<std::uint64_t>(peek() - '0');
                 ++m_index;
             }
+            while (!at_end() && is_digit(peek())) {
+                const auto digit = static_cast<std::uint64_t>(peek() - '0');
+                if (magnitude > U64_MAX_TENTH || (magnitude == U64_MAX_TENTH && digit > U64_MAX_LAST_DIGIT)) {
+                    overflow = true;
+                }
+                if (!overflow) magnitude = magnitude * 10 + digit;
+                ++m_index;
+            }
+            integer_digits = m_index - digits_begin;
         }
         bool is_float = overflow;
         long leading_fraction_zeros = 0;
@@ -415,7 +479,7 @@ private:
         std::uint32_t cp = 0;
         for (int k = 0; k < HEX_ESCAPE_DIGITS; ++k) {
             if (at_end()) fail_at_end_of_text(messages::EOF_STRING);
-            const int digit = hex_value(peek());
+            const int digit = text::hex_digit_value(peek());
             if (digit < 0) fail_at_byte(messages::INVALID_ESCAPE);
             cp = (cp << 4) | static_cast<std::uint32_t>(digit);
             ++m_index;
@@ -424,35 +488,36 @@ private:
     }
 
     // Most strings hold no escape: they are checked in place and handed on as the text between their quotes.
-    // The first escape starts a resolved copy, which takes every later piece.
+    // The first escape starts a resolved copy in the scratch room, which takes every later piece.
     StringToken parse_string() {
         ++m_index;  // opening quote
         const std::size_t start = m_index;
-        StringToken token;
+        bool escaped = false;
         for (;;) {
             const std::size_t run = m_index;
-            while (!at_end() && PLAIN_STRING_BYTES[static_cast<unsigned char>(peek())]) ++m_index;
-            if (token.escaped) token.unescaped.append(m_text.substr(run, m_index - run));
+            m_index = static_cast<std::size_t>(plain_run_end(m_text.data() + m_index, m_text.data() + m_text.size()) -
+                                               m_text.data());
+            if (escaped) m_scratch.append(m_text.substr(run, m_index - run));
             if (at_end()) fail_at_end_of_text(messages::EOF_STRING);
             const char c = peek();
             if (c == '"') {
-                if (!token.escaped) token.raw = m_text.substr(start, m_index - start);
                 ++m_index;
-                return token;
+                if (escaped) return StringToken{m_scratch, true};
+                return StringToken{m_text.substr(start, m_index - 1 - start), false};
             }
             if (c == '\\') {
-                if (!token.escaped) {
-                    token.escaped = true;
-                    token.unescaped.assign(m_text.substr(start, m_index - start));
+                if (!escaped) {
+                    escaped = true;
+                    m_scratch.assign(m_text.substr(start, m_index - start));
                 }
                 ++m_index;
-                parse_escape(token.unescaped);
+                parse_escape(m_scratch);
                 continue;
             }
             if (static_cast<unsigned char>(c) < 0x20) fail_at_byte(messages::CONTROL_CHARACTER);
-            const std::size_t length = utf8_sequence_length(m_text, m_index);
+            const std::size_t length = text::utf8_sequence_length(m_text, m_index);
             if (length == 0) fail_at_byte(messages::INVALID_UNICODE);
-            if (token.escaped) token.unescaped.append(m_text.substr(m_index, length));
+            if (escaped) m_scratch.append(m_text.substr(m_index, length));
             m_index += length;
         }
     }
@@ -506,8 +571,8 @@ private:
         parse_items('}', messages::EOF_OBJECT, messages::EXPECTED_OBJECT_COMMA_OR_END, [&] {
             if (peek() != '"') fail_at_byte(messages::KEY_MUST_BE_STRING);
             const std::size_t key_begin = m_index;
-            StringToken key = parse_string();
-            m_handler.key(std::move(key), key_begin, m_index);
+            const StringToken key = parse_string();
+            m_handler.key(key, key_begin, m_index);
             skip_white_space();
             if (at_end()) fail_at_end_of_text(messages::EOF_OBJECT);
             if (peek() != ':') fail_at_byte(messages::EXPECTED_COLON);
@@ -546,6 +611,7 @@ private:
     std::string_view m_text;
     std::size_t m_index = 0;
     Handler& m_handler;
+    std::string m_scratch;  // the resolved text of the last string that held an escape
 };
 
 bool is_container(ValueKind kind) noexcept { return kind == ValueKind::Array || kind == ValueKind::Object; }
@@ -573,6 +639,7 @@ LocatedValue parse_located_value(std::string_view text) {
     }
     LocatedValue value;
     value.text = text;
+    value.nodes.reserve(text.size() / TEXT_BYTES_PER_RESERVED_NODE + MIN_RESERVED_NODES);
     LocatedBuilder builder(value);
     Parser<LocatedBuilder> parser(text, builder);
     parser.parse_first_value();
@@ -585,19 +652,13 @@ std::size_t LocatedValue::next(std::size_t node) const noexcept {
     return node + (is_container(located.kind) ? located.payload : 1);
 }
 
-std::string_view LocatedValue::string_at(std::size_t node) const {
+std::string_view LocatedValue::string_at(std::size_t node) const noexcept {
     const LocatedNode& located = nodes[node];
-    if (located.payload != 0) return unescaped[located.payload - 1];
+    if (located.payload != 0) return std::string_view(unescaped).substr(located.payload - 1, located.count);
     return text.substr(located.begin + 1, located.end - located.begin - 2);
 }
 
-std::string LocatedValue::take_string(std::size_t node) {
-    const LocatedNode& located = nodes[node];
-    if (located.payload != 0) return std::move(unescaped[located.payload - 1]);
-    return std::string(string_at(node));
-}
-
-Json LocatedValue::take_tree(std::size_t node) {
+Json LocatedValue::take_tree(std::size_t node) const {
     const LocatedNode& located = nodes[node];
     switch (located.kind) {
         case ValueKind::Null: return Json();
@@ -623,6 +684,8 @@ Json LocatedValue::take_tree(std::size_t node) {
             object.get().get_ref<Json::object_t&>().reserve(located.count);
             MemberInserter members(object.get());
             for (std::size_t i = 0, key = node + 1; i < located.count; ++i, key = next(key + 1)) {
+                // The name first: a value taken but not yet placed would go with the library's destructor if
+                // taking the name failed.
                 std::string name = take_string(key);
                 members.insert(std::move(name), take_tree(key + 1));
             }
@@ -630,6 +693,22 @@ Json LocatedValue::take_tree(std::size_t node) {
         }
     }
     return Json();
+}
+
+const std::vector<TreeMember>& LocatedValue::tree_members(std::size_t node) {
+    const auto made = m_tree_members.find(node);
+    if (made != m_tree_members.end()) return made->second;
+    std::vector<TreeMember> members;
+    std::unordered_map<std::string_view, std::size_t> position_of;
+    for (std::size_t i = 0, key = node + 1; i < nodes[node].count; ++i, key = next(key + 1)) {
+        const auto [at, added] = position_of.emplace(string_at(key), members.size());
+        if (added) {
+            members.push_back({static_cast<std::uint32_t>(key), static_cast<std::uint32_t>(key + 1)});
+        } else {
+            members[at->second].value = static_cast<std::uint32_t>(key + 1);
+        }
+    }
+    return m_tree_members.emplace(node, std::move(members)).first->second;
 }
 
 }  // namespace velmo::json

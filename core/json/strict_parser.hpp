@@ -4,9 +4,9 @@
 // MAX_NESTING_DEPTH arrays and objects is refused. Both results take time and memory linear in the text.
 #include <cstddef>
 #include <cstdint>
-#include <deque>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -32,31 +32,46 @@ inline constexpr std::size_t MAX_LOCATED_TEXT_BYTES = UINT32_MAX;
 /// No value owns memory of its own, so a number or a key costs these 24 bytes.
 struct LocatedNode {
     /// Boolean: 0 or 1. Unsigned, Negative: the integer's bits. Float: the double's bits. String: 0 when the
-    /// text stands between its quotes as it is, else 1 + the index of its unescaped copy. Array, Object: how
-    /// many nodes the whole value takes, itself included.
+    /// text stands between its quotes as it is, else 1 + the offset of its resolved copy in
+    /// LocatedValue::unescaped. Array, Object: how many nodes the whole value takes, itself included.
     std::uint64_t payload = 0;
     std::uint32_t begin = 0;  // byte offset of the value's first byte
     std::uint32_t end = 0;    // one past its last byte
-    std::uint32_t count = 0;  // Array: its elements; Object: its members
+    /// Array: its elements; Object: its members, repeats included; String with escapes: the resolved length.
+    std::uint32_t count = 0;
     ValueKind kind = ValueKind::Null;
+    /// Object: two of its members have the same key.
+    bool repeated_keys = false;
+};
+
+/// A member of an object as its value tree holds it: the key's node and the node of the key's last value.
+struct TreeMember {
+    std::uint32_t key = 0;
+    std::uint32_t value = 0;
 };
 
 /// A JSON text parsed for records read straight from it: every value with its place in the text, and every key
-/// of an object, repeats included, so that readers can report positions and repeated fields. The text must
-/// outlive it. Node 0 is the value itself.
+/// of an object, repeats included, so that readers can report positions and repeated fields, or read it as its
+/// value tree would hold it. The text must outlive it. Node 0 is the value itself.
 struct LocatedValue {
     std::string_view text;
-    std::deque<LocatedNode> nodes;        // blocks, never moved as they grow
-    std::vector<std::string> unescaped;   // the strings that hold escapes, resolved
-    std::size_t end = 0;                  // one past the last byte of the value
+    std::vector<LocatedNode> nodes;
+    std::string unescaped;  // the strings that hold escapes, resolved, one after another
+    std::size_t end = 0;    // one past the last byte of the value
 
     /// The node after the whole value at `node`.
     std::size_t next(std::size_t node) const noexcept;
-    /// The text of the String at `node`; `take_string` moves an unescaped copy out rather than copying it.
-    std::string_view string_at(std::size_t node) const;
-    std::string take_string(std::size_t node);
-    /// The value at `node` as a tree (a repeated key keeps its first position and last value); consumes texts.
-    nlohmann::ordered_json take_tree(std::size_t node);
+    /// The text of the String at `node` (valid while the value lives).
+    std::string_view string_at(std::size_t node) const noexcept;
+    std::string take_string(std::size_t node) const { return std::string(string_at(node)); }
+    /// The value at `node` as a tree (a repeated key keeps its first position and last value).
+    nlohmann::ordered_json take_tree(std::size_t node) const;
+    /// The members of the Object at `node` as its value tree holds them: each key once, at its first position,
+    /// with its last value. Made when first asked for; only objects with repeated keys need it.
+    const std::vector<TreeMember>& tree_members(std::size_t node);
+
+private:
+    std::unordered_map<std::size_t, std::vector<TreeMember>> m_tree_members;
 };
 
 /// Parses the JSON value at the start of `text` (after white space) keeping positions and repeated keys, with the

@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/json/record.hpp"
+#include "core/json/writer.hpp"
 
 namespace velmo::json {
 
@@ -58,7 +59,10 @@ struct Codec<OwnedTree> {
     static OwnedTree read(Node node) {
         return OwnedTree(node.take_tree());
     }
-    static nlohmann::ordered_json write(const OwnedTree& tree) { return *tree; }
+    template <class Sink>
+    static void write(const OwnedTree& tree, Sink& sink) {
+        write_value(*tree, sink);
+    }
 };
 
 }  // namespace velmo::json

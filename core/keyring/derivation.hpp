@@ -29,7 +29,7 @@ using DerivationPath = std::vector<ChildNumber>;
 std::string kit_derivation_path(KeypairIndex index);
 
 /// Parses "m" followed by levels "/N" or "/N'" (N decimal, below 2^31). Throws VelmoError Keyring
-/// "Cannot parse path" for anything else, an index of 2^31 or more included.
+/// messages::CANNOT_PARSE_PATH for anything else, an index of 2^31 or more included.
 DerivationPath parse_derivation_path(std::string_view text);
 
 /// Whether the path follows the kit's scheme: four levels 44', 756', then two hardened levels.

@@ -4,7 +4,7 @@
 #include <span>
 #include <string>
 
-#include "core/crypto/kdf.hpp"
+#include "core/crypto/pbkdf2.hpp"
 #include "core/crypto/random.hpp"
 #include "core/error/velmo_error.hpp"
 #include "core/keyring/messages.hpp"

@@ -24,16 +24,16 @@ inline constexpr std::size_t KEY_BLOB_BYTES = KEY_BLOB_MIN_BYTES + ledger::KEYPA
 using KeySalt = std::array<crypto::Byte, KEY_SALT_BYTES>;
 
 /// The AES-256-GCM key for `password` (its UTF-8 bytes) and `salt`. Throws VelmoError Encryption
-/// "Failed to create encryption key" if the derivation fails.
+/// messages::FAILED_TO_CREATE_ENCRYPTION_KEY if the derivation fails.
 crypto::Aes256GcmKey derive_key(std::string_view password, const KeySalt& salt);
 
 /// The 76-byte blob of the key pair's 32-byte secret key, under a fresh salt and nonce. Throws VelmoError
-/// Encryption "Failed to create encryption key" or "Failed to encrypt keypair".
+/// Encryption messages::FAILED_TO_CREATE_ENCRYPTION_KEY or FAILED_TO_ENCRYPT_KEYPAIR.
 crypto::Bytes encrypt_keypair(const ledger::Keypair& signing_key, std::string_view password);
 
-/// The signing key sealed in `blob`. Throws VelmoError Encryption "Invalid encrypted data" for a blob shorter
-/// than 44 bytes, Password "Invalid password" when it does not authenticate, and Encryption
-/// "Invalid encrypted data" for an authentic plaintext that is not a 32-byte secret key.
+/// The signing key sealed in `blob`. Throws VelmoError Encryption messages::INVALID_ENCRYPTED_DATA for a blob
+/// shorter than KEY_BLOB_MIN_BYTES, Password messages::INVALID_PASSWORD when it does not authenticate, and
+/// Encryption messages::INVALID_ENCRYPTED_DATA for an authentic plaintext that is not a 32-byte secret key.
 ledger::Keypair decrypt_keypair(crypto::ByteView blob, std::string_view password);
 
 }  // namespace velmo::keyring

@@ -17,14 +17,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-error::VelmoError keyring_error(std::string_view text) {
-    return error::VelmoError::keyring(std::string(text));
-}
-
-error::VelmoError keyring_error(std::string_view pattern, std::initializer_list<std::string_view> values) {
-    return error::VelmoError::keyring(messages::fill(pattern, values));
-}
-
 /// The info of a stored pair, from the file alone.
 DerivedKeypairInfo info_of(const StoredKeypair& stored) {
     const ledger::Pubkey pubkey(stored.pubkey);
@@ -44,8 +36,8 @@ void check_stored_pubkey(const StoredKeypair& stored, const ledger::Keypair& dec
     }
 }
 
-/// The first stored pair must open with the password (any failure is "Invalid password") and be the pair its
-/// stored public key names. A file without pairs accepts any password.
+/// The first stored pair must open with the password (any failure is Password messages::INVALID_PASSWORD) and be
+/// the pair its stored public key names. A file without pairs accepts any password.
 void check_password(const KeyringFile& file, std::string_view password) {
     if (file.keypairs.empty()) return;
     const StoredKeypair& first = file.keypairs.front();
@@ -98,6 +90,8 @@ KeypairIndex next_index_of(const KeyringFile& file) {
 
 }  // namespace
 
+void FileKeyringProvider::prepare_new() { make_base_dir(); }
+
 void FileKeyringProvider::make_base_dir() const {
     if (io::has_nul(m_base_dir)) throw error::VelmoError::io(std::string(io::NUL_IN_PATH));
     std::error_code code;
@@ -114,7 +108,7 @@ KeyringFile FileKeyringProvider::read_existing(std::string_view name) {
     return read_keyring_file(m_base_dir, name);
 }
 
-void FileKeyringProvider::store_new(const Keyring& keyring, std::string_view password) const {
+void FileKeyringProvider::store_new(const Keyring& keyring, std::string_view password) {
     const DerivedKeypair& first = keyring.keypairs().at(0);
     KeyringFile file{keyring.name(), std::nullopt, {}};
     if (const auto phrase = keyring.mnemonic()) file.mnemonic.emplace(*phrase);
@@ -130,35 +124,6 @@ bool FileKeyringProvider::exists(std::string_view name) {
     std::error_code code;
     const fs::file_status status = fs::status(keyring_file_path(m_base_dir, name), code);
     return !code && fs::exists(status);
-}
-
-Keyring FileKeyringProvider::create(std::string_view name, std::string_view password) {
-    if (exists(name)) throw keyring_error(messages::KEYRING_ALREADY_EXISTS, {name});
-    make_base_dir();
-    Keyring keyring(std::string(name), ledger::Keypair::generate(), std::nullopt, std::nullopt);
-    store_new(keyring, password);
-    return keyring;
-}
-
-std::pair<Keyring, crypto::SecretString> FileKeyringProvider::create_with_mnemonic(std::string_view name,
-                                                                                    std::uint32_t strength,
-                                                                                    std::string_view password) {
-    if (exists(name)) throw keyring_error(messages::KEYRING_ALREADY_EXISTS, {name});
-    make_base_dir();
-    crypto::SecretString phrase = generate_mnemonic_with_strength(strength);
-    Keyring keyring = keyring_from_mnemonic(name, phrase.view());
-    store_new(keyring, password);
-    return {std::move(keyring), std::move(phrase)};
-}
-
-Keyring FileKeyringProvider::recover_from_mnemonic(std::string_view name, std::string_view mnemonic,
-                                                   std::string_view password) {
-    if (exists(name)) throw keyring_error(messages::KEYRING_ALREADY_EXISTS, {name});
-    if (!is_valid_mnemonic(mnemonic)) throw keyring_error(messages::INVALID_BIP39_PHRASE);
-    make_base_dir();
-    Keyring keyring = keyring_from_mnemonic(name, mnemonic);
-    store_new(keyring, password);
-    return keyring;
 }
 
 Keyring FileKeyringProvider::load(std::string_view name, std::string_view password) {
@@ -208,10 +173,6 @@ std::vector<DerivedKeypairInfo> FileKeyringProvider::list_keypairs(std::string_v
     for (const StoredKeypair& stored : file.keypairs) infos.push_back(info_of(stored));
     std::stable_sort(infos.begin(), infos.end(), [](const auto& a, const auto& b) { return a.index < b.index; });
     return infos;
-}
-
-std::vector<DerivedKeypairInfo> FileKeyringProvider::get_keypairs_info(std::string_view name) {
-    return list_keypairs(name);
 }
 
 ledger::Pubkey FileKeyringProvider::get_public_key(std::string_view name) {

@@ -18,11 +18,6 @@ public:
 
     const std::filesystem::path& base_dir() const noexcept { return m_base_dir; }
 
-    Keyring create(std::string_view name, std::string_view password) override;
-    std::pair<Keyring, crypto::SecretString> create_with_mnemonic(std::string_view name, std::uint32_t strength,
-                                                                  std::string_view password) override;
-    Keyring recover_from_mnemonic(std::string_view name, std::string_view mnemonic,
-                                  std::string_view password) override;
     Keyring load(std::string_view name, std::string_view password) override;
     std::vector<std::string> list() override;
     std::vector<DerivedKeypairInfo> list_keypairs(std::string_view name) override;
@@ -33,18 +28,18 @@ public:
                                          std::string_view password) override;
     std::vector<std::pair<std::string, DerivedKeypairInfo>> list_public_keys() override;
     ledger::Pubkey get_public_key(std::string_view name) override;
-    std::vector<DerivedKeypairInfo> get_keypairs_info(std::string_view name) override;
     DerivedKeypairInfo get_keypair_info(std::string_view name, KeypairIndex index) override;
     KeypairIndex next_keypair_index(std::string_view name) override;
 
 private:
-    void make_base_dir() const;
-    /// Runs `exists`: "Keyring not found: {}" when false.
-    void check_exists(std::string_view name);
-    /// Runs `exists` and reads the file: "Keyring not found: {}" or the read failures.
-    KeyringFile read_existing(std::string_view name);
+    void prepare_new() override;
     /// Writes the file of a new keyring (its pair 0 encrypted under `password`), never replacing one.
-    void store_new(const Keyring& keyring, std::string_view password) const;
+    void store_new(const Keyring& keyring, std::string_view password) override;
+    void make_base_dir() const;
+    /// Runs `exists`: Keyring messages::KEYRING_NOT_FOUND when false.
+    void check_exists(std::string_view name);
+    /// Runs `exists` and reads the file: Keyring messages::KEYRING_NOT_FOUND or the read failures.
+    KeyringFile read_existing(std::string_view name);
 
     std::filesystem::path m_base_dir;
 };

@@ -81,7 +81,7 @@ public:
     /// Every index, in map order (callers must not rely on the order).
     std::vector<KeypairIndex> list_keypairs() const;
 
-    // The active pair. Each throws Panic "Active keypair must exist" if the invariant is broken.
+    // The active pair. Each throws Panic messages::ACTIVE_KEYPAIR_MUST_EXIST if the invariant is broken.
     /// A fresh copy of the active pair's 32-byte secret key.
     SecretKey keypair_bytes() const;
     const ledger::Pubkey& pubkey() const;
@@ -90,9 +90,9 @@ public:
     /// Strict Ed25519 verification under the active public key; any rejection is false.
     [[nodiscard]] bool verify_signature(crypto::ByteView message, const ledger::Signature& signature) const;
 
-    /// Signs with the pair at `index`. Throws VelmoError Keyring "Keypair index {} not found".
+    /// Signs with the pair at `index`. Throws VelmoError Keyring messages::KEYPAIR_INDEX_NOT_FOUND.
     ledger::Signature sign_with_keypair(crypto::ByteView message, KeypairIndex index) const;
-    /// Makes `index` active. Throws VelmoError Keyring "Keypair not found" (and changes nothing) when absent.
+    /// Makes `index` active. Throws VelmoError Keyring messages::KEYPAIR_NOT_FOUND (and changes nothing) when absent.
     void set_active_keypair(KeypairIndex index);
 
 private:

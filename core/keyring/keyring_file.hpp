@@ -54,28 +54,27 @@ struct KeyringFile {
 /// How a save meets an existing file of the same name.
 enum class SaveMode : std::uint8_t {
     Replace,    // the new content replaces the old one whole
-    CreateNew,  // an existing file is never replaced: "Keyring already exists: {}"
+    CreateNew,  // an existing file is never replaced: messages::KEYRING_ALREADY_EXISTS
 };
 
 /// base_dir joined with "{name}.keyring". The name must have passed check_keyring_name.
 std::filesystem::path keyring_file_path(const std::filesystem::path& base_dir, std::string_view name);
 
 /// The document text: two-blank indentation, one member or element per line, no final line break.
-/// Throws VelmoError Keyring "Failed to serialize keyring: {}" (for instance for text that is not UTF-8).
+/// Throws VelmoError Keyring messages::FAILED_TO_SERIALIZE (for instance for text that is not UTF-8).
 std::string write_keyring_text(const KeyringFile& file);
 
 /// The keyring name of a directory entry: the file name without its extension when that extension is exactly
 /// "keyring" (a name that is only ".keyring" has none), and the rest is valid UTF-8; else nothing.
 std::optional<std::string> keyring_name_of_file(std::string_view file_name);
 
-/// Reads a document with the strict reader. Throws VelmoError Keyring "Failed to parse keyring file: {}" with
-/// the reader's text, which ends with the line and column of the fault.
+/// Reads a document with the strict reader. Throws VelmoError Keyring messages::FAILED_TO_PARSE_FILE with the
+/// reader's text, which ends with the line and column of the fault.
 KeyringFile parse_keyring_text(std::string_view text);
 
-/// Reads the keyring's file; its text is wiped once parsed. Throws VelmoError Keyring
-/// "Failed to open keyring file: {}", "Failed to read keyring file: {}" (also for content that is not UTF-8, and,
-/// naming the path, for anything but a regular file or a file over KEYRING_FILE_MAX_BYTES) or
-/// "Failed to parse keyring file: {}".
+/// Reads the keyring's file; its text is wiped once parsed. Throws VelmoError Keyring messages::FAILED_TO_OPEN_FILE,
+/// FAILED_TO_READ_FILE (also for content that is not UTF-8, and, naming the path, for anything but a regular file
+/// or a file over KEYRING_FILE_MAX_BYTES) or FAILED_TO_PARSE_FILE.
 KeyringFile read_keyring_file(const std::filesystem::path& base_dir, std::string_view name);
 
 /// The start of the names of the temporary files that saves of keyring `name` write in the base directory:
@@ -92,8 +91,8 @@ std::string temporary_file_prefix(std::string_view name);
 class KeyringFileLock {
 public:
     /// Blocks until the lock is held. The base directory must exist. Throws VelmoError Keyring
-    /// "Failed to create keyring file: {}" when the lock file cannot be made (as a save would), or
-    /// "Failed to lock keyring file: {}" when the system refuses the lock, with the operating system's error text.
+    /// messages::FAILED_TO_CREATE_FILE when the lock file cannot be made (as a save would), or FAILED_TO_LOCK_FILE
+    /// when the system refuses the lock, with the operating system's error text.
     KeyringFileLock(const std::filesystem::path& base_dir, std::string_view name);
     KeyringFileLock(const KeyringFileLock&) = delete;
     KeyringFileLock& operator=(const KeyringFileLock&) = delete;
@@ -107,9 +106,9 @@ private:
 /// Writes the keyring's file through a temporary file in the same directory (mode 0600) that is flushed to
 /// disk and then renamed over the target (Replace) or linked to it (CreateNew), so that a crash or a full disk
 /// never leaves a truncated keyring behind and two creates of one name never overwrite each other. The caller
-/// holds the keyring's KeyringFileLock. The text written is wiped afterwards. Throws
-/// VelmoError Keyring "Failed to serialize keyring: {}", "Failed to create keyring file: {}",
-/// "Failed to write keyring file: {}", or for CreateNew "Keyring already exists: {}".
+/// holds the keyring's KeyringFileLock. The text written is wiped afterwards. Throws VelmoError Keyring
+/// messages::FAILED_TO_SERIALIZE, FAILED_TO_CREATE_FILE, FAILED_TO_WRITE_FILE, or for CreateNew
+/// KEYRING_ALREADY_EXISTS.
 void save_keyring_file(const std::filesystem::path& base_dir, std::string_view name, const KeyringFile& file,
                        SaveMode mode);
 

@@ -12,14 +12,6 @@ namespace velmo::keyring {
 
 namespace {
 
-error::VelmoError keyring_error(std::string_view text) {
-    return error::VelmoError::keyring(std::string(text));
-}
-
-error::VelmoError keyring_error(std::string_view pattern, std::initializer_list<std::string_view> values) {
-    return error::VelmoError::keyring(messages::fill(pattern, values));
-}
-
 /// Constant time in the content; only the length may show.
 void check_password(const crypto::SecretString& stored, std::string_view given) {
     if (!crypto::constant_time_equal(crypto::as_bytes(stored.view()), crypto::as_bytes(given))) {
@@ -50,7 +42,7 @@ InMemoryKeyringProvider::Entry& InMemoryKeyringProvider::entry_of(std::string_vi
     return found->second;
 }
 
-void InMemoryKeyringProvider::insert(const Keyring& keyring, std::string_view password) {
+void InMemoryKeyringProvider::store_new(const Keyring& keyring, std::string_view password) {
     const std::unique_lock lock(m_store->lock);
     // Checked again here: two creates of one name may both have passed the first check.
     const bool inserted =
@@ -62,32 +54,6 @@ bool InMemoryKeyringProvider::exists(std::string_view name) {
     check_keyring_name(name);
     const std::shared_lock lock(m_store->lock);
     return m_store->keyrings.find(name) != m_store->keyrings.end();
-}
-
-Keyring InMemoryKeyringProvider::create(std::string_view name, std::string_view password) {
-    if (exists(name)) throw keyring_error(messages::KEYRING_ALREADY_EXISTS, {name});
-    Keyring keyring(std::string(name), ledger::Keypair::generate(), std::nullopt, std::nullopt);
-    insert(keyring, password);
-    return keyring;
-}
-
-std::pair<Keyring, crypto::SecretString> InMemoryKeyringProvider::create_with_mnemonic(std::string_view name,
-                                                                                        std::uint32_t strength,
-                                                                                        std::string_view password) {
-    if (exists(name)) throw keyring_error(messages::KEYRING_ALREADY_EXISTS, {name});
-    crypto::SecretString phrase = generate_mnemonic_with_strength(strength);
-    Keyring keyring = keyring_from_mnemonic(name, phrase.view());
-    insert(keyring, password);
-    return {std::move(keyring), std::move(phrase)};
-}
-
-Keyring InMemoryKeyringProvider::recover_from_mnemonic(std::string_view name, std::string_view mnemonic,
-                                                       std::string_view password) {
-    if (exists(name)) throw keyring_error(messages::KEYRING_ALREADY_EXISTS, {name});
-    if (!is_valid_mnemonic(mnemonic)) throw keyring_error(messages::INVALID_BIP39_PHRASE);
-    Keyring keyring = keyring_from_mnemonic(name, mnemonic);
-    insert(keyring, password);
-    return keyring;
 }
 
 Keyring InMemoryKeyringProvider::load(std::string_view name, std::string_view password) {
@@ -110,10 +76,6 @@ std::vector<DerivedKeypairInfo> InMemoryKeyringProvider::list_keypairs(std::stri
     check_keyring_name(name);
     const std::shared_lock lock(m_store->lock);
     return infos_of(entry_of(name).keyring);
-}
-
-std::vector<DerivedKeypairInfo> InMemoryKeyringProvider::get_keypairs_info(std::string_view name) {
-    return list_keypairs(name);
 }
 
 ledger::Pubkey InMemoryKeyringProvider::get_public_key(std::string_view name) {

@@ -16,11 +16,6 @@ public:
     /// A new, empty store of its own.
     InMemoryKeyringProvider();
 
-    Keyring create(std::string_view name, std::string_view password) override;
-    std::pair<Keyring, crypto::SecretString> create_with_mnemonic(std::string_view name, std::uint32_t strength,
-                                                                  std::string_view password) override;
-    Keyring recover_from_mnemonic(std::string_view name, std::string_view mnemonic,
-                                  std::string_view password) override;
     Keyring load(std::string_view name, std::string_view password) override;
     std::vector<std::string> list() override;
     std::vector<DerivedKeypairInfo> list_keypairs(std::string_view name) override;
@@ -33,7 +28,6 @@ public:
     /// Each keyring with the info of its active pair.
     std::vector<std::pair<std::string, DerivedKeypairInfo>> list_public_keys() override;
     ledger::Pubkey get_public_key(std::string_view name) override;
-    std::vector<DerivedKeypairInfo> get_keypairs_info(std::string_view name) override;
     DerivedKeypairInfo get_keypair_info(std::string_view name, KeypairIndex index) override;
     KeypairIndex next_keypair_index(std::string_view name) override;
 
@@ -48,8 +42,8 @@ private:
     };
 
     /// Inserts a copy under the write lock; a name taken since the existence check is refused.
-    void insert(const Keyring& keyring, std::string_view password);
-    /// The entry of `name` ("Keyring not found: {}"); the caller holds the lock.
+    void store_new(const Keyring& keyring, std::string_view password) override;
+    /// The entry of `name` (Keyring messages::KEYRING_NOT_FOUND); the caller holds the lock.
     Entry& entry_of(std::string_view name);
 
     std::shared_ptr<Store> m_store;

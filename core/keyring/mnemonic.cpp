@@ -13,7 +13,7 @@
 #include <unicode/utf8.h>
 
 
-#include "core/crypto/kdf.hpp"
+#include "core/crypto/pbkdf2.hpp"
 #include "core/crypto/random.hpp"
 #include "core/crypto/secret_memory.hpp"
 #include "core/crypto/sha2.hpp"

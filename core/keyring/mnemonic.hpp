@@ -27,7 +27,7 @@ using Bip39Seed = crypto::SecretArray<BIP39_SEED_BYTES>;
 crypto::SecretString generate_mnemonic();
 
 /// A new random phrase of 12 words (strength 128) or 24 words (256). Any other strength throws VelmoError
-/// Keyring "Invalid mnemonic strength: {}. Must be 128 or 256." before anything is drawn.
+/// Keyring messages::INVALID_MNEMONIC_STRENGTH before anything is drawn.
 crypto::SecretString generate_mnemonic_with_strength(std::uint32_t strength);
 
 /// The phrase of `entropy` (16 to 32 bytes, a multiple of 4): entropy and SHA-256 checksum bits in 11-bit
@@ -35,9 +35,9 @@ crypto::SecretString generate_mnemonic_with_strength(std::uint32_t strength);
 crypto::SecretString mnemonic_from_entropy(crypto::ByteView entropy);
 
 /// The phrase checked as English BIP-39 and normalised: split at runs of Unicode white space, each word NFKD,
-/// joined by single blanks. Throws VelmoError Keyring "Invalid mnemonic: {}" with the checker's reason
-/// ("invalid word in phrase with index {}" for the first word not in the list, then "invalid number of words in
-/// phrase: {}", then "invalid checksum").
+/// joined by single blanks. Throws VelmoError Keyring messages::INVALID_MNEMONIC with the checker's reason
+/// (messages::MNEMONIC_INVALID_WORD for the first word not in the list, then MNEMONIC_INVALID_WORD_COUNT, then
+/// MNEMONIC_INVALID_CHECKSUM).
 crypto::SecretString normalize_mnemonic(std::string_view phrase);
 
 /// Whether `phrase` passes normalize_mnemonic.
@@ -48,7 +48,7 @@ crypto::SecretString normalize_mnemonic(std::string_view phrase);
 Bip39Seed mnemonic_to_seed(std::string_view phrase, std::string_view passphrase);
 
 /// The signing key at "m/44'/756'/{index}'/0'" derived from the phrase and passphrase (none: empty). Throws
-/// VelmoError Keyring "Invalid mnemonic: {}" or, for an index of 2^31 or more, "Cannot parse path".
+/// VelmoError Keyring messages::INVALID_MNEMONIC or, for an index of 2^31 or more, messages::CANNOT_PARSE_PATH.
 ledger::Keypair derive_keypair(std::string_view phrase, std::optional<std::string_view> passphrase,
                                KeypairIndex index);
 

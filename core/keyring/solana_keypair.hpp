@@ -6,8 +6,8 @@
 namespace velmo::keyring {
 
 /// The 64-byte key pair (secret key, then public key) of the keyring's active pair. Throws VelmoError
-/// InvalidInput "Failed to create Solana keypair from 32+32 bytes: {}" with the key-pair error's text when the
-/// halves do not form a key pair, or Panic "Active keypair must exist".
+/// InvalidInput messages::SOLANA_KEYPAIR_FAILED with the key-pair error's text when the halves do not form a key
+/// pair, or Panic messages::ACTIVE_KEYPAIR_MUST_EXIST.
 ledger::Keypair convert_keyring_to_solana_keypair(const Keyring& keyring);
 
 }  // namespace velmo::keyring

@@ -34,14 +34,14 @@ struct WaitSettings {
 
 /// Waits until the transaction of `signature` has executed. Each poll asks for the status of this one signature:
 /// a failed request, no status and a status not yet executed are retried (the last of these is named in the
-/// time-out); a status with an error fails. Throws VelmoError Transaction "Transaction failed with error: {}"
-/// or Rpc "Timed out waiting for transaction confirmation after {} attempts: {}".
+/// time-out); a status with an error fails. Throws VelmoError Transaction messages::transaction_failed or Rpc
+/// messages::transaction_timed_out.
 void wait_for_transaction_confirmation(rpc::HttpRpcClient& client, const ledger::Signature& signature,
                                        const WaitSettings& settings, runtime::Clock& clock);
 
 /// The same wait for the transaction that wrote chunk `chunk_index`, with the chunk in its texts and the failed
-/// request's own text in its record: VelmoError Transaction "Chunk {} (signature: {}) failed: {}" or Rpc "Chunk {}
-/// timed out after {} attempts: {}". When `stop` is requested it ends without another request or sleep and
+/// request's own text in its record: VelmoError Transaction messages::chunk_failed or Rpc
+/// messages::chunk_timed_out. When `stop` is requested it ends without another request or sleep and
 /// returns false (a batch that has failed drops its other waits this way); true once the chunk has executed.
 [[nodiscard]] bool wait_for_chunk_processed(rpc::HttpRpcClient& client, const ledger::Signature& signature,
                                             std::uint64_t chunk_index, const WaitSettings& settings,
@@ -49,8 +49,7 @@ void wait_for_transaction_confirmation(rpc::HttpRpcClient& client, const ledger:
 
 /// Waits until the account `program_pubkey` belongs to the loader of `loader_type` and holds at least
 /// `program_length` + 48 bytes. A failed request (an account that does not exist yet among them), another owner
-/// and a smaller account are all retried. Throws VelmoError Rpc "Timed out waiting for buffer account after {}
-/// attempts".
+/// and a smaller account are all retried. Throws VelmoError Rpc messages::buffer_timed_out.
 void wait_for_buffer_ready_solana(rpc::HttpRpcClient& client, const ledger::Pubkey& program_pubkey,
                                   std::uint64_t program_length, LoaderType loader_type,
                                   const WaitSettings& settings, runtime::Clock& clock);

@@ -52,7 +52,7 @@ struct DeploymentTarget {
 std::shared_ptr<runtime::Clock> system_clock_handle();
 
 /// Refuses a program whose length the loader instructions cannot carry (they take it, and every write offset, as
-/// u32). Throws VelmoError InvalidInput "Program too large: {} bytes (maximum 4294967295)".
+/// u32). Throws VelmoError InvalidInput messages::program_too_large with MAX_PROGRAM_BYTES.
 void check_program_size(std::uint64_t size);
 
 /// One deployment run of `target` (the flow of ProgramDeployment::deploy after loading). Requests, in order: the
@@ -64,10 +64,11 @@ void check_program_size(std::uint64_t size);
 ///
 /// Throws the first failure, with nothing sent after it: check_program_size's; the client's errors unchanged (any
 /// failure of the account lookup but the client's "Account does not exist" among them); the keyring
-/// conversion's; VelmoError Rpc "Existing account is not owned by {loader name}" (nothing is sent);
-/// InvalidInput "Failed to serialize transaction: {}"; the waits' errors. Panic, before any request, for a chunk or
-/// batch size of 0; Panic for a clock before the Unix epoch ("Failed to get current time") or a shared worker pool
-/// that cannot run a batch. Nothing already sent is undone.
+/// conversion's; VelmoError Rpc messages::not_owned_by_loader (nothing is sent); InvalidInput
+/// messages::failed_to_serialize; the waits' errors. Panic, before any request, for a chunk or batch size of 0
+/// (messages::EMPTY_CHUNKS_OR_BATCHES); Panic for a clock before the Unix epoch
+/// (messages::FAILED_TO_GET_CURRENT_TIME) or a shared worker pool that cannot run a batch. Nothing already sent
+/// is undone.
 ledger::Pubkey deploy_program(const DeploymentTarget& target, const DeploymentSettings& settings,
                               const std::shared_ptr<rpc::HttpRpcClient>& client, const keyring::Keyring& payer,
                               const std::shared_ptr<runtime::Clock>& clock);

@@ -42,15 +42,15 @@ public:
     /// base58 text. Exactly two requests, in order: the configuration hash prefix, then the send (no send
     /// options: the node skips preflight and answers before execution). Nothing waits for confirmation, and the
     /// data is not checked (empty data is sent as an instruction without data).
-    /// Throws the client's errors unchanged, the transaction builder's VelmoError, and Panic "Time went
-    /// backwards" for a clock before the Unix epoch.
+    /// Throws the client's errors unchanged, the transaction builder's VelmoError, and Panic
+    /// messages::TIME_WENT_BACKWARDS for a clock before the Unix epoch.
     std::string invoke(rpc::HttpRpcClient& client, const keyring::Keyring& payer,
                        runtime::Clock& clock = runtime::system_clock()) &&;
 
     /// Builds and signs the same transaction locally, with configuration hash prefix 0 and no request, then writes
-    /// "Program invocation simulation passed" and a newline to the process's standard output and flushes it.
-    /// Nothing of the transaction is kept. Throws Panic "Time went backwards" for a clock before the Unix epoch
-    /// (read first), VelmoError InvalidInput "Instruction data is empty" (nothing printed), and the transaction
+    /// messages::SIMULATION_PASSED and a newline to the process's standard output and flushes it. Nothing of the
+    /// transaction is kept. Throws Panic messages::TIME_WENT_BACKWARDS for a clock before the Unix epoch (read
+    /// first), VelmoError InvalidInput messages::INSTRUCTION_DATA_EMPTY (nothing printed), and the transaction
     /// builder's VelmoError.
     void simulate(const keyring::Keyring& payer, runtime::Clock& clock = runtime::system_clock()) &&;
 

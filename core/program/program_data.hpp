@@ -19,7 +19,7 @@ struct AdaptedProgram {
 /// Fits freshly loaded bytes to the loader chosen for them. A PVM program goes to the RISC-V loader whatever was
 /// chosen, unchanged; a WebAssembly component bound for the RexWasmV1 loader is wrapped into a single-program table
 /// (44 bytes longer); everything else stays as it is, bound for the chosen loader. Throws VelmoError InvalidInput
-/// "Program too large: {} bytes (maximum 4294967295)" when the wrapped program would pass MAX_PROGRAM_BYTES.
+/// messages::program_too_large when the wrapped program would pass MAX_PROGRAM_BYTES.
 AdaptedProgram adapt_program_to_loader(crypto::Bytes program, LoaderType chosen);
 
 template <ProgramDataSource Source>

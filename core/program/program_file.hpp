@@ -9,9 +9,9 @@
 namespace velmo::program {
 
 /// The whole content of the regular file at `path`, at most MAX_PROGRAM_BYTES. Throws VelmoError InvalidInput
-/// "Failed to read program file '{shown_path}': {reason}", the reason being the operating system's error text,
-/// "Not a regular file", the text for a path holding a NUL byte, or "Program too large: {} bytes (maximum
-/// 4294967295)"; the size is checked on the open file before anything is read.
+/// messages::failed_to_read with `shown_path` and a reason: the operating system's error text,
+/// messages::NOT_A_REGULAR_FILE, the text for a path holding a NUL byte, or messages::program_too_large; the size
+/// is checked on the open file before anything is read.
 crypto::Bytes read_program_file(const std::filesystem::path& path, std::string_view shown_path);
 
 }  // namespace velmo::program

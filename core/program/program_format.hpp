@@ -25,8 +25,8 @@ inline constexpr std::uint64_t MAX_PROGRAM_BYTES = UINT32_MAX;
 
 /// Accepts `bytes` when they begin with the WebAssembly or the PVM magic, or when they hold a program table of at
 /// least one entry whose every entry's offset starts a WebAssembly component header inside `bytes` (entry lengths,
-/// hashes and the bytes around the programs are not examined). Throws VelmoError InvalidInput "Program file is
-/// empty", "Program file too small to be valid" (1 to 3 bytes) or "Invalid program format: ..." naming the first
+/// hashes and the bytes around the programs are not examined). Throws VelmoError InvalidInput
+/// messages::PROGRAM_FILE_EMPTY, PROGRAM_FILE_TOO_SMALL (1 to 3 bytes) or messages::invalid_format naming the first
 /// four bytes.
 void check_program_format(crypto::ByteView bytes);
 

@@ -4,7 +4,7 @@
 #include <variant>
 
 #include "core/rpc/conversions.hpp"
-#include "core/rpc/decode.hpp"
+#include "core/rpc/result_types.hpp"
 #include "core/rpc/http_rpc_client.hpp"
 #include "core/rpc/messages.hpp"
 

@@ -62,7 +62,7 @@ types::SubmitEpochChangeResponse HttpRpcClient::send_admin_transaction(const typ
     }
     const wire::SubmitEpochChangeRequest wire_request{0, request.new_epoch, std::move(validators),
                                                       wire_consensus_config(request.consensus_config)};
-    return call<types::SubmitEpochChangeResponse>("submitEpochChange", to_json_params(wire_request));
+    return call_with<types::SubmitEpochChangeResponse>("submitEpochChange", wire_request);
 }
 
 }  // namespace velmo::rpc

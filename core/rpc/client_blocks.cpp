@@ -6,11 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include <nlohmann/json.hpp>
-
 #include "core/json/describe.hpp"
 #include "core/json/member.hpp"
-#include "core/json/tree_teardown.hpp"
 #include "core/rpc/block_reader.hpp"
 #include "core/rpc/http_rpc_client.hpp"
 #include "core/rpc/conversions.hpp"
@@ -22,7 +19,7 @@ namespace velmo::rpc {
 
 namespace {
 
-using Json = nlohmann::ordered_json;
+using Node = json::LocatedTreeNode;
 using messages::get_block::TransactionDetails;
 
 // Exact and case-sensitive: "Signatures" or "full" ask for full details like no text at all.
@@ -45,12 +42,12 @@ std::optional<std::uint64_t> epoch_from_text(std::string_view text) {
     return epoch;
 }
 
-std::uint64_t read_epoch(const Json* epoch) {
-    const json::ValueKind kind = epoch == nullptr ? json::ValueKind::Null : json::kind_of(*epoch);
+std::uint64_t read_epoch(const std::optional<Node>& epoch) {
+    const json::ValueKind kind = epoch ? epoch->kind() : json::ValueKind::Null;
     switch (kind) {
-        case json::ValueKind::Unsigned: return epoch->get<std::uint64_t>();
+        case json::ValueKind::Unsigned: return epoch->unsigned_number();
         case json::ValueKind::String:
-            if (const auto number = epoch_from_text(epoch->get_ref<const std::string&>())) return *number;
+            if (const auto number = epoch_from_text(epoch->text())) return *number;
             [[fallthrough]];
         case json::ValueKind::Negative:
         case json::ValueKind::Float: throw client_error(std::string(messages::INVALID_EPOCH));
@@ -64,27 +61,29 @@ std::uint64_t read_epoch(const Json* epoch) {
 }
 
 // The threshold key's members are looked up in the result itself: no "value" wrapper here, unlike a block.
-secret::SecretSharingPubkey read_secret_sharing_pubkey(const Json& result) {
-    const Json* pubkey = json::find_member(result, "pubkey");
-    if (pubkey == nullptr || !pubkey->is_string()) throw client_error(std::string(messages::MISSING_PUBKEY));
+secret::SecretSharingPubkey read_secret_sharing_pubkey(const Node& result) {
+    const std::optional<Node> pubkey = json::find_member(result, "pubkey");
+    if (!pubkey || pubkey->kind() != json::ValueKind::String) {
+        throw client_error(std::string(messages::MISSING_PUBKEY));
+    }
     const std::uint64_t epoch = read_epoch(json::find_member(result, "epoch"));
-    return {pubkey->get<std::string>(), epoch};
+    return {pubkey->take_string(), epoch};
 }
 
 }  // namespace
 
 secret::SecretSharingPubkey HttpRpcClient::get_secret_sharing_pubkey() {
-    const json::OwnedTree result(call("getSecretSharingPubkey", Json::array({nullptr})));
-    return read_secret_sharing_pubkey(*result);
+    ReplyResult reply = request("getSecretSharingPubkey", write_null_params<json::TextSink>);
+    return read_secret_sharing_pubkey(Node(reply.value(), reply.node()));
 }
 
 types::BlockInfo HttpRpcClient::get_block(std::uint64_t block_height,
                                           std::optional<std::string_view> transaction_details) {
     const TransactionDetails details = transaction_details_from(transaction_details);
     // The configuration is always sent, so that the node never falls back on a level of its own.
-    const messages::get_block::GetBlockRequest request{0, block_height, messages::get_block::GetBlockConfig{details}};
-    const json::OwnedTree block(call("getBlock", to_json_params(request)));
-    return read_block_info(*block, details);
+    const messages::get_block::GetBlockRequest record{0, block_height, messages::get_block::GetBlockConfig{details}};
+    ReplyResult reply = request("getBlock", [&record](json::TextSink& sink) { write_record_params(record, sink); });
+    return read_block_info(Node(reply.value(), reply.node()), details);
 }
 
 }  // namespace velmo::rpc

@@ -1,6 +1,6 @@
 // The operations that send one request and take a value out of its result, in the order of the interface.
 #include "core/rpc/conversions.hpp"
-#include "core/rpc/decode.hpp"
+#include "core/rpc/result_types.hpp"
 #include "core/rpc/http_rpc_client.hpp"
 #include "core/rpc/request_account_records.hpp"
 #include "core/rpc/request_transaction_records.hpp"
@@ -107,7 +107,8 @@ std::vector<std::uint64_t> HttpRpcClient::get_rex_missed_duties(const ledger::Pu
 
 std::vector<types::ClusterNodeInfo> HttpRpcClient::get_cluster_nodes() {
     using messages::get_cluster_nodes::GetClusterNodesResponse;
-    auto response = call<GetClusterNodesResponse>("getClusterNodes", nlohmann::ordered_json::array({nullptr}));
+    ReplyResult reply = request("getClusterNodes", write_null_params<json::TextSink>);
+    auto response = decode_result<GetClusterNodesResponse>(reply);
     return convert_list(std::move(response.nodes), convert_cluster_node_info);
 }
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "core/rpc/conversions.hpp"
-#include "core/rpc/decode.hpp"
+#include "core/rpc/result_types.hpp"
 #include "core/rpc/http_rpc_client.hpp"
 #include "core/rpc/request_transaction_records.hpp"
 
@@ -43,9 +43,14 @@ std::vector<types::TriggeredTransaction> HttpRpcClient::get_triggered_transactio
     const ledger::Pubkey& subscription_account, std::optional<std::uint32_t> limit) {
     using messages::get_triggered_transactions::GetTriggeredTransactionsResponse;
     // No request record: the account's text, then the limit as decimal text (never a JSON number).
-    auto params = nlohmann::ordered_json::array({subscription_account.to_string()});
-    if (limit) params.push_back(std::to_string(*limit));
-    return convert_list(call<GetTriggeredTransactionsResponse>("getTriggeredTransactions", params).transactions,
+    const auto write_params = [&](json::TextSink& sink) {
+        sink.begin_array(limit ? 2 : 1);
+        sink.string(subscription_account.to_string());
+        if (limit) sink.string(std::to_string(*limit));
+        sink.end_array();
+    };
+    ReplyResult reply = request("getTriggeredTransactions", write_params);
+    return convert_list(decode_result<GetTriggeredTransactionsResponse>(reply).transactions,
                         convert_triggered_transaction);
 }
 

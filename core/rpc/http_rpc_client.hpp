@@ -41,6 +41,7 @@
 #include "core/rpc/kit_transaction_records.hpp"
 #include "core/rpc/request_account_records.hpp"
 #include "core/rpc/request_params.hpp"
+#include "core/rpc/result_types.hpp"
 #include "core/rpc/wire_subscription.hpp"
 #include "core/rpc/wire_workflow.hpp"
 #include "core/runtime/clock.hpp"
@@ -72,7 +73,8 @@ public:
     /// the call waits as long as the node takes. The id stays spent whatever the outcome.
     template <class R = nlohmann::ordered_json>
     R call(std::string_view method, const nlohmann::ordered_json& params) {
-        return decode_result<R>(call_for_result(method, params));
+        ReplyResult reply = exchange(write_request_body(m_next_id.take(), method, params));
+        return decode_result<R>(reply);
     }
 
     // The operations, in the order of the kit's interface. Each throws the call's errors (above) and those
@@ -196,12 +198,24 @@ public:
     std::vector<std::uint32_t> get_connected_validators();
 
 private:
-    nlohmann::ordered_json call_for_result(std::string_view method, const nlohmann::ordered_json& params);
+    /// Posts one request body and reads what comes back (ReplyResult's errors). The body is let go of before the
+    /// reply is read, so that a large request and a large reply never take memory at once.
+    ReplyResult exchange(std::string body);
 
-    /// One call whose params are the request record alone.
+    /// One request whose params `write_params(json::TextSink&)` writes straight into the body; `params_bytes` is
+    /// a hint of their length where it is large. The reply's result stays in its text for the caller to read.
+    template <class WriteParams>
+    ReplyResult request(std::string_view method, WriteParams&& write_params, std::size_t params_bytes = 0) {
+        return exchange(write_request_body(m_next_id.take(), method, write_params, params_bytes));
+    }
+
+    /// One call whose params are the request record alone, its result decoded into Result.
     template <class Result, json::Record Request>
-    Result call_with(std::string_view method, const Request& request) {
-        return call<Result>(method, to_json_params(request));
+    Result call_with(std::string_view method, const Request& record, std::size_t params_bytes = 0) {
+        static_assert(IS_RESULT_TYPE<Result>, "every result the client decodes is listed in ResultTypes");
+        ReplyResult reply =
+            request(method, [&record](json::TextSink& sink) { write_record_params(record, sink); }, params_bytes);
+        return decode_result<Result>(reply);
     }
 
     std::string m_url;

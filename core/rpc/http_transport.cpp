@@ -7,11 +7,11 @@
 #include <vector>
 
 #include <curl/curl.h>
-#include <unistd.h>
 
 #include "core/panic.hpp"
 #include "core/rpc/http_url.hpp"
 #include "core/rpc/messages.hpp"
+#include "core/runtime/process.hpp"
 #include "core/text/fill.hpp"
 
 namespace velmo::rpc {
@@ -140,11 +140,11 @@ std::string refused_resend_failure(const Exchange& exchange) {
 struct HttpTransport::Handle {
     std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl{nullptr, &curl_easy_cleanup};
     std::array<char, CURL_ERROR_SIZE> error{};
-    pid_t process = ::getpid();  // whose connection the handle keeps open
+    std::uint64_t process = runtime::process_generation();  // whose connection the handle keeps open
 };
 
 void HttpTransport::forget_inherited_handles() {
-    const pid_t self = ::getpid();
+    const std::uint64_t self = runtime::process_generation();
     std::erase_if(m_idle, [self](std::unique_ptr<Handle>& handle) {
         if (handle->process == self) return false;
         (void)handle.release();  // a clean-up could still write to the parent's connection (a TLS close)

@@ -4,11 +4,12 @@
 #include <charconv>
 #include <cstddef>
 #include <limits>
+#include <malloc.h>
 
 #include "core/json/member.hpp"
-#include "core/json/strict_parser.hpp"
+#include "core/json/source_node.hpp"
 #include "core/json/tree_teardown.hpp"
-#include "core/panic.hpp"
+#include "core/json/writer.hpp"
 #include "core/rpc/messages.hpp"
 #include "core/text/fill.hpp"
 #include "core/text/utf8.hpp"
@@ -18,6 +19,7 @@ namespace velmo::rpc {
 namespace {
 
 using Json = nlohmann::ordered_json;
+using json::LocatedTreeNode;
 using error::RpcErrorDetails;
 using error::VelmoError;
 
@@ -26,108 +28,127 @@ constexpr std::uint16_t LAST_SUCCESS_STATUS = 299;
 constexpr std::string_view ENVELOPE_HEAD = R"({"jsonrpc":"2.0","id":)";
 constexpr std::string_view ENVELOPE_METHOD = R"(,"method":)";
 constexpr std::string_view ENVELOPE_PARAMS = R"(,"params":)";
-
-// Printable ASCII without quote or backslash: written in JSON exactly as it is (every wire method name).
-bool is_plain_text(std::string_view text) {
-    for (const char c : text) {
-        if (c < 0x20 || c > 0x7e || c == '"' || c == '\\') return false;
-    }
-    return true;
-}
+// Room for the method's quotes and the closing brace.
+constexpr std::size_t ENVELOPE_SLACK = 3;
+// Replies at least this large give the memory they took back to the system once they are read: the allocator
+// keeps freed memory for later use, and a large reply's would otherwise stay with the process.
+constexpr std::size_t LARGE_REPLY_BYTES = std::size_t{1} << 20;
 
 bool is_success(std::uint16_t status) { return status >= FIRST_SUCCESS_STATUS && status <= LAST_SUCCESS_STATUS; }
 
 // The error object's "code" when it is an integer within signed 64 bits; anything else counts as 0.
-std::int64_t error_code(const Json& error) {
-    return json::signed_integer(json::find_member(error, "code")).value_or(0);
+std::int64_t error_code(const LocatedTreeNode& error) {
+    return json::signed_integer(error.find("code")).value_or(0);
 }
 
-std::string error_message(const Json& error) {
-    const Json* message = json::find_member(error, "message");
-    return message != nullptr && message->is_string() ? message->get<std::string>() : std::string(messages::UNKNOWN_ERROR);
+std::string error_message(const LocatedTreeNode& error) {
+    const std::optional<LocatedTreeNode> message = error.find("message");
+    if (message && message->kind() == json::ValueKind::String) return message->take_string();
+    return std::string(messages::UNKNOWN_ERROR);
 }
 
 // " (data: <compact JSON>)" for a present "data", unless it is the JSON text "null".
-void append_data_suffix(std::string& message, const Json& error) {
-    const Json* data = json::find_member(error, "data");
-    if (data == nullptr || (data->is_string() && data->get_ref<const std::string&>() == messages::DATA_WITHOUT_SUFFIX)) {
-        return;
-    }
-    message += text::fill(messages::DATA_SUFFIX, {data->dump()});
+void append_data_suffix(std::string& message, const LocatedTreeNode& error) {
+    const std::optional<LocatedTreeNode> data = error.find("data");
+    if (!data) return;
+    if (data->kind() == json::ValueKind::String && data->take_string() == messages::DATA_WITHOUT_SUFFIX) return;
+    message += text::fill(messages::DATA_SUFFIX, {json::OwnedTree(data->take_tree())->dump()});
 }
 
 [[noreturn]] void throw_network(std::string detail) { throw VelmoError::network(std::move(detail)); }
 
-Json read_success_reply(HttpReply reply) {
-    if (!reply.error.empty()) throw_network(std::move(reply.error));
-    json::OwnedTree tree;
+// The located value of a whole body, or nothing when the body is no JSON text.
+std::optional<json::LocatedValue> parse_if_json(std::string_view text) {
     try {
-        tree = json::OwnedTree(json::parse_strict(reply.body));
-    } catch (const json::ReadError& error) {
-        throw_network(std::string(messages::UNDECODABLE_BODY) + error.text());
-    }
-    if (const Json* error = json::find_member(*tree, "error")) {
-        RpcErrorDetails details{std::nullopt, error_code(*error), error_message(*error)};
-        append_data_suffix(details.message, *error);
-        throw VelmoError::rpc(std::move(details));
-    }
-    if (tree->is_object()) {
-        const auto result = tree.get().find("result");
-        if (result != tree.get().end()) return std::move(*result);
-    }
-    throw VelmoError::rpc({std::nullopt, 0, std::string(messages::MISSING_RESULT)});
-}
-
-std::optional<json::OwnedTree> parse_if_json(std::string_view text) {
-    try {
-        return json::OwnedTree(json::parse_strict(text));
+        json::LocatedValue value = json::parse_located_value(text);
+        json::expect_only_white_space_after(text, value.end);
+        return value;
     } catch (const json::ReadError&) {
         return std::nullopt;
     }
 }
 
-// Any status outside 200-299: the body's "error" when the body is JSON holding one, else the body text.
-[[noreturn]] void throw_failure_status(std::uint16_t status, const HttpReply& reply) {
-    std::string text = reply.error.empty() ? text::utf8_lossy(reply.body) : std::string(messages::UNREADABLE_BODY);
-    const std::optional<json::OwnedTree> tree = parse_if_json(text);
-    if (const Json* error = tree ? json::find_member(**tree, "error") : nullptr) {
-        throw VelmoError::rpc({status, error_code(*error), error_message(*error)});
+// Any status outside 200-299: the body's "error" when the body is JSON holding one, else the body text. A body
+// that is UTF-8 already becomes the message as it is, without a copy.
+[[noreturn]] void throw_failure_status(std::uint16_t status, HttpReply& reply) {
+    std::string text;
+    if (!reply.error.empty()) {
+        text = messages::UNREADABLE_BODY;
+    } else if (text::is_utf8(reply.body)) {
+        text = std::move(reply.body);
+    } else {
+        text = text::utf8_lossy(reply.body);
+        std::string().swap(reply.body);
+    }
+    if (std::optional<json::LocatedValue> value = parse_if_json(text)) {
+        if (const std::optional<LocatedTreeNode> error = LocatedTreeNode(*value).find("error")) {
+            throw VelmoError::rpc({status, error_code(*error), error_message(*error)});
+        }
     }
     throw VelmoError::rpc({status, status, std::move(text)});
 }
 
 }  // namespace
 
-std::string write_request_body(std::uint64_t id, std::string_view method, const nlohmann::ordered_json& params) {
-    // The library's public writer makes a text of its own; the body is put together once, at its final size.
-    std::string method_text;
-    std::string params_text;
-    try {
-        method_text = is_plain_text(method) ? '"' + std::string(method) + '"' : Json(std::string(method)).dump();
-        params_text = params.dump();
-    } catch (const nlohmann::json::exception& error) {
-        throw Panic(std::string(messages::FAILED_TO_WRITE_REQUEST) + error.what());
-    }
+namespace detail {
+
+std::string request_body_head(std::uint64_t id, std::string_view method, std::size_t params_bytes) {
     std::array<char, std::numeric_limits<std::uint64_t>::digits10 + 1> digits{};
     const std::string_view id_text(digits.data(),
                                    std::to_chars(digits.data(), digits.data() + digits.size(), id).ptr);
     std::string body;
-    body.reserve(ENVELOPE_HEAD.size() + id_text.size() + ENVELOPE_METHOD.size() + method_text.size() +
-                 ENVELOPE_PARAMS.size() + params_text.size() + 1);
+    body.reserve(ENVELOPE_HEAD.size() + id_text.size() + ENVELOPE_METHOD.size() + method.size() +
+                 ENVELOPE_PARAMS.size() + ENVELOPE_SLACK + params_bytes);
     body += ENVELOPE_HEAD;
     body += id_text;
     body += ENVELOPE_METHOD;
-    body += method_text;
+    json::TextSink(body).string(method);
     body += ENVELOPE_PARAMS;
-    body += params_text;
-    body += '}';
     return body;
 }
 
-nlohmann::ordered_json read_reply_result(HttpReply reply) {
+void throw_unwritable_request(const std::exception& error) {
+    throw Panic(std::string(messages::FAILED_TO_WRITE_REQUEST) + error.what());
+}
+
+}  // namespace detail
+
+std::string write_request_body(std::uint64_t id, std::string_view method, const nlohmann::ordered_json& params) {
+    return write_request_body(id, method, [&params](json::TextSink& sink) { json::write_value(params, sink); });
+}
+
+ReplyResult::ReplyResult(HttpReply reply) {
     if (!reply.status) throw_network(std::move(reply.error));
-    if (is_success(*reply.status)) return read_success_reply(std::move(reply));
-    throw_failure_status(*reply.status, reply);
+    if (!is_success(*reply.status)) throw_failure_status(*reply.status, reply);
+    if (!reply.error.empty()) throw_network(std::move(reply.error));
+    m_body = std::move(reply.body);
+    try {
+        m_value = json::parse_located_value(m_body);
+        json::expect_only_white_space_after(m_body, m_value.end);
+    } catch (const json::ReadError& error) {
+        throw_network(std::string(messages::UNDECODABLE_BODY) + error.text());
+    }
+    const LocatedTreeNode body(m_value);
+    if (const std::optional<LocatedTreeNode> error = body.find("error")) {
+        RpcErrorDetails details{std::nullopt, error_code(*error), error_message(*error)};
+        append_data_suffix(details.message, *error);
+        throw VelmoError::rpc(std::move(details));
+    }
+    const std::optional<LocatedTreeNode> result = body.find("result");
+    if (!result) throw VelmoError::rpc({std::nullopt, 0, std::string(messages::MISSING_RESULT)});
+    m_node = result->index();
+}
+
+ReplyResult::~ReplyResult() {
+    if (m_body.size() < LARGE_REPLY_BYTES) return;
+    m_value = {};
+    std::string().swap(m_body);
+    malloc_trim(0);
+}
+
+nlohmann::ordered_json read_reply_result(HttpReply reply) {
+    ReplyResult result(std::move(reply));
+    return decode_result<nlohmann::ordered_json>(result);
 }
 
 void throw_result_parse_error(const json::ReadError& error) {

@@ -1,7 +1,9 @@
 #pragma once
-// JSON-RPC 2.0 over HTTP, without the HTTP: the request ids, the request body, and the one pure function that
-// turns what came back from an exchange into the reply's "result" value or the call's error.
+// JSON-RPC 2.0 over HTTP, without the HTTP: the request ids, the request body written straight from the params,
+// and the reading of what came back from an exchange into the reply's "result" or the call's error.
 #include <atomic>
+#include <concepts>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -14,6 +16,9 @@
 #include "core/error/velmo_error.hpp"
 #include "core/json/read_error.hpp"
 #include "core/json/reader.hpp"
+#include "core/json/strict_parser.hpp"
+#include "core/json/text_sink.hpp"
+#include "core/panic.hpp"
 
 namespace velmo::rpc {
 
@@ -34,9 +39,31 @@ private:
     std::atomic<std::uint64_t> m_next{FIRST_ID};
 };
 
-/// The request body: the envelope {"jsonrpc":"2.0","id":…,"method":…,"params":…} as compact JSON, members
-/// in that order. Throws Panic when `params` cannot be written as JSON text (a text that is not UTF-8), which
-/// no request of the kit holds.
+namespace detail {
+/// `{"jsonrpc":"2.0","id":<id>,"method":<method>,"params":` with room for `params_bytes` more.
+std::string request_body_head(std::uint64_t id, std::string_view method, std::size_t params_bytes);
+[[noreturn]] void throw_unwritable_request(const std::exception& error);
+}  // namespace detail
+
+/// The request body: the envelope {"jsonrpc":"2.0","id":…,"method":…,"params":…} as compact JSON, members in that
+/// order, the params written by `write_params(json::TextSink&)` straight into it. `params_bytes` is a hint of the
+/// params' length. Throws Panic when the params hold a text that is not UTF-8, which no request of the kit does.
+template <class WriteParams>
+    requires std::invocable<WriteParams&, json::TextSink&>
+std::string write_request_body(std::uint64_t id, std::string_view method, WriteParams&& write_params,
+                               std::size_t params_bytes = 0) {
+    std::string body = detail::request_body_head(id, method, params_bytes);
+    json::TextSink sink(body);
+    try {
+        write_params(sink);
+    } catch (const nlohmann::json::exception& error) {
+        detail::throw_unwritable_request(error);
+    }
+    body += '}';
+    return body;
+}
+
+/// The request body of `params`, a value tree (a JSON array).
 std::string write_request_body(std::uint64_t id, std::string_view method, const nlohmann::ordered_json& params);
 
 /// What one HTTP exchange brought back.
@@ -50,14 +77,35 @@ struct HttpReply {
     std::string error;
 };
 
-/// The outcome of one call, decided from the reply alone: the "result" value of a reply with a status from 200
-/// to 299 whose body is a JSON object without "error" and with "result" (null included). Otherwise throws
-/// VelmoError:
+/// A reply that carries a result: its body, kept as the text it was read from, and the "result" member in it.
+/// Made from the exchange by its constructor, which decides the call's outcome from the reply alone: a reply
+/// with a status from 200 to 299 whose body is a JSON object without "error" and with "result" (null included)
+/// carries one. Otherwise the constructor throws VelmoError:
 /// - `Network` with the HTTP client's error when no head arrived, or when a success body is cut off or no JSON;
 /// - `Rpc` without status for a success reply carrying "error" (its code, message and data) or neither member
 ///   ("Missing 'result' field in response");
 /// - `Rpc` with the HTTP status for any other status, from the body's "error" when it has one, else with the
 ///   status as code and the body (ill-formed UTF-8 replaced by U+FFFD) as message.
+/// The body is read as its value tree would be (a repeated key keeps its first position and its last value), but
+/// no tree is made: records are read from the text in one pass (decode_result).
+class ReplyResult {
+public:
+    explicit ReplyResult(HttpReply reply);
+    ~ReplyResult();
+    ReplyResult(const ReplyResult&) = delete;
+    ReplyResult& operator=(const ReplyResult&) = delete;
+
+    json::LocatedValue& value() noexcept { return m_value; }
+    /// The node of the result's value in value().
+    std::size_t node() const noexcept { return m_node; }
+
+private:
+    std::string m_body;
+    json::LocatedValue m_value;
+    std::size_t m_node = 0;
+};
+
+/// The raw "result" of a reply as a value tree (see ReplyResult for the errors).
 nlohmann::ordered_json read_reply_result(HttpReply reply);
 
 /// Throws the `Rpc` error "Failed to parse result: {}" with the decoder's error text, code 0, no status.
@@ -67,12 +115,12 @@ nlohmann::ordered_json read_reply_result(HttpReply reply);
 /// (R = nlohmann::ordered_json) passes unchanged, null included. Throws the `Rpc` error of
 /// throw_result_parse_error when the value does not decode.
 template <class R>
-R decode_result(nlohmann::ordered_json result) {
+R decode_result(ReplyResult& reply) {
     if constexpr (std::is_same_v<R, nlohmann::ordered_json>) {
-        return result;
+        return reply.value().take_tree(reply.node());
     } else {
         try {
-            return json::from_json_value<R>(std::move(result));
+            return json::from_located_value<R>(reply.value(), reply.node());
         } catch (const json::ReadError& error) {
             throw_result_parse_error(error);
         }

@@ -1,8 +1,6 @@
 #pragma once
 // How the kit's result records write public keys and signatures for Python: as arrays of their 32 or 64 byte
 // values, not as base58 text. The kit never reads these records back, so there is no reading rule.
-#include <nlohmann/json.hpp>
-
 #include "core/json/writer.hpp"
 #include "core/ledger/pubkey.hpp"
 #include "core/ledger/signature.hpp"
@@ -11,13 +9,17 @@ namespace velmo::json {
 
 template <>
 struct Codec<ledger::Pubkey> {
-    static nlohmann::ordered_json write(const ledger::Pubkey& key) { return to_json_value(key.bytes()); }
+    template <class Sink>
+    static void write(const ledger::Pubkey& key, Sink& sink) {
+        write_value(key.bytes(), sink);
+    }
 };
 
 template <>
 struct Codec<ledger::Signature> {
-    static nlohmann::ordered_json write(const ledger::Signature& signature) {
-        return to_json_value(signature.bytes());
+    template <class Sink>
+    static void write(const ledger::Signature& signature, Sink& sink) {
+        write_value(signature.bytes(), sink);
     }
 };
 

@@ -59,12 +59,14 @@ Kind variant_named(std::string_view name, const std::array<std::string_view, N>&
 
 // The tagged form's two shapes. A string names the variant and gives no data; an object must hold exactly one
 // key, which names the variant and whose value is the data.
+template <class Node>
 struct Tagged {
     std::string name;
-    std::optional<TreeNode> data;
+    std::optional<Node> data;
 };
 
-Tagged tagged(TreeNode node) {
+template <class Node>
+Tagged<Node> tagged(Node node) {
     switch (node.kind()) {
         case ValueKind::String: return {node.take_string(), std::nullopt};
         case ValueKind::Object:
@@ -77,21 +79,24 @@ Tagged tagged(TreeNode node) {
 }
 
 // The data of a variant that carries none: absent (the string form) or null.
-void read_unit(const std::optional<TreeNode>& data) {
+template <class Node>
+void read_unit(const std::optional<Node>& data) {
     if (data && data->kind() != ValueKind::Null) {
         throw ReadError::invalid_type(data->describe(), messages::EXPECT_UNIT);
     }
 }
 
 // The data of a variant that carries some: present only in the object form.
-TreeNode required_data(const std::optional<TreeNode>& data, std::string_view expected_variant) {
+template <class Node>
+Node required_data(const std::optional<Node>& data, std::string_view expected_variant) {
     if (!data) throw ReadError::invalid_type(rpc::messages::DESCRIBE_UNIT_VARIANT, expected_variant);
     return *data;
 }
 
 // [index, InstructionError]: the elements are read in order before their count is judged, so an element's own
 // error comes first.
-TransactionError read_instruction_error_tuple(TreeNode data) {
+template <class Node>
+TransactionError read_instruction_error_tuple(Node data) {
     if (data.kind() != ValueKind::Array) {
         throw ReadError::invalid_type(data.describe(), rpc::messages::EXPECT_TUPLE_VARIANT);
     }
@@ -111,7 +116,8 @@ TransactionError read_instruction_error_tuple(TreeNode data) {
 }
 
 // {"account_index": index}, read as a record only from an object: the positional form is no struct variant.
-std::uint8_t read_account_index(TreeNode data) {
+template <class Node>
+std::uint8_t read_account_index(Node data) {
     if (data.kind() != ValueKind::Object) {
         throw ReadError::invalid_type(data.describe(), rpc::messages::EXPECT_STRUCT_VARIANT);
     }
@@ -127,8 +133,9 @@ Json with_data(std::string_view name, Json data) {
 
 }  // namespace
 
-InstructionError Codec<InstructionError>::read(TreeNode node) {
-    const Tagged form = tagged(node);
+template <class Node>
+InstructionError Codec<InstructionError>::read(Node node) {
+    const Tagged<Node> form = tagged(node);
     const auto kind = variant_named<InstructionErrorKind>(form.name, INSTRUCTION_ERROR_NAMES);
     switch (kind) {
         case InstructionErrorKind::Custom:
@@ -141,7 +148,7 @@ InstructionError Codec<InstructionError>::read(TreeNode node) {
     }
 }
 
-Json Codec<InstructionError>::write(const InstructionError& error) {
+Json Codec<InstructionError>::to_tree(const InstructionError& error) {
     switch (error.kind()) {
         case InstructionErrorKind::Custom: return with_data(error.name(), to_json_value(error.custom_code()));
         case InstructionErrorKind::BorshIoError:
@@ -150,8 +157,9 @@ Json Codec<InstructionError>::write(const InstructionError& error) {
     }
 }
 
-TransactionError Codec<TransactionError>::read(TreeNode node) {
-    const Tagged form = tagged(node);
+template <class Node>
+TransactionError Codec<TransactionError>::read(Node node) {
+    const Tagged<Node> form = tagged(node);
     const auto kind = variant_named<TransactionErrorKind>(form.name, TRANSACTION_ERROR_NAMES);
     switch (kind) {
         case TransactionErrorKind::InstructionError:
@@ -166,12 +174,12 @@ TransactionError Codec<TransactionError>::read(TreeNode node) {
     }
 }
 
-Json Codec<TransactionError>::write(const TransactionError& error) {
+Json Codec<TransactionError>::to_tree(const TransactionError& error) {
     switch (error.kind()) {
         case TransactionErrorKind::InstructionError: {
             Json tuple = Json::array();
             tuple.push_back(to_json_value(error.index()));
-            tuple.push_back(Codec<InstructionError>::write(*error.instruction_error()));
+            tuple.push_back(Codec<InstructionError>::to_tree(*error.instruction_error()));
             return with_data(error.name(), std::move(tuple));
         }
         case TransactionErrorKind::DuplicateInstruction: return with_data(error.name(), to_json_value(error.index()));
@@ -180,5 +188,10 @@ Json Codec<TransactionError>::write(const TransactionError& error) {
         default: return Json(std::string(error.name()));
     }
 }
+
+template InstructionError Codec<InstructionError>::read(TreeNode);
+template InstructionError Codec<InstructionError>::read(LocatedTreeNode);
+template TransactionError Codec<TransactionError>::read(TreeNode);
+template TransactionError Codec<TransactionError>::read(LocatedTreeNode);
 
 }  // namespace velmo::json

@@ -296,25 +296,20 @@ struct GetWorkflowLineageRequest {
 namespace velmo::json {
 
 /// The tagged form of an account filter: "type" first, then the variant's own members in their order.
+inline constexpr std::string_view FILTER_TAG_KEY = "type";
+
 template <>
 struct Codec<rpc::messages::get_accounts_by_owner::AccountFilter> {
-    static nlohmann::ordered_json write(const rpc::messages::get_accounts_by_owner::AccountFilter& filter) {
-        return std::visit(
-            [](const auto& variant) {
+    template <class Sink>
+    static void write(const rpc::messages::get_accounts_by_owner::AccountFilter& filter, Sink& sink) {
+        std::visit(
+            [&sink](const auto& variant) {
                 using Variant = std::decay_t<decltype(variant)>;
-                auto tagged = nlohmann::ordered_json::object();
-                auto& object = tagged.get_ref<nlohmann::ordered_json::object_t&>();
-                if constexpr (field_count_v<Variant> == 0) {
-                    object.emplace_back("type", std::string(Variant::kTag));
-                } else {
-                    nlohmann::ordered_json members = to_json_value(variant);
-                    object.reserve(1 + members.size());
-                    object.emplace_back("type", std::string(Variant::kTag));
-                    for (auto& member : members.get_ref<nlohmann::ordered_json::object_t&>()) {
-                        object.emplace_back(member.first, std::move(member.second));
-                    }
-                }
-                return tagged;
+                sink.begin_object(1 + written_member_count(variant));
+                sink.key(FILTER_TAG_KEY);
+                sink.string(Variant::kTag);
+                write_members(variant, sink);
+                sink.end_object();
             },
             filter);
     }

@@ -9,8 +9,6 @@
 #include <tuple>
 #include <vector>
 
-#include <nlohmann/json.hpp>
-
 #include "core/json/record.hpp"
 #include "core/json/writer.hpp"
 #include "core/rpc/multiaddr.hpp"
@@ -86,7 +84,10 @@ namespace velmo::json {
 /// A multiaddress goes on the wire as its canonical text form, which may differ from the text it was parsed from.
 template <>
 struct Codec<rpc::Multiaddr> {
-    static nlohmann::ordered_json write(const rpc::Multiaddr& address) { return address.to_string(); }
+    template <class Sink>
+    static void write(const rpc::Multiaddr& address, Sink& sink) {
+        sink.string(address.to_string());
+    }
 };
 
 }  // namespace velmo::json

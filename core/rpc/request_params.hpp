@@ -13,14 +13,30 @@
 
 namespace velmo::rpc {
 
-/// A JSON array of exactly one element, the request record's object. Cannot fail.
+/// Writes the params of a request made of its record alone: a JSON array of exactly one element, the record's
+/// object.
+template <json::Record R, class Sink>
+void write_record_params(const R& request, Sink& sink) {
+    static_assert(std::get<0>(R::fields()).key == "version", "a params record begins with \"version\"");
+    sink.begin_array(1);
+    json::write_value(request, sink);
+    sink.end_array();
+}
+
+/// The params [null] of the methods whose request has no record.
+template <class Sink>
+void write_null_params(Sink& sink) {
+    sink.begin_array(1);
+    sink.null();
+    sink.end_array();
+}
+
+/// The params of a request made of its record alone, as a value tree.
 template <json::Record R>
 nlohmann::ordered_json to_json_params(const R& request) {
-    static_assert(std::get<0>(R::fields()).key == "version", "a params record begins with \"version\"");
-    auto params = nlohmann::ordered_json::array();
-    params.get_ref<nlohmann::ordered_json::array_t&>().reserve(1);
-    params.push_back(json::to_json_value(request));
-    return params;
+    json::TreeSink sink;
+    write_record_params(request, sink);
+    return sink.take();
 }
 
 }  // namespace velmo::rpc

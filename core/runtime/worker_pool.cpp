@@ -1,13 +1,13 @@
 #include "core/runtime/worker_pool.hpp"
 
 #include <atomic>
+#include <cstdint>
 #include <optional>
 #include <system_error>
 #include <utility>
 
-#include <unistd.h>
-
 #include "core/panic.hpp"
+#include "core/runtime/process.hpp"
 
 namespace velmo::runtime {
 
@@ -75,7 +75,7 @@ namespace {
 /// its threads: work queued there would never run, and a batch joined on it would wait for ever.
 struct SharedPool {
     WorkerPool pool;
-    pid_t owner;
+    std::uint64_t owner;  // process_generation() of the process that made it
 };
 
 std::mutex g_creation_mutex;
@@ -86,7 +86,7 @@ std::atomic<SharedPool*> g_shared{nullptr};
 std::optional<std::string> g_injected_failure;  // guarded by g_creation_mutex
 
 /// The shared pool when this process made it.
-WorkerPool* own_pool(pid_t process) noexcept {
+WorkerPool* own_pool(std::uint64_t process) noexcept {
     SharedPool* shared = g_shared.load(std::memory_order_acquire);
     return shared != nullptr && shared->owner == process ? &shared->pool : nullptr;
 }
@@ -94,7 +94,7 @@ WorkerPool* own_pool(pid_t process) noexcept {
 }  // namespace
 
 WorkerPool& get_shared_runtime() {
-    const pid_t process = ::getpid();
+    const std::uint64_t process = process_generation();
     if (WorkerPool* pool = own_pool(process)) return *pool;
     // A mutex rather than std::call_once: a failed attempt must leave the slot open for the next call.
     std::lock_guard lock(g_creation_mutex);
@@ -112,7 +112,7 @@ WorkerPool& get_shared_runtime() {
     }
 }
 
-bool shared_runtime_made() noexcept { return own_pool(::getpid()) != nullptr; }
+bool shared_runtime_made() noexcept { return own_pool(process_generation()) != nullptr; }
 
 void fail_next_shared_runtime_creation(std::string system_error) {
     std::lock_guard lock(g_creation_mutex);

@@ -19,11 +19,10 @@ inline constexpr std::size_t SECRET_BYTES_MAX = 65536;
 crypto::Bytes encrypt_secret(crypto::ByteView secret, const ledger::Pubkey& creator_pubkey,
                              const SecretSharingPubkey& sk_pub);
 
-/// Encrypts `secret` to the 32-byte threshold key. Throws VelmoError InvalidInput for an empty secret ("Secret
-/// cannot be empty"), a secret over SECRET_BYTES_MAX ("Secret exceeds maximum length of {} bytes (got {}
-/// bytes)"), a key that is not a Ristretto255 encoding or is the identity ("Invalid threshold public key");
-/// Encryption for a failing key derivation ("Failed to derive DKG session key") or cipher ("Threshold
-/// encryption failed").
+/// Encrypts `secret` to the 32-byte threshold key. Throws VelmoError InvalidInput for an empty secret
+/// (messages::SECRET_EMPTY), a secret over SECRET_BYTES_MAX (messages::secret_too_long), a key that is not a
+/// Ristretto255 encoding or is the identity (messages::INVALID_THRESHOLD_KEY); Encryption for a failing key
+/// derivation (messages::KEY_DERIVATION_FAILED) or cipher (messages::ENCRYPTION_FAILED).
 crypto::Bytes encrypt_secret_bytes_with_epoch(crypto::ByteView secret, const ledger::Pubkey& creator_pubkey,
                                               std::uint64_t epoch, const crypto::Ristretto255Point& threshold_key);
 

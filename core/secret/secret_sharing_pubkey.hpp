@@ -13,9 +13,9 @@ struct SecretSharingPubkey {
     /// The epoch this key belongs to.
     std::uint64_t epoch = 0;
 
-    /// The 32 bytes of `public_key`. Throws VelmoError InvalidInput: "Threshold public key is not valid hex: {}"
-    /// with the hex decoder's text (odd length reported before a bad character), or "Threshold public key must be
-    /// 32 bytes, got {}". Whether the bytes encode a point is checked by the encryption.
+    /// The 32 bytes of `public_key`. Throws VelmoError InvalidInput: messages::threshold_key_not_hex with the hex
+    /// decoder's text (odd length reported before a bad character), or messages::threshold_key_wrong_length.
+    /// Whether the bytes encode a point is checked by the encryption.
     crypto::Ristretto255Point parsed_pubkey() const;
 };
 

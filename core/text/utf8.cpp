@@ -29,6 +29,14 @@ bool is_utf8(std::string_view bytes) noexcept {
     return true;
 }
 
+std::size_t utf8_sequence_length(std::string_view bytes, std::size_t index) noexcept {
+    const auto start = static_cast<std::ptrdiff_t>(index);
+    std::ptrdiff_t next = start;
+    UChar32 c = 0;
+    U8_NEXT(units_of(bytes), next, static_cast<std::ptrdiff_t>(bytes.size()), c);
+    return c < 0 ? 0 : static_cast<std::size_t>(next - start);
+}
+
 std::string utf8_lossy(std::string_view bytes) {
     const std::uint8_t* units = units_of(bytes);
     const auto length = static_cast<std::ptrdiff_t>(bytes.size());

@@ -33,14 +33,15 @@ public:
                                                  std::uint64_t kelvins);
 
     /// The message bytes: the payer first, then writable signers, read-only signers, writable non-signers and
-    /// read-only non-signers, each group in key order. Throws VelmoError Transaction: "Array too large (max 32767
-    /// items)" for a sequence of 32768 or more, or a text containing "too large" for more than 255 signer keys or
-    /// 256 keys in all.
+    /// read-only non-signers, each group in key order. Throws VelmoError Transaction: messages::ARRAY_TOO_LARGE for
+    /// a sequence of 32768 or more, or messages::ACCOUNT_KEYS_TOO_LARGE for more than 255 signer keys or 256 keys
+    /// in all.
     crypto::Bytes build() const;
 
     /// Builds and signs with the pair at the account index when set, else with the keyring's active pair; the
-    /// transaction carries that one signature. Throws the errors of `build`, and VelmoError Keyring "Keypair
-    /// index {} not found" for an index the keyring lacks (every index past 32 bits among them).
+    /// transaction carries that one signature. Throws the errors of `build`, and VelmoError Keyring
+    /// keyring::messages::KEYPAIR_INDEX_NOT_FOUND for an index the keyring lacks (every index past 32 bits among
+    /// them).
     crypto::Bytes sign(const keyring::Keyring& keyring) const;
     /// Builds and signs with the pair at `keypair_index`, whatever the account index holds. Throws as `sign`.
     crypto::Bytes sign_with_keypair(const keyring::Keyring& keyring, keyring::KeypairIndex keypair_index) const;
@@ -57,8 +58,8 @@ private:
 };
 
 /// The signed transaction bytes: the number of signatures as a compact length, each signature, then the
-/// message bytes unchanged. Throws VelmoError Transaction "Array too large (max 32767 items)" for 32768
-/// signatures or more, "Invalid signature length" for a signature that is not 64 bytes.
+/// message bytes unchanged. Throws VelmoError Transaction messages::ARRAY_TOO_LARGE for 32768 signatures or
+/// more, messages::INVALID_SIGNATURE_LENGTH for a signature that is not 64 bytes.
 crypto::Bytes serialize_transaction(std::span<const crypto::Bytes> signatures, crypto::ByteView message);
 
 }  // namespace velmo::transaction

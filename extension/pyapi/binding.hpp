@@ -209,6 +209,22 @@ struct RowPolicy {
     static constexpr LibraryErrorPath library_errors = &raise_library_error;
 };
 
+/// The cyclic garbage collector held off while a result becomes Python objects: a large result makes tens of
+/// thousands of lists and dicts, none of them garbage, and the collector would otherwise walk them again and again
+/// while they are made. No Python code runs meanwhile; the caller's setting comes back afterwards.
+class CollectorPause {
+public:
+    CollectorPause() noexcept : m_was_enabled(PyGC_Disable() != 0) {}
+    ~CollectorPause() {
+        if (m_was_enabled) (void)PyGC_Enable();
+    }
+    CollectorPause(const CollectorPause&) = delete;
+    CollectorPause& operator=(const CollectorPause&) = delete;
+
+private:
+    bool m_was_enabled;
+};
+
 template <class Policy, class Call>
 Ref call_and_convert(Call&& call) {
     using Returned = decltype(call());
@@ -217,9 +233,13 @@ Ref call_and_convert(Call&& call) {
         call();
         return none();
     } else if constexpr (std::is_same_v<Result, ConvertedAsReturned>) {
-        return to_python(call());
+        decltype(auto) returned = call();
+        const CollectorPause pause;
+        return to_python(returned);
     } else {
-        return to_python(Result{call()});
+        Result result{call()};
+        const CollectorPause pause;
+        return to_python(result);
     }
 }
 

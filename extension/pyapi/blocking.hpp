@@ -1,25 +1,23 @@
 #pragma once
 // The blocking call of a service method. By the time it runs, the binder has copied every argument out of
-// Python into C++ values; `execute_async` makes the shared pool if this is the first blocking call of the
-// process, then runs the one kit operation to completion. An operation that fans out takes the pool and
-// submits its parallel parts there; any other runs on the calling thread. The interpreter lock stays held
-// throughout, so blocking calls of the process never overlap, and the operation touches no Python object.
+// Python into C++ values; `execute_async` readies what blocking calls share (prepare_blocking_call), then runs
+// the one operation to completion. The interpreter lock stays held throughout, so blocking calls of the process
+// never overlap, and the operation touches no Python object.
 #include <memory>
-#include <type_traits>
 
-#include "core/runtime/worker_pool.hpp"
 #include "extension/pyapi/instance.hpp"
 
 namespace velmo::pyapi {
 
+/// Defined once by the module that links this layer: runs before every blocking operation, and readies what the
+/// operations of the module's library share (the kit's shared runtime, made by the first blocking call of the
+/// process). What it throws is raised like a failure of the operation, and the next call runs it again.
+void prepare_blocking_call();
+
 template <class Operation>
 decltype(auto) execute_async(Operation&& operation) {
-    runtime::WorkerPool& pool = runtime::get_shared_runtime();
-    if constexpr (std::is_invocable_v<Operation, runtime::WorkerPool&>) {
-        return operation(pool);
-    } else {
-        return operation();
-    }
+    prepare_blocking_call();
+    return operation();
 }
 
 namespace detail {

@@ -3,8 +3,6 @@
 #include <deque>
 #include <string>
 
-#include "core/panic.hpp"
-
 namespace velmo::pyapi {
 
 namespace {
@@ -55,7 +53,8 @@ PyTypeObject* detail::build_type(const char* python_name, int basicsize, destruc
         }
     } catch (const PythonError&) {
         PyErr_Clear();
-        throw velmo::Panic(CLASS_FAILED + std::string(python_name));
+        set_panic((CLASS_FAILED + std::string(python_name)).c_str());
+        throw;
     }
     return reinterpret_cast<PyTypeObject*>(type.release());  // kept for the life of the process
 }

@@ -61,7 +61,8 @@ struct ClassSpec {
 
 namespace detail {
 
-/// Builds the type; throws velmo::Panic when CPython refuses it (a class that cannot be made is a bug).
+/// Builds the type. When CPython refuses it (a class that cannot be made is a bug), sets the panic exception,
+/// whose text names the class, and throws PythonError.
 PyTypeObject* build_type(const char* python_name, int basicsize, destructor dealloc, const ClassSpec& spec);
 
 template <PythonClass T, auto Fn, FixedString... Specs>

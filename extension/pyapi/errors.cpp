@@ -4,8 +4,6 @@
 
 #include "extension/pyapi/binding.hpp"
 
-#include "core/panic.hpp"
-
 namespace velmo::pyapi {
 
 namespace {
@@ -70,8 +68,6 @@ void set_error_from_current_exception(LibraryErrorPath library_errors) noexcept 
         throw;
     } catch (const PythonError&) {
         // Already set.
-    } catch (const velmo::Panic& panic) {
-        set_panic(panic.what());
     } catch (const std::bad_alloc&) {
         PyErr_NoMemory();
     } catch (const std::exception& error) {

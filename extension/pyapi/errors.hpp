@@ -2,13 +2,14 @@
 // Python errors inside C++ code, and the one boundary where C++ exceptions become Python exceptions.
 //
 // Inside the extension a failure travels as a C++ exception: `PythonError` once a Python error is set,
-// `velmo::Panic` for a broken invariant, `std::bad_alloc`, and the library's own errors. `call_guarded`
-// (used by every slot and trampoline) turns whichever arrives into the Python error to raise:
+// `std::bad_alloc`, and the library's own errors, its broken invariants among them. `call_guarded` (used by every
+// slot and trampoline) turns whichever arrives into the Python error to raise:
 //   PythonError       -> the error already set
-//   velmo::Panic      -> velmo_py_cdk.PanicException (derives from BaseException, not a module attribute)
 //   std::bad_alloc    -> MemoryError
 //   std::exception    -> the row's library error path: raise_library_error (defined by the module: the kit's
-//                        errors) unless the row names another
+//                        errors, and its broken invariants as the panic exception) unless the row names another
+//   anything else     -> the panic exception
+// The panic exception is velmo_py_cdk.PanicException (derives from BaseException, not a module attribute).
 #include <exception>
 #include <string>
 #include <string_view>
@@ -36,11 +37,13 @@ PyObject* panic_exception_type();
 /// the error is left as it was.
 void add_note_to_current_error(const std::string& note) noexcept;
 
-/// Sets the Python error for a std::exception that is neither a Panic nor bad_alloc: the library's own errors.
+/// Sets the Python error for a std::exception other than bad_alloc: the library's own errors. A path that names
+/// its own handling of some errors hands every other to raise_library_error.
 using LibraryErrorPath = void (*)(const std::exception& error) noexcept;
 
 /// Defined once by the module that links this layer: sets the Python error for an exception its library
-/// throws (the kit's errors) and the panic exception for any other std::exception. The default path.
+/// throws (the kit's errors; a broken invariant as the panic exception with its text) and the panic exception
+/// for any other std::exception. The default path.
 void raise_library_error(const std::exception& error) noexcept;
 
 /// Sets the Python error for the exception being handled, library errors by `library_errors`; call only inside

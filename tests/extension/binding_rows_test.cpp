@@ -15,6 +15,7 @@
 #include "core/crypto/bytes.hpp"
 #include "core/error/velmo_error.hpp"
 #include "core/json/record.hpp"
+#include "core/panic.hpp"
 #include "core/runtime/worker_pool.hpp"
 #include "core/text/debug_quoted.hpp"
 #include "extension/json_to_py.hpp"
@@ -91,6 +92,7 @@ public:
     std::string fail(std::string_view message) const {
         throw error::VelmoError::rpc(error::RpcErrorDetails{std::nullopt, 0, std::string(message)});
     }
+    std::string break_invariant(std::string_view message) const { throw Panic(std::string(message)); }
 
 private:
     void note_references() { references_seen = self.lock().use_count() - 1; }  // less the lock's own
@@ -117,6 +119,9 @@ PyTypeObject* ServiceObject::python_type() {
         pyapi::service_method<S, "fail", &Service::fail, "message">("Bracketed text"),
         pyapi::service_method<S, "fail_plainly", &Service::fail, "message">(
             "Display text", pyapi::error_path<&raise_display_text>),
+        pyapi::service_method<S, "break_invariant", &Service::break_invariant, "message">("A panic"),
+        pyapi::service_method<S, "break_invariant_plainly", &Service::break_invariant, "message">(
+            "A panic on a row's own error path", pyapi::error_path<&raise_display_text>),
         pyapi::END_OF_METHODS,
     };
     static PyTypeObject* const type = pyapi::create_type<ServiceObject>({.doc = "A test service", .methods = methods});
@@ -206,6 +211,11 @@ TEST_F(ServiceRows, OptionsChooseTheResultClassAndTheErrorPath) {
     EXPECT_EQ(call("quoted", "'a\"\\n', 1,"), repr_of(python_eval(R"('"a\\"\\n"')").get()));
     EXPECT_EQ(call("fail", "'boom',"), "VelmoException: [Network:2003] boom");
     EXPECT_EQ(call("fail_plainly", "'boom',"), "VelmoException: RPC error: boom");
+}
+
+TEST_F(ServiceRows, ABrokenInvariantIsThePanicExceptionOnEveryErrorPath) {
+    EXPECT_EQ(call("break_invariant", "'broken',"), "PanicException: broken");
+    EXPECT_EQ(call("break_invariant_plainly", "'broken',"), "PanicException: broken");
 }
 
 TEST(ClassAttributes, AnEnumerationMemberIsAnInstanceWithAnInt) {

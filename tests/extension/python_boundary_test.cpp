@@ -13,6 +13,7 @@
 #include "core/runtime/worker_pool.hpp"
 #include "extension/json_to_py.hpp"
 #include "extension/pyapi/blocking.hpp"
+#include "extension/pyapi/class_builder.hpp"
 #include "extension/pyapi/convert.hpp"
 #include "extension/velmo_exception.hpp"
 #include "tests/extension/embedded_python.hpp"
@@ -88,6 +89,26 @@ TEST(Boundary, PanicIsABaseExceptionOutsideTheModule) {
     EXPECT_EQ(PyObject_IsSubclass(type, PyExc_Exception), 0);
     pyapi::Ref module = pyapi::check(PyObject_GetAttrString(type, "__module__"));
     EXPECT_EQ(pyapi::FromPython<std::string>::convert(module.get()), "velmo_py_cdk");
+}
+
+/// A class made only by the test below, twice: once whole, once with a class attribute that cannot be made (it
+/// stands for anything that stops CPython making a class).
+struct UnmadeObject {
+    static constexpr const char* PYTHON_NAME = "Unmade";
+    static PyTypeObject* python_type();
+};
+
+pyapi::Ref unmade_class(const pyapi::ClassAttribute* attributes) {
+    return pyapi::Ref::steal(reinterpret_cast<PyObject*>(pyapi::create_type<UnmadeObject>({.attributes = attributes})));
+}
+
+TEST(Boundary, AClassThatCannotBeMadeIsAPanic) {
+    static const pyapi::ClassAttribute refused[] = {
+        {"member", [](PyTypeObject*) -> pyapi::Ref { pyapi::raise(PyExc_ValueError, "refused"); }},
+        pyapi::END_OF_ATTRIBUTES};
+    EXPECT_EQ(error_of([] { return unmade_class(nullptr); }), "<no error>");
+    EXPECT_EQ(error_of([] { return unmade_class(refused); }),
+              "PanicException: An error occurred while initializing class Unmade");
 }
 
 TEST(Boundary, EachFailureBecomesItsPythonError) {

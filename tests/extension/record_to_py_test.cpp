@@ -40,8 +40,12 @@ struct Celsius {
 
 template <>
 struct velmo::json::Codec<velmo::extension::Celsius> {
-    static nlohmann::ordered_json write(const velmo::extension::Celsius& value) {
-        return nlohmann::ordered_json{{"celsius", value.degrees}};
+    template <class Sink>
+    static void write(const velmo::extension::Celsius& value, Sink& sink) {
+        sink.begin_object(1);
+        sink.key("celsius");
+        sink.signed_number(value.degrees);
+        sink.end_object();
     }
 };
 

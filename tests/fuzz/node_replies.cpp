@@ -8,6 +8,8 @@
 // - the raw "result" the client passes on is the body's own "result" member;
 // - an operation over a result ends in its value or in `Rpc`, never in anything else;
 // - the same body with a failure status ends in `Rpc` carrying that status;
+// - every result type decodes from the reply's text exactly as from its value tree: the same value, or the same
+//   error text;
 // - every record a result decodes into writes out (its canonical form) to a value that decodes and writes out
 //   the same again.
 #include <cstddef>
@@ -29,7 +31,8 @@
 #include "core/ledger/hash.hpp"
 #include "core/ledger/pubkey.hpp"
 #include "core/ledger/signature.hpp"
-#include "core/rpc/decode.hpp"
+#include "core/json/reader.hpp"
+#include "core/rpc/result_types.hpp"
 #include "core/rpc/http_rpc_client.hpp"
 #include "core/rpc/json_rpc.hpp"
 #include "core/runtime/clock.hpp"
@@ -159,13 +162,24 @@ void check_failure_status(const std::string& body) {
     require(false, "a failure status gave a result");
 }
 
-/// Decodes `result` into R; when it decodes, its written form must decode and write out unchanged.
+/// Decodes R from the result's located text and from its value tree, which must agree; when it decodes, its
+/// written form must decode and write out unchanged.
 template <class R>
-void check_written_form(const Json& result) {
+void check_result_type(json::LocatedValue& located, std::size_t result_node, const Json& result) {
+    std::optional<R> from_text;
+    std::string text_error;
+    try {
+        from_text = json::from_located_value<R>(located, result_node);
+    } catch (const json::ReadError& error) {
+        text_error = error.text();
+    }
     Json written;
     try {
-        written = json::to_json_value(json::from_json_value<R>(result));
-    } catch (const json::ReadError&) {
+        const R from_tree = json::from_json_value<R>(result);
+        require(from_text && *from_text == from_tree, "the located text reads another value than the tree");
+        written = json::to_json_value(from_tree);
+    } catch (const json::ReadError& error) {
+        require(!from_text && text_error == error.text(), "the located text fails otherwise than the tree");
         return;
     }
     const Json again = json::to_json_value(json::from_json_value<R>(written));
@@ -173,8 +187,9 @@ void check_written_form(const Json& result) {
 }
 
 template <class... R>
-void check_written_form_of_each(const Json& result) {
-    (check_written_form<R>(result), ...);
+void check_result_types(json::LocatedValue& located, std::size_t result_node, const Json& result,
+                        std::tuple<R...>*) {
+    (check_result_type<R>(located, result_node, result), ...);
 }
 
 /// The raw call of one operation, which stands for all of them up to the result: they share the reply stage.
@@ -191,32 +206,12 @@ void check_reply_stage(const std::string& body, const std::optional<Json>& tree,
     }
 }
 
-/// Every result type of the client's operations, the records read straight into the kit's types among them.
-void check_written_forms(const Json& result) {
-    check_written_form_of_each<messages::get_balance::GetBalanceResponse, messages::get_epoch_info::EpochInfoResponse,
-                        messages::get_transaction::GetTransactionResponse,
-                        messages::get_account_info::AccountInfoResponse,
-                        messages::get_all_accounts::GetAllAccountsResponse,
-                        messages::get_rex_requests::GetRexRequestsResponse,
-                        messages::get_subscription::GetSubscriptionResponse,
-                        messages::get_transactions::GetTransactionsResponse,
-                        messages::get_cluster_nodes::GetClusterNodesResponse,
-                        messages::get_stake_account::GetStakeAccountResponse,
-                        messages::is_blockhash_valid::IsBlockhashValidResponse,
-                        messages::get_fee_for_message::GetFeeForMessageResponse, rpc::types::ValidatorHealth,
-                        rpc::types::GetWorkflowLineageResponse,
-                        messages::get_accounts_by_owner::GetAccountsByOwnerResponse,
-                        messages::get_multiple_accounts::MultipleAccountsResponse,
-                        messages::get_rex_missed_duties::GetRexMissedDutiesResponse,
-                        messages::get_transaction_count::GetTransactionCountResponse,
-                        messages::get_recent_validator_config_hash::GetRecentValidatorConfigHashResponse,
-                        messages::get_signature_statuses::GetSignatureStatusesResponse,
-                        messages::get_validator_accounts::GetValidatorAccountsResponse,
-                        rpc::types::SubmitEpochChangeResponse,
-                        messages::get_connected_full_nodes::GetConnectedFullNodesResponse,
-                        messages::get_token_account_balance::GetTokenAccountBalanceResponse,
-                        std::vector<rpc::types::SignatureInfo>,
-                        messages::get_triggered_transactions::GetTriggeredTransactionsResponse>(result);
+/// Every result type of the client's operations, read from the body's own "result" member.
+void check_result_types(const std::string& body, const Json& result) {
+    json::LocatedValue located = json::parse_located_value(body);
+    const std::optional<json::LocatedTreeNode> node = json::LocatedTreeNode(located).find("result");
+    require(node.has_value(), "the located text has no result where the tree has one");
+    check_result_types(located, node->index(), result, static_cast<rpc::ResultTypes*>(nullptr));
 }
 
 std::optional<Json> parse(const std::string& body) {
@@ -240,6 +235,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // Without a result to decode, every operation ends as the raw call did.
     if (result == nullptr) return 0;
     check_operations(body);
-    check_written_forms(*result);
+    check_result_types(body, *result);
     return 0;
 }

@@ -15,17 +15,26 @@
 namespace velmo::json {
 namespace {
 
-using Json = nlohmann::ordered_json;
 using I64 = std::numeric_limits<std::int64_t>;
 
+/// A reply's text read as the client reads it, with the text it points into.
+struct Reply {
+    explicit Reply(std::string body) : text(std::move(body)), value(parse_located_value(text)) {}
+    LocatedTreeNode root() { return LocatedTreeNode(value); }
+
+    std::string text;
+    LocatedValue value;
+};
+
 TEST(MemberTest, FindsAKeyOfAnObjectOnly) {
-    const Json object = parse_strict(R"({"a": null, "b": 2})");
-    ASSERT_NE(find_member(object, "a"), nullptr);
-    EXPECT_TRUE(find_member(object, "a")->is_null());  // a null member is present
-    EXPECT_EQ(*find_member(object, "b"), 2);
-    EXPECT_EQ(find_member(object, "c"), nullptr);
-    EXPECT_EQ(find_member(parse_strict(R"([{"a": 1}])"), "a"), nullptr);
-    EXPECT_EQ(find_member(parse_strict(R"("a")"), "a"), nullptr);
+    Reply object(R"({"a": null, "b": 2, "r": 1, "r": "last"})");
+    ASSERT_TRUE(find_member(object.root(), "a"));
+    EXPECT_EQ(find_member(object.root(), "a")->kind(), ValueKind::Null);  // a null member is present
+    EXPECT_EQ(unsigned_integer(find_member(object.root(), "b")), 2u);
+    EXPECT_FALSE(find_member(object.root(), "c"));
+    EXPECT_EQ(find_member(object.root(), "r")->text(), "last");  // the last of repeated keys holds the value
+    EXPECT_FALSE(find_member(Reply(R"([{"a": 1}])").root(), "a"));
+    EXPECT_FALSE(find_member(Reply(R"("a")").root(), "a"));
 }
 
 TEST(MemberTest, IntegersWithinTheirWidth) {
@@ -53,9 +62,9 @@ TEST(MemberTest, IntegersWithinTheirWidth) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Json object = parse_strict(c.member.empty() ? "{}" : R"({"n": )" + std::string(c.member) + "}");
-        EXPECT_EQ(unsigned_integer(find_member(object, "n")), c.as_unsigned);
-        EXPECT_EQ(signed_integer(find_member(object, "n")), c.as_signed);
+        Reply object(c.member.empty() ? "{}" : R"({"n": )" + std::string(c.member) + "}");
+        EXPECT_EQ(unsigned_integer(find_member(object.root(), "n")), c.as_unsigned);
+        EXPECT_EQ(signed_integer(find_member(object.root(), "n")), c.as_signed);
     }
 }
 

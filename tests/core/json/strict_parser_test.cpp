@@ -97,8 +97,9 @@ TEST(StrictParserTest, LargeObjectsKeepTheRepeatedKeyRule) {
     std::string text = "{";
     Json expected = Json::object();
     for (int i = 0; i < 40; ++i) {
-        text += "\"k" + std::to_string(i) + "\": " + std::to_string(i) + ", ";
-        expected["k" + std::to_string(i)] = i;
+        const std::string key = std::string("k").append(std::to_string(i));
+        text.append("\"").append(key).append("\": ").append(std::to_string(i)).append(", ");
+        expected[key] = i;
     }
     text += R"("k5": "again", "k\u0033": [3], "k39": {"last": true}})";
     expected["k5"] = "again";

@@ -7,7 +7,7 @@
 
 #include "core/crypto/aes_gcm.hpp"
 #include "core/crypto/hex.hpp"
-#include "core/crypto/kdf.hpp"
+#include "core/crypto/pbkdf2.hpp"
 #include "core/crypto/sha2.hpp"
 
 namespace velmo::crypto {

@@ -7,7 +7,7 @@
 
 #include "core/crypto/aes_gcm.hpp"
 #include "core/crypto/hex.hpp"
-#include "core/crypto/kdf.hpp"
+#include "core/crypto/pbkdf2.hpp"
 #include "core/error/velmo_error.hpp"
 #include "core/keyring/encryption.hpp"
 #include "tests/core/keyring/test_support.hpp"

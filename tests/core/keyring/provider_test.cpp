@@ -402,6 +402,13 @@ TEST_F(FileProvider, BadStrengthStillMakesTheFolder) {
     EXPECT_FALSE(m_provider.exists("k"));
 }
 
+// The phrase is checked before the folder is made, the strength after (it is checked as the phrase is made).
+TEST_F(FileProvider, BadPhraseMakesNoFolder) {
+    EXPECT_EQ(error_of([&] { (void)m_provider.recover_from_mnemonic("k", "not a phrase", PASSWORD); }),
+              "Keyring: Invalid BIP39 mnemonic phrase");
+    EXPECT_FALSE(fs::exists(base()));
+}
+
 TEST_F(FileProvider, DeriveNeedsAMnemonic) {
     (void)m_provider.create("plain", PASSWORD);
     EXPECT_EQ(error_of([&] { (void)m_provider.derive_keypair("plain", 3, PASSWORD); }),

@@ -65,8 +65,18 @@ types::TransactionWithMeta expected_valid_transaction() {
 
 Json patched(const Json& value, std::string_view patch) { return value.patch(json::parse_strict(patch)); }
 
+/// A result's text read as the client reads it, with the text it points into.
+struct Located {
+    explicit Located(std::string body) : text(std::move(body)), value(json::parse_located_value(text)) {}
+    explicit Located(const Json& tree) : Located(tree.dump()) {}
+    json::LocatedTreeNode root() { return json::LocatedTreeNode(value); }
+
+    std::string text;
+    json::LocatedValue value;
+};
+
 TEST(BlockReaderTest, ReadsOneTransactionWithItsMetadata) {
-    EXPECT_EQ(transaction_with_meta_try_from(VALID_TRANSACTION), expected_valid_transaction());
+    EXPECT_EQ(transaction_with_meta_try_from(Located(VALID_TRANSACTION).root()), expected_valid_transaction());
 }
 
 TEST(BlockReaderTest, TransactionVariantsThatRead) {
@@ -126,7 +136,7 @@ TEST(BlockReaderTest, TransactionVariantsThatRead) {
         types::TransactionWithMeta expected = expected_valid_transaction();
         c.change(expected);
         try {
-            EXPECT_EQ(transaction_with_meta_try_from(patched(VALID_TRANSACTION, c.patch)), expected);
+            EXPECT_EQ(transaction_with_meta_try_from(Located(patched(VALID_TRANSACTION, c.patch)).root()), expected);
         } catch (const VelmoError& error) {
             ADD_FAILURE() << error.text();
         }
@@ -262,8 +272,8 @@ TEST(BlockReaderTest, TransactionFailuresInReadingOrder) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Json value = patched(VALID_TRANSACTION, c.patch);
-        EXPECT_EQ(own_failure_message([&] { (void)transaction_with_meta_try_from(value); }), c.expected);
+        Located value(patched(VALID_TRANSACTION, c.patch));
+        EXPECT_EQ(own_failure_message([&] { (void)transaction_with_meta_try_from(value.root()); }), c.expected);
     }
 }
 
@@ -297,9 +307,9 @@ TEST(BlockReaderTest, NumberReadersNameTheBareKey) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Json value = json::parse_strict(c.value);
-        EXPECT_EQ(as_text([&] { return std::to_string(parse_u8(value, "k")); }), c.expected_u8);
-        EXPECT_EQ(as_text([&] { return std::to_string(required_i64(value, "k")); }), c.expected_i64);
+        Located value{std::string(c.value)};
+        EXPECT_EQ(as_text([&] { return std::to_string(parse_u8(value.root(), "k")); }), c.expected_u8);
+        EXPECT_EQ(as_text([&] { return std::to_string(required_i64(value.root(), "k")); }), c.expected_i64);
     }
 }
 
@@ -366,12 +376,12 @@ TEST(BlockReaderTest, ReadsBlocksAtEachDetailLevel) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         try {
-            EXPECT_EQ(summary(read_block_info(json::parse_strict(c.result), c.details)), c.expected);
+            EXPECT_EQ(summary(read_block_info(Located(std::string(c.result)).root(), c.details)), c.expected);
         } catch (const VelmoError& error) {
             ADD_FAILURE() << error.text();
         }
     }
-    const types::BlockInfo block = read_block_info(json::parse_strict(full), D::Full);
+    const types::BlockInfo block = read_block_info(Located(std::string(full)).root(), D::Full);
     EXPECT_EQ(block.transactions->at(1), expected_valid_transaction());
 }
 
@@ -429,8 +439,8 @@ TEST(BlockReaderTest, BlockFailuresInReadingOrder) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const Json result = json::parse_strict(c.result);
-        EXPECT_EQ(own_failure_message([&] { (void)read_block_info(result, c.details); }), c.expected);
+        Located result{std::string(c.result)};
+        EXPECT_EQ(own_failure_message([&] { (void)read_block_info(result.root(), c.details); }), c.expected);
     }
 }
 

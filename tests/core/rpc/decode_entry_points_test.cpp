@@ -13,7 +13,7 @@
 
 #include "core/json/reader.hpp"
 #include "core/json/record.hpp"
-#include "core/rpc/decode.hpp"
+#include "core/rpc/result_types.hpp"
 #include "wire_test_support.hpp"
 
 namespace velmo::rpc {
@@ -35,33 +35,16 @@ void expect_refuses_scalars(std::string_view name) {
     EXPECT_EQ(read_error<Result>(R"("a\"b")"), "invalid type: string \"a\\\"b\", expected " + expected);
 }
 
+template <class... Results>
+void expect_records_refuse_scalars(std::tuple<Results...>*) {
+    const auto check = []<class Result>(Result*) {
+        if constexpr (json::Record<Result>) expect_refuses_scalars<Result>(Result::kName);
+    };
+    (check(static_cast<Results*>(nullptr)), ...);
+}
+
 TEST(DecodeEntryPointsTest, RecordResultsAcceptOnlyObjectsAndArrays) {
-    using namespace messages;
-    expect_refuses_scalars<get_balance::GetBalanceResponse>("GetBalanceResponse");
-    expect_refuses_scalars<get_epoch_info::EpochInfoResponse>("EpochInfoResponse");
-    expect_refuses_scalars<get_transaction::GetTransactionResponse>("GetTransactionResponse");
-    expect_refuses_scalars<get_account_info::AccountInfoResponse>("AccountInfoResponse");
-    expect_refuses_scalars<get_all_accounts::GetAllAccountsResponse>("GetAllAccountsResponse");
-    expect_refuses_scalars<get_rex_requests::GetRexRequestsResponse>("GetRexRequestsResponse");
-    expect_refuses_scalars<get_subscription::GetSubscriptionResponse>("GetSubscriptionResponse");
-    expect_refuses_scalars<get_transactions::GetTransactionsResponse>("GetTransactionsResponse");
-    expect_refuses_scalars<get_cluster_nodes::GetClusterNodesResponse>("GetClusterNodesResponse");
-    expect_refuses_scalars<get_stake_account::GetStakeAccountResponse>("GetStakeAccountResponse");
-    expect_refuses_scalars<is_blockhash_valid::IsBlockhashValidResponse>("IsBlockhashValidResponse");
-    expect_refuses_scalars<get_fee_for_message::GetFeeForMessageResponse>("GetFeeForMessageResponse");
-    expect_refuses_scalars<types::GetWorkflowLineageResponse>("GetWorkflowLineageResponse");
-    expect_refuses_scalars<get_accounts_by_owner::GetAccountsByOwnerResponse>("GetAccountsByOwnerResponse");
-    expect_refuses_scalars<get_multiple_accounts::MultipleAccountsResponse>("MultipleAccountsResponse");
-    expect_refuses_scalars<get_rex_missed_duties::GetRexMissedDutiesResponse>("GetRexMissedDutiesResponse");
-    expect_refuses_scalars<get_transaction_count::GetTransactionCountResponse>("GetTransactionCountResponse");
-    expect_refuses_scalars<get_recent_validator_config_hash::GetRecentValidatorConfigHashResponse>(
-        "GetRecentValidatorConfigHashResponse");
-    expect_refuses_scalars<get_signature_statuses::GetSignatureStatusesResponse>("GetSignatureStatusesResponse");
-    expect_refuses_scalars<get_validator_accounts::GetValidatorAccountsResponse>("GetValidatorAccountsResponse");
-    expect_refuses_scalars<get_token_account_balance::GetTokenAccountBalanceResponse>(
-        "GetTokenAccountBalanceResponse");
-    expect_refuses_scalars<get_triggered_transactions::GetTriggeredTransactionsResponse>(
-        "GetTriggeredTransactionsResponse");
+    expect_records_refuse_scalars(static_cast<ResultTypes*>(nullptr));
 }
 
 TEST(DecodeEntryPointsTest, PositionalAndKeyedFormsGiveOneRecord) {

@@ -82,6 +82,8 @@ TEST(ReplyTest, SuccessStatusWithResult) {
         {"other-id-and-version", head(200, R"({"jsonrpc":"1.0","id":"x","result":7})"), result("7")},
         {"no-id-or-version", head(200, R"({"result":7})"), result("7")},
         {"deepest-allowed", head(200, R"({"result":)" + nested_arrays(127) + "}"), result(nested_arrays(127))},
+        {"repeated-result-last-wins", head(200, R"({"result":1,"id":2,"result":[3]})"), result("[3]")},
+        {"repeated-error-last-null", head(200, R"({"result":1,"error":null})"), rpc(0, "Unknown error")},
     });
 }
 
@@ -108,6 +110,10 @@ TEST(ReplyTest, SuccessStatusWithErrorMember) {
         {"data-text-escaped", head(200, R"({"error":{"message":"busy","data":"say \"hi\"\n"}})"),
          rpc(0, R"(busy (data: "say \"hi\"\n"))")},
         {"data-float", head(200, R"({"error":{"message":"busy","data":1.5}})"), rpc(0, "busy (data: 1.5)")},
+        {"repeated-members-last-wins", head(200, R"({"error":{"code":1,"message":"a","code":2,"message":"b"}})"),
+         rpc(2, "b")},
+        {"data-repeated-key", head(200, R"({"error":{"message":"m","data":{"a":1,"b":2,"a":3}}})"),
+         rpc(0, R"(m (data: {"a":3,"b":2}))")},
     });
 }
 
@@ -169,10 +175,17 @@ struct Pair {
     }
 };
 
+/// The result `text` decoded into R from a reply that carries it.
+template <class R>
+R decode(std::string_view text) {
+    ReplyResult reply(head(200, R"({"result":)" + std::string(text) + "}"));
+    return decode_result<R>(reply);
+}
+
 template <class R>
 Outcome decode_outcome(std::string_view text) {
     try {
-        (void)decode_result<R>(Json::parse(text));
+        (void)decode<R>(text);
         return result("decoded");
     } catch (const VelmoError& error) {
         const auto& details = error.rpc_details();
@@ -208,14 +221,16 @@ TEST(DecodeResultTest, WrongShapesFailWithTheDecoderText) {
 }
 
 TEST(DecodeResultTest, ValuesOfTheRightShapeDecode) {
-    EXPECT_EQ(decode_result<std::uint64_t>(Json::parse("18446744073709551615")), 18446744073709551615u);
-    EXPECT_EQ(decode_result<std::string>(Json::parse(R"("ok")")), "ok");
-    EXPECT_EQ(decode_result<std::vector<std::uint32_t>>(Json::parse("[0, 4294967295]")),
-              (std::vector<std::uint32_t>{0, 4294967295u}));
-    const Pair pair = decode_result<Pair>(Json::parse(R"([7, "x"])"));
+    EXPECT_EQ(decode<std::uint64_t>("18446744073709551615"), 18446744073709551615u);
+    EXPECT_EQ(decode<std::string>(R"("ok")"), "ok");
+    EXPECT_EQ(decode<std::vector<std::uint32_t>>("[0, 4294967295]"), (std::vector<std::uint32_t>{0, 4294967295u}));
+    const Pair pair = decode<Pair>(R"([7, "x"])");
     EXPECT_EQ(pair.first, 7u);
     EXPECT_EQ(pair.second, "x");
-    EXPECT_TRUE(decode_result<Json>(Json()).is_null());  // the raw value passes, null included
+    EXPECT_TRUE(decode<Json>("null").is_null());  // the raw value passes, null included
+    // Read as the reply's value tree holds it: of repeated keys the last value counts, the earlier unlooked at.
+    EXPECT_EQ(decode<Pair>(R"({"first": "bad", "second": "x", "first": 9})").first, 9u);
+    EXPECT_EQ(decode<Json>(R"({"a": 1, "b": 2, "a": 3})").dump(), R"({"a":3,"b":2})");
 }
 
 }  // namespace

@@ -1,7 +1,7 @@
 // A node's reply read when memory runs out, at any one allocation and for good: the call ends in std::bad_alloc
-// or its own error, and never ends the process (a tree of the reply freed by the library's own destructor would
-// allocate inside noexcept). The replies: a result that decodes, a raw result, a list of records with raw "err"
-// members, an error object with data, and a failure status whose body is JSON.
+// or its own error, and never ends the process (a tree taken from the reply and freed by the library's own
+// destructor would allocate inside noexcept). The replies: a result that decodes, a raw result, a list of records
+// with raw "err" members, an error object with data, and a failure status whose body is JSON.
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -13,8 +13,8 @@
 
 #include "core/error/velmo_error.hpp"
 #include "core/json/tree_teardown.hpp"
-#include "core/rpc/decode.hpp"
 #include "core/rpc/json_rpc.hpp"
+#include "core/rpc/wire_transaction_status.hpp"
 #include "support/allocation_watch.hpp"
 
 namespace velmo::rpc {
@@ -48,22 +48,22 @@ std::string transaction_summaries(std::size_t count) {
 struct ReplyCase {
     const char* name;
     HttpReply reply;
-    std::function<void(Json)> decode;  // what the operation makes of the result
+    std::function<void(ReplyResult&)> decode;  // what the operation makes of the result
 };
 
 TEST(ReplyOutOfMemory, EndsInBadAllocOrTheCallsError) {
     // A raw result is held as the operations hold it.
-    const auto hold = [](Json result) { const json::OwnedTree held(std::move(result)); };
+    const auto hold = [](ReplyResult& reply) { const json::OwnedTree held(decode_result<Json>(reply)); };
     const ReplyCase cases[] = {
         {"heights", {200, envelope(R"("result":)" + height_list(200)), {}},
-         [](Json result) { (void)decode_result<std::vector<std::uint64_t>>(std::move(result)); }},
+         [](ReplyResult& reply) { (void)decode_result<std::vector<std::uint64_t>>(reply); }},
         {"raw-result-beside-a-large-member",
          {200, envelope(R"("extra":)" + height_list(100) + R"(,"result":{"blockhash":"x","transactions":[[1],[2]]})"),
           {}},
          hold},
         {"records-with-raw-errors", {200, envelope(R"("result":)" + transaction_summaries(10)), {}},
-         [](Json result) {
-             (void)decode_result<messages::get_transactions::GetTransactionsResponse>(std::move(result));
+         [](ReplyResult& reply) {
+             (void)decode_result<messages::get_transactions::GetTransactionsResponse>(reply);
          }},
         {"error-object-with-data",
          {200, envelope(R"("error":{"code":-32002,"message":"refused","data":{"logs":)" + height_list(50) + "}}"), {}},
@@ -75,7 +75,8 @@ TEST(ReplyOutOfMemory, EndsInBadAllocOrTheCallsError) {
         SCOPED_TRACE(c.name);
         const auto call = [&c] {
             try {
-                c.decode(read_reply_result(c.reply));
+                ReplyResult reply(c.reply);
+                c.decode(reply);
             } catch (const error::VelmoError&) {
                 // The call's own outcome for the error rows.
             }

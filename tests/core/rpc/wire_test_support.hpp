@@ -1,35 +1,65 @@
 #pragma once
-// Reading node results the way the client does (reply text through the strict reader into the value tree, then
-// the result's entry point) and writing them back, for the record tables of these tests.
+// Reading node results the way the client does (the reply's text read in one pass as its value tree would be) and
+// writing them back, for the record tables of these tests. Every read is also made from the value tree itself,
+// and the two must agree on the value or on the error's text.
 #include <gtest/gtest.h>
 
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <variant>
 
 #include <nlohmann/json.hpp>
 
 #include "core/json/read_error.hpp"
 #include "core/json/strict_parser.hpp"
 #include "core/json/writer.hpp"
-#include "core/rpc/decode.hpp"
+#include "core/json/reader.hpp"
+#include "core/rpc/result_types.hpp"
 
 namespace velmo::rpc::testing {
 
 inline nlohmann::ordered_json tree(std::string_view text) { return json::parse_strict(text); }
 
+struct ErrorText {
+    std::string text;
+};
+
+/// The value read from the value tree of `text`, or the text of its reading error.
 template <class T>
-T read(std::string_view text) {
-    return json::from_json_value<T>(tree(text));
+std::variant<T, ErrorText> read_from_tree(std::string_view text) {
+    try {
+        return json::from_json_value<T>(tree(text));
+    } catch (const json::ReadError& error) {
+        return ErrorText{error.text()};
+    }
 }
 
-/// The text of the reading error, which never carries a position for a tree; "no error" when the read succeeds.
+/// The value read as the client reads a reply's result, checked against the read from the value tree.
+template <class T>
+T read(std::string_view text) {
+    json::LocatedValue located = json::parse_located_value(text);
+    json::expect_only_white_space_after(text, located.end);
+    const std::variant<T, ErrorText> from_tree = read_from_tree<T>(text);
+    try {
+        T value = json::from_located_value<T>(located);
+        EXPECT_TRUE(std::holds_alternative<T>(from_tree) && std::get<T>(from_tree) == value)
+            << "the value tree's reading differs";
+        return value;
+    } catch (const json::ReadError& error) {
+        EXPECT_FALSE(error.position().has_value());
+        EXPECT_TRUE(std::holds_alternative<ErrorText>(from_tree) && std::get<ErrorText>(from_tree).text == error.text())
+            << "the value tree's reading differs";
+        throw;
+    }
+}
+
+/// The text of the reading error, which never carries a position; "no error" when the read succeeds.
 template <class T>
 std::string read_error(std::string_view text) {
     try {
         (void)read<T>(text);
     } catch (const json::ReadError& error) {
-        EXPECT_FALSE(error.position().has_value());
         return error.text();
     }
     return "no error";

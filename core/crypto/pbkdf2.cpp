@@ -1,4 +1,4 @@
-#include "core/crypto/kdf.hpp"
+#include "core/crypto/pbkdf2.hpp"
 
 #include <climits>
 
