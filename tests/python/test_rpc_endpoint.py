@@ -3,11 +3,11 @@ would send it again on a fresh connection; every URL that the URL Standard reads
 standard's serialisation gives; and no text of the kit's own shows a URL's password or query."""
 
 import re
-import socket
 
 import pytest
 
 import velmo_py_cdk as velmo
+from helpers import closed_port
 
 KEY = velmo.PyPublicKey(bytes([7]) * 32)
 
@@ -63,12 +63,6 @@ def test_every_url_that_the_standard_reads_reaches_its_host(node, form, path):
     client = velmo.PyHttpRpcClient(form.format(url=node.url, port=node.port))
     assert client.get_health() == '"ok"'
     assert [entry["path"] for entry in node.requests()] == [path]
-
-
-def closed_port():
-    with socket.socket() as probe:
-        probe.bind(("127.0.0.1", 0))
-        return probe.getsockname()[1]
 
 
 SECRETS = "user:PASSWORD@"
