@@ -21,14 +21,14 @@
 #include "core/crypto/base58.hpp"
 #include "core/json/member.hpp"
 #include "core/json/strict_parser.hpp"
-#include "core/rpc/block_reader.hpp"
+#include "core/rpc/blocks.hpp"
 
 namespace {
 
 using Json = nlohmann::ordered_json;
 using velmo::bench::report;
 using velmo::bench::seconds_of;
-using velmo::rpc::messages::get_block::TransactionDetails;
+using velmo::rpc::wire::get_block::TransactionDetails;
 
 constexpr std::size_t TRANSACTIONS = 5000;
 constexpr int ROUNDS = 7;

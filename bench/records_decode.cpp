@@ -19,14 +19,14 @@
 
 #include "bench/timing.hpp"
 #include "core/json/strict_parser.hpp"
-#include "core/rpc/decode.hpp"
+#include "core/rpc/result_types.hpp"
 
 namespace {
 
 using Json = nlohmann::ordered_json;
 using velmo::bench::report;
 using velmo::bench::seconds_of;
-using velmo::rpc::messages::get_all_accounts::GetAllAccountsResponse;
+using velmo::rpc::wire::get_all_accounts::GetAllAccountsResponse;
 
 constexpr std::size_t ACCOUNTS = 50000;
 constexpr int ROUNDS = 7;

@@ -9,8 +9,8 @@
 #include "core/error/velmo_error.hpp"
 #include "core/program/backoff.hpp"
 #include "core/program/messages.hpp"
-#include "core/rpc/kit_account_records.hpp"
-#include "core/rpc/kit_results.hpp"
+#include "core/rpc/accounts.hpp"
+#include "core/rpc/http_rpc_client.hpp"
 
 namespace velmo::program {
 

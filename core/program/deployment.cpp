@@ -18,8 +18,7 @@
 #include "core/program/chunk_batch.hpp"
 #include "core/program/messages.hpp"
 #include "core/program/program_format.hpp"
-#include "core/rpc/kit_account_records.hpp"
-#include "core/rpc/messages.hpp"
+#include "core/rpc/accounts.hpp"
 #include "core/runtime/worker_pool.hpp"
 
 namespace velmo::program {
@@ -33,14 +32,6 @@ constexpr double FUNDING_FACTOR = 1.2;
 std::uint64_t funding_for(std::uint64_t rent_exempt_minimum) {
     return ledger::saturating_u64(static_cast<double>(rent_exempt_minimum) * FUNDING_FACTOR,
                                   ledger::Rounding::TowardZero);
-}
-
-/// Whether `failure` is the client's report that the node has no account `key`, as opposed to a lookup that
-/// failed (transport, HTTP status, a reply that does not read), after which the account may well exist.
-bool is_missing_account(const error::VelmoError& failure, const ledger::Pubkey& key) {
-    const auto& details = failure.rpc_details();
-    return details && !details->status && details->code == 0 &&
-           details->message == std::string(rpc::messages::ACCOUNT_DOES_NOT_EXIST) + key.to_string();
 }
 
 /// The shared worker pool with a thread for every wait of the largest batch, of `waits` chunks: the waits block
@@ -97,15 +88,10 @@ private:
     ledger::Signers payer_only() const { return {*m_payer_keypair}; }
     std::uint32_t program_length() const { return static_cast<std::uint32_t>(m_target.program.size()); }
 
-    /// The program account, or none when the client reports that it does not exist; any other failure of the
-    /// lookup ends the run, since a create over an existing longer account would leave its old tail in place.
+    /// The program account, or none when the node has no account there; a failure of the lookup ends the run,
+    /// since a create over an existing longer account would leave its old tail in place.
     std::optional<rpc::types::AccountInfo> find_program_account() {
-        try {
-            return m_client->get_account_info(m_program_pubkey);
-        } catch (const error::VelmoError& failure) {
-            if (is_missing_account(failure, m_program_pubkey)) return std::nullopt;
-            throw;
-        }
+        return m_client->find_account_info(m_program_pubkey);
     }
 
     /// Creates the program account, owned by the loader and sized for the program. Not awaited: the buffer wait

@@ -12,7 +12,7 @@
 #include <string>
 #include <variant>
 
-#include "core/rpc/request_account_records.hpp"
+#include "core/rpc/accounts.hpp"
 
 namespace velmo::rpc {
 
@@ -44,8 +44,8 @@ struct SendAndConfirmSettings {
 /// Which of an owner's accounts get_accounts_by_owner lists: the program accounts (also when no filter is given)
 /// or the token accounts, of one mint when `mint` is set. The node's third filter, of stake accounts, is not
 /// offered.
-using OwnerAccountFilter = std::variant<messages::get_accounts_by_owner::ProgramAccounts,
-                                        messages::get_accounts_by_owner::TokenAccounts>;
+using OwnerAccountFilter = std::variant<wire::get_accounts_by_owner::ProgramAccounts,
+                                        wire::get_accounts_by_owner::TokenAccounts>;
 
 /// One page of get_accounts_by_owner: at most `limit` accounts, after the cursor `after` (the `nextCursor` of
 /// the previous page).

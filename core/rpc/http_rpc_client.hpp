@@ -33,17 +33,17 @@
 #include "core/ledger/message.hpp"
 #include "core/ledger/pubkey.hpp"
 #include "core/ledger/signature.hpp"
+#include "core/rpc/accounts.hpp"
+#include "core/rpc/blocks.hpp"
 #include "core/rpc/client_options.hpp"
 #include "core/rpc/http_transport.hpp"
 #include "core/rpc/json_rpc.hpp"
-#include "core/rpc/kit_epoch_change.hpp"
-#include "core/rpc/kit_results.hpp"
-#include "core/rpc/kit_transaction_records.hpp"
-#include "core/rpc/request_account_records.hpp"
+#include "core/rpc/network.hpp"
 #include "core/rpc/request_params.hpp"
 #include "core/rpc/result_types.hpp"
-#include "core/rpc/wire_subscription.hpp"
-#include "core/rpc/wire_workflow.hpp"
+#include "core/rpc/sending.hpp"
+#include "core/rpc/subscriptions.hpp"
+#include "core/rpc/transactions.hpp"
 #include "core/runtime/clock.hpp"
 #include "core/secret/secret_sharing_pubkey.hpp"
 
@@ -87,8 +87,11 @@ public:
     /// `Rpc` "Invalid signature format: {}" when the node's answer is no signature.
     ledger::Signature send_transaction(crypto::ByteView transaction,
                                        const std::optional<SendOptions>& options = std::nullopt);
-    /// "getAccountInfo". Throws `Rpc` "Account does not exist: {}" (the key's base58 text) when the node has no
-    /// account there, and "Invalid owner public key: {}" for an owner that is no key.
+    /// "getAccountInfo": the account at `pubkey`, or nothing when the node has none there. Throws `Rpc`
+    /// messages::INVALID_OWNER_PUBKEY for an owner that is no key.
+    std::optional<types::AccountInfo> find_account_info(const ledger::Pubkey& pubkey);
+    /// find_account_info of an account that must exist: throws `Rpc` messages::ACCOUNT_DOES_NOT_EXIST with the
+    /// key's base58 text when the node has none there.
     types::AccountInfo get_account_info(const ledger::Pubkey& pubkey);
     /// "getBlockHeight" without a minimum slot.
     std::uint64_t get_block_height();
@@ -173,7 +176,7 @@ public:
     /// "getAllAccounts": `config` is sent as given. The entries' addresses stay the node's texts, unchecked.
     /// Throws `Rpc` "Invalid owner public key: {}" for the first account whose owner is no key.
     std::vector<types::AllAccountsEntry> get_all_accounts(
-        const std::optional<messages::get_all_accounts::GetAllAccountsConfig>& config = std::nullopt);
+        const std::optional<wire::get_all_accounts::GetAllAccountsConfig>& config = std::nullopt);
     /// "getBlock" for the block at `block_height`, asking for the transactions ("full"), their signatures
     /// ("signatures") or neither ("none"): exactly "signatures" and "none" select themselves, any other text and
     /// none select "full". Reads the raw result by read_block_info (block_reader.hpp) and throws its VelmoError

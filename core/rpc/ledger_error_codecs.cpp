@@ -14,7 +14,7 @@
 #include "core/json/reader.hpp"
 #include "core/json/writer.hpp"
 #include "core/ledger/catalogue_messages.hpp"
-#include "core/rpc/decode_messages.hpp"
+#include "core/rpc/messages.hpp"
 
 namespace velmo::json {
 

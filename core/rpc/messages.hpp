@@ -1,9 +1,9 @@
 #pragma once
 // The fixed texts of the node client: the errors of a call, the refusals of an endpoint URL, the HTTP client's
 // own failure texts carried by `Network` errors, the errors that the operations find in a decoded result or in a
-// raw one (blocks, the threshold key), the checks of an epoch change, and multiaddress parsing. A text ending in
-// a blank is followed by the detail named in its comment; a text with "{}" has its values filled in, in order
-// (text::fill).
+// raw one (blocks, the threshold key), the checks of an epoch change, the error catalogues' JSON forms, and
+// multiaddress parsing. A text ending in a blank is followed by the detail named in its comment; a text with "{}"
+// has its values filled in, in order (text::fill).
 #include <string_view>
 
 namespace velmo::rpc::messages {
@@ -84,6 +84,17 @@ inline constexpr std::string_view INVALID_CONSENSUS_ADDRESS = "Invalid consensus
 inline constexpr std::string_view NOT_A_TCP_HOST =
     "Invalid network service address: must be a TCP-host multiaddr of the shape "
     "/{ip4,ip6,dns,dns4,dns6}/<host>/tcp/<port> (canonically followed by /http or /https) (got '{}')";
+
+// The JSON forms of the chain's error catalogues (ledger_error_codecs.hpp), beyond the shared reading rules
+// (core/json/messages.hpp): expected texts and value descriptions.
+inline constexpr std::string_view EXPECT_TUPLE_VARIANT = "tuple variant";
+inline constexpr std::string_view EXPECT_NEWTYPE_VARIANT = "newtype variant";
+inline constexpr std::string_view EXPECT_STRUCT_VARIANT = "struct variant";
+inline constexpr std::string_view EXPECT_INSTRUCTION_ERROR_TUPLE = "tuple variant TransactionError::InstructionError";
+inline constexpr std::string_view EXPECT_INSTRUCTION_ERROR_TUPLE_LENGTH =
+    "tuple variant TransactionError::InstructionError with 2 elements";
+inline constexpr std::string_view DESCRIBE_UNIT_VARIANT = "unit variant";
+inline constexpr std::string_view DESCRIBE_UNIT_VALUE = "unit value";
 
 // Multiaddress parsing (MultiaddrError): Multiaddr::from_str.
 inline constexpr std::string_view MULTIADDR_INVALID = "invalid multiaddr";  // no leading slash

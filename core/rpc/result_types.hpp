@@ -15,16 +15,12 @@
 #include <type_traits>
 #include <vector>
 
-#include "core/rpc/kit_epoch_change.hpp"
-#include "core/rpc/kit_transaction_records.hpp"
-#include "core/rpc/kit_network_records.hpp"
-#include "core/rpc/wire_accounts.hpp"
-#include "core/rpc/wire_rex.hpp"
-#include "core/rpc/wire_subscription.hpp"
-#include "core/rpc/wire_transaction.hpp"
-#include "core/rpc/wire_transaction_status.hpp"
-#include "core/rpc/wire_validators.hpp"
-#include "core/rpc/wire_workflow.hpp"
+#include "core/rpc/accounts.hpp"
+#include "core/rpc/blocks.hpp"
+#include "core/rpc/network.hpp"
+#include "core/rpc/sending.hpp"
+#include "core/rpc/subscriptions.hpp"
+#include "core/rpc/transactions.hpp"
 
 namespace velmo::rpc {
 
@@ -32,24 +28,24 @@ using ResultTypes = std::tuple<
     // Plain values: heights, counts and balances, texts (health, signatures), lists of numbers.
     std::uint64_t, std::string, std::vector<std::uint64_t>, std::vector<std::uint32_t>,
     // Accounts.
-    messages::get_balance::GetBalanceResponse, messages::get_account_info::AccountInfoResponse,
-    messages::get_multiple_accounts::MultipleAccountsResponse, messages::get_all_accounts::GetAllAccountsResponse,
-    messages::get_accounts_by_owner::GetAccountsByOwnerResponse, messages::get_stake_account::GetStakeAccountResponse,
-    messages::get_token_account_balance::GetTokenAccountBalanceResponse,
+    wire::get_balance::GetBalanceResponse, wire::get_account_info::AccountInfoResponse,
+    wire::get_multiple_accounts::MultipleAccountsResponse, wire::get_all_accounts::GetAllAccountsResponse,
+    wire::get_accounts_by_owner::GetAccountsByOwnerResponse, wire::get_stake_account::GetStakeAccountResponse,
+    wire::get_token_account_balance::GetTokenAccountBalanceResponse,
     // Transactions.
-    messages::get_transaction::GetTransactionResponse, messages::get_transactions::GetTransactionsResponse,
-    messages::get_transaction_count::GetTransactionCountResponse,
-    messages::get_signature_statuses::GetSignatureStatusesResponse, std::vector<types::SignatureInfo>,
-    messages::get_fee_for_message::GetFeeForMessageResponse, messages::is_blockhash_valid::IsBlockhashValidResponse,
+    wire::get_transaction::GetTransactionResponse, wire::get_transactions::GetTransactionsResponse,
+    wire::get_transaction_count::GetTransactionCountResponse,
+    wire::get_signature_statuses::GetSignatureStatusesResponse, std::vector<types::SignatureInfo>,
+    wire::get_fee_for_message::GetFeeForMessageResponse, wire::is_blockhash_valid::IsBlockhashValidResponse,
     // The chain and the network.
-    messages::get_epoch_info::EpochInfoResponse,
-    messages::get_recent_validator_config_hash::GetRecentValidatorConfigHashResponse, types::ValidatorHealth,
-    messages::get_validator_accounts::GetValidatorAccountsResponse, messages::get_cluster_nodes::GetClusterNodesResponse,
-    messages::get_connected_full_nodes::GetConnectedFullNodesResponse, types::SubmitEpochChangeResponse,
+    wire::get_epoch_info::EpochInfoResponse,
+    wire::get_recent_validator_config_hash::GetRecentValidatorConfigHashResponse, types::ValidatorHealth,
+    wire::get_validator_accounts::GetValidatorAccountsResponse, wire::get_cluster_nodes::GetClusterNodesResponse,
+    wire::get_connected_full_nodes::GetConnectedFullNodesResponse, types::SubmitEpochChangeResponse,
     // Subscriptions, workflows and REX.
-    messages::get_subscription::GetSubscriptionResponse,
-    messages::get_triggered_transactions::GetTriggeredTransactionsResponse, types::GetWorkflowLineageResponse,
-    messages::get_rex_requests::GetRexRequestsResponse, messages::get_rex_missed_duties::GetRexMissedDutiesResponse>;
+    wire::get_subscription::GetSubscriptionResponse,
+    wire::get_triggered_transactions::GetTriggeredTransactionsResponse, types::GetWorkflowLineageResponse,
+    wire::get_rex_requests::GetRexRequestsResponse, wire::get_rex_missed_duties::GetRexMissedDutiesResponse>;
 
 template <class R, class List = ResultTypes>
 inline constexpr bool IS_RESULT_TYPE = false;

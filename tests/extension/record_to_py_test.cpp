@@ -19,8 +19,8 @@
 #include "core/json/writer.hpp"
 #include "core/ledger/pubkey.hpp"
 #include "core/ledger/signature.hpp"
-#include "core/rpc/kit_results.hpp"
-#include "core/rpc/wire_subscription.hpp"
+#include "core/rpc/http_rpc_client.hpp"
+#include "core/rpc/subscriptions.hpp"
 #include "extension/json_to_py.hpp"
 #include "tests/extension/embedded_python.hpp"
 

@@ -13,8 +13,7 @@
 #include "core/json/read_error.hpp"
 #include "core/json/reader.hpp"
 #include "core/json/writer.hpp"
-#include "core/rpc/client_admin.hpp"
-#include "core/rpc/kit_epoch_change.hpp"
+#include "core/rpc/network.hpp"
 #include "core/rpc/multiaddr.hpp"
 #include "tests/fuzz/fuzz_support.hpp"
 

@@ -43,7 +43,6 @@ namespace {
 using namespace velmo;
 using fuzz::require;
 using Json = nlohmann::ordered_json;
-namespace messages = rpc::messages;
 
 constexpr std::uint16_t SUCCESS_STATUS = 200;
 constexpr std::uint16_t FAILURE_STATUS = 500;

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "core/crypto/bytes.hpp"
-#include "core/rpc/kit_account_records.hpp"
+#include "core/rpc/accounts.hpp"
 #include "support/node_control.hpp"
 
 namespace velmo::program::test {

@@ -1,6 +1,6 @@
 // The epoch change: each validator's addresses checked and written canonically, and against the local node's
 // request log, what goes out on success and that nothing goes out when a validator is refused.
-#include "core/rpc/client_admin.hpp"
+#include "core/rpc/network.hpp"
 
 #include <gtest/gtest.h>
 

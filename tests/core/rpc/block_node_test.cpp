@@ -22,9 +22,7 @@
 #include "core/ledger/hash.hpp"
 #include "core/ledger/keypair.hpp"
 #include "core/rpc/http_rpc_client.hpp"
-#include "core/rpc/request_account_records.hpp"
 #include "core/rpc/request_params.hpp"
-#include "core/rpc/request_transaction_records.hpp"
 #include "core/runtime/clock.hpp"
 #include "core/secret/encryption.hpp"
 #include "core/transaction/builder.hpp"
@@ -68,7 +66,7 @@ class BlockNodeTest : public velmo::test::LocalNodeTest {
 protected:
     std::uint64_t block_height() {
         return client().call<std::uint64_t>("getBlockHeight",
-                                          to_json_params(messages::get_block_height::RequestBlockHeightConfig{}));
+                                          to_json_params(wire::get_block_height::RequestBlockHeightConfig{}));
     }
 };
 
@@ -80,7 +78,7 @@ TEST_F(BlockNodeTest, ReadsTheBlocksOfAnAirdropAndOfATransferBuiltHere) {
     const keyring::Keyring keyring("payer", std::move(payer_pair), std::nullopt, std::nullopt);
 
     const auto airdrop_signature = client().call<std::string>(
-        "requestAirdrop", to_json_params(messages::request_airdrop::RequestAirdropRequest{0, payer.to_string(),
+        "requestAirdrop", to_json_params(wire::request_airdrop::RequestAirdropRequest{0, payer.to_string(),
                                                                                           AIRDROP_KELVINS}));
     const std::uint64_t airdrop_height = block_height();
 
@@ -88,7 +86,7 @@ TEST_F(BlockNodeTest, ReadsTheBlocksOfAnAirdropAndOfATransferBuiltHere) {
     transaction::TransactionBuilder builder(payer, valid_from, info["configHashPrefix"].get<std::uint64_t>());
     builder.add_transfer_instruction(payer, recipient, TRANSFER_KELVINS);
     const crypto::Bytes signed_transaction = builder.sign(keyring);
-    namespace send = messages::send_transaction;
+    namespace send = wire::send_transaction;
     const auto transfer_signature = client().call<std::string>(
         "sendTransaction",
         to_json_params(send::SendTransactionRequest{0, crypto::base58_encode(signed_transaction),
@@ -160,10 +158,10 @@ TEST_F(BlockNodeTest, ReadsTheBlocksOfAnAirdropAndOfATransferBuiltHere) {
 }
 
 TEST_F(BlockNodeTest, BlockInsideValueReadsAsTheBareBlock) {
-    (void)client().call<std::string>("requestAirdrop", to_json_params(messages::request_airdrop::RequestAirdropRequest{
+    (void)client().call<std::string>("requestAirdrop", to_json_params(wire::request_airdrop::RequestAirdropRequest{
                                                          0, ledger::Keypair::generate().pubkey().to_string(), 1}));
     const std::uint64_t height = block_height();
-    namespace get_block = messages::get_block;
+    namespace get_block = wire::get_block;
     const Json raw = client().call(
         "getBlock", to_json_params(get_block::GetBlockRequest{0, height, get_block::GetBlockConfig{}}));
     const types::BlockInfo bare = client().get_block(height, std::nullopt);

@@ -1,7 +1,7 @@
 // The readers of a raw "getBlock" result: a block transaction is one valid element changed in one place (a JSON
 // Patch per row) and must give the record or the exact text of the first failure in reading order; whole blocks
 // are read at each detail level, bare and inside "value".
-#include "core/rpc/block_reader.hpp"
+#include "core/rpc/blocks.hpp"
 
 #include <gtest/gtest.h>
 
@@ -20,7 +20,7 @@ namespace {
 
 using error::VelmoError;
 using Json = nlohmann::ordered_json;
-using messages::get_block::TransactionDetails;
+using wire::get_block::TransactionDetails;
 using velmo::test::own_failure_message;
 
 // Base58 texts of known bytes: 64 zero bytes, the system program (32 zero bytes), the local node's faucet.

@@ -93,7 +93,7 @@ TEST_F(ClientAccountsTest, AllAccountsListsEveryAccountWithItsAddressText) {
     EXPECT_EQ(entry->account, (types::AccountInfo{5, owner, {"AAEC", "base64"}, false, RENT_EXEMPT_EPOCH, 3}));
 
     const std::vector<types::AllAccountsEntry> without_data =
-        client().get_all_accounts(messages::get_all_accounts::GetAllAccountsConfig{std::nullopt, false});
+        client().get_all_accounts(wire::get_all_accounts::GetAllAccountsConfig{std::nullopt, false});
     ASSERT_NE(find(without_data), nullptr);
     EXPECT_EQ(find(without_data)->account.data, std::vector<std::string>{});
 
@@ -127,7 +127,7 @@ TEST_F(ClientAccountsTest, AccountsByOwnerComeInPages) {
     EXPECT_EQ(last, (types::PaginationInfo{false, std::nullopt}));
 
     EXPECT_EQ(client().get_accounts_by_owner(owner).first.size(), 3u);
-    EXPECT_EQ(client().get_accounts_by_owner(owner, messages::get_accounts_by_owner::TokenAccounts{}).first.size(), 0u);
+    EXPECT_EQ(client().get_accounts_by_owner(owner, wire::get_accounts_by_owner::TokenAccounts{}).first.size(), 0u);
 }
 
 TEST_F(ClientAccountsTest, AccountsByOwnerTakeThePaginationAsTheNodeSendsIt) {

@@ -28,9 +28,9 @@ std::string account_json(std::string_view owner, std::string_view data = "[]") {
 TEST(ClientConversions, AccountKeepsItsMembersWithTheOwnerParsed) {
     const ledger::Pubkey owner = fresh_key();
     const auto converted = convert_api_account(
-        read<shared::AccountInfoResponseValue>(account_json(owner.to_string(), R"(["b","a","c"])")));
+        read<wire::AccountInfoResponseValue>(account_json(owner.to_string(), R"(["b","a","c"])")));
     EXPECT_EQ(converted, (types::AccountInfo{7, owner, {"b", "a", "c"}, true, 3, 2}));
-    EXPECT_EQ(convert_api_account(read<shared::AccountInfoResponseValue>(account_json(SYSTEM_PROGRAM))).data,
+    EXPECT_EQ(convert_api_account(read<wire::AccountInfoResponseValue>(account_json(SYSTEM_PROGRAM))).data,
               std::vector<std::string>{});
 }
 
@@ -49,7 +49,7 @@ void expect_failures(const std::vector<FailureCase>& cases) {
 }
 
 TEST(ClientConversions, AccountTextsThatAreNoKeysFail) {
-    using messages::get_accounts_by_owner::OwnerAccount;
+    using wire::get_accounts_by_owner::OwnerAccount;
     const std::string good_account = account_json(SYSTEM_PROGRAM);
     const std::string bad_account = account_json("0OIl");
     auto owner_account = [](std::string_view pubkey, std::string_view account) {
@@ -57,7 +57,7 @@ TEST(ClientConversions, AccountTextsThatAreNoKeysFail) {
                                   "}");
     };
     auto account = [](const std::string& text) {
-        return [=] { convert_api_account(read<shared::AccountInfoResponseValue>(text)); };
+        return [=] { convert_api_account(read<wire::AccountInfoResponseValue>(text)); };
     };
     expect_failures({
         {"owner-too-long", account(account_json(KEY_TOO_LONG)), "Invalid owner public key: String is the wrong size"},
@@ -73,7 +73,7 @@ TEST(ClientConversions, AccountTextsThatAreNoKeysFail) {
 }
 
 TEST(ClientConversions, AllAccountsEntryKeepsItsAddressUnchecked) {
-    using messages::get_all_accounts::AllAccountsEntry;
+    using wire::get_all_accounts::AllAccountsEntry;
     const auto entry = convert_all_accounts_entry(
         read<AllAccountsEntry>(R"({"pubkey":"not a key","account":)" + account_json(SYSTEM_PROGRAM) + "}"));
     EXPECT_EQ(entry.pubkey, "not a key");
@@ -81,7 +81,7 @@ TEST(ClientConversions, AllAccountsEntryKeepsItsAddressUnchecked) {
 }
 
 TEST(ClientConversions, ListsConvertWholeOrEndAtTheFirstFailure) {
-    using messages::get_multiple_accounts::MultipleAccountsResponse;
+    using wire::get_multiple_accounts::MultipleAccountsResponse;
     const std::string good = account_json(SYSTEM_PROGRAM);
     auto accounts = [](const std::string& list) {
         return read<MultipleAccountsResponse>(R"({"context":{"slot":1},"value":)" + list + "}").value;
@@ -108,7 +108,7 @@ std::string transaction_json(std::string_view signatures, std::string_view accou
 }
 
 TEST(ClientConversions, TransactionParsesItsSignaturesAndKeysAndCopiesTheRest) {
-    using messages::get_transaction::Transaction;
+    using wire::get_transaction::Transaction;
     const ledger::Pubkey payer = fresh_key();
     const std::string keys = R"([")" + payer.to_string() + R"(",")" + SYSTEM_PROGRAM + R"("])";
     const auto converted =
@@ -125,7 +125,7 @@ TEST(ClientConversions, TransactionParsesItsSignaturesAndKeysAndCopiesTheRest) {
 }
 
 TEST(ClientConversions, TransactionTextsThatDoNotParseFailSignaturesFirst) {
-    using messages::get_transaction::Transaction;
+    using wire::get_transaction::Transaction;
     auto convert = [](std::string signatures, std::string keys) {
         return [=] { convert_transaction_data(read<Transaction>(transaction_json(signatures, keys))); };
     };
@@ -143,7 +143,7 @@ TEST(ClientConversions, TransactionTextsThatDoNotParseFailSignaturesFirst) {
 }
 
 TEST(ClientConversions, MetadataKeepsTheNodesErrorValueAsCompactText) {
-    using messages::get_transaction::TransactionStatusMetadata;
+    using wire::get_transaction::TransactionStatusMetadata;
     struct Case {
         const char* name;
         const char* meta;
@@ -165,7 +165,7 @@ TEST(ClientConversions, MetadataKeepsTheNodesErrorValueAsCompactText) {
 }
 
 TEST(ClientConversions, MetadataMovesItsListsInOrder) {
-    using messages::get_transaction::TransactionStatusMetadata;
+    using wire::get_transaction::TransactionStatusMetadata;
     const auto converted = convert_transaction_status_metadata(read<TransactionStatusMetadata>(
         R"({"fee": 5000, "logMessages": ["b", "a"], "computeUnitsConsumed": 150, "innerInstructions": [)"
         R"({"instructionIndex": 1, "instruction": {"accounts": [3], "data": "x", "programIdIndex": 4}},)"
@@ -179,7 +179,7 @@ TEST(ClientConversions, MetadataMovesItsListsInOrder) {
 }
 
 TEST(ClientConversions, TransactionInfoDropsBlockHeightAndMemo) {
-    using messages::get_transactions::TransactionInfo;
+    using wire::get_transactions::TransactionInfo;
     const auto converted = convert_transaction_info(read<TransactionInfo>(
         R"({"signature":"S","slot":4,"blockHeight":3,"blockTime":-1,"err":{"Custom":2},"memo":"m",)"
         R"("version":"legacy"})"));

@@ -28,9 +28,9 @@ const ledger::Signature SIGNATURE;  // 64 zero bytes
 const std::string Z = std::string(64, '1');
 const ledger::Hash HASH;  // 32 zero bytes, like SYSTEM's text
 
-using messages::get_accounts_by_owner::ProgramAccounts;
-using messages::get_accounts_by_owner::TokenAccounts;
-using messages::get_all_accounts::GetAllAccountsConfig;
+using wire::get_accounts_by_owner::ProgramAccounts;
+using wire::get_accounts_by_owner::TokenAccounts;
+using wire::get_all_accounts::GetAllAccountsConfig;
 
 const ParamsCase CASES[] = {
     // The plain operations.

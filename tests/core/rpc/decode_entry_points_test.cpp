@@ -48,8 +48,8 @@ TEST(DecodeEntryPointsTest, RecordResultsAcceptOnlyObjectsAndArrays) {
 }
 
 TEST(DecodeEntryPointsTest, PositionalAndKeyedFormsGiveOneRecord) {
-    using messages::get_balance::GetBalanceResponse;
-    using messages::get_transactions::TransactionInfo;
+    using wire::get_balance::GetBalanceResponse;
+    using wire::get_transactions::TransactionInfo;
     EXPECT_EQ(testing::read<GetBalanceResponse>(R"([0, [5, null], 42])"),
               testing::read<GetBalanceResponse>(R"({"value": 42, "context": {"slot": 5}, "version": 0})"));
     EXPECT_EQ(testing::read<TransactionInfo>(
@@ -58,7 +58,7 @@ TEST(DecodeEntryPointsTest, PositionalAndKeyedFormsGiveOneRecord) {
               testing::read<TransactionInfo>(R"({"signature": "S", "slot": 3, "blockHeight": 2, "blockTime": 1,)"
                                              R"( "memo": "m", "version": "0"})"));
     // A key the reply repeats reaches the record once, with its later value.
-    EXPECT_EQ(testing::read<messages::get_cluster_nodes::ClusterNodeInfo>(
+    EXPECT_EQ(testing::read<types::ClusterNodeInfo>(
                   R"({"stake": 1, "address": "a", "hostname": "h", "authorityPubkey": "k", "protocolPubkey": "k",)"
                   R"( "networkPubkey": "k", "stake": 2})")
                   .stake,
@@ -66,7 +66,7 @@ TEST(DecodeEntryPointsTest, PositionalAndKeyedFormsGiveOneRecord) {
 }
 
 TEST(DecodeEntryPointsTest, ListResultAcceptsOnlyArrays) {
-    using messages::get_connected_full_nodes::GetConnectedFullNodesResponse;
+    using wire::get_connected_full_nodes::GetConnectedFullNodesResponse;
     expect_errors<GetConnectedFullNodesResponse>({
         {"empty-object", "{}", "invalid type: map, expected a sequence"},
         {"object", R"({"k": 5})", "invalid type: map, expected a sequence"},
@@ -87,23 +87,23 @@ void expect_optional_reader(std::string_view name) {
 }
 
 TEST(DecodeEntryPointsTest, OptionalRecordsReadNullAsAbsent) {
-    expect_optional_reader<shared::AccountInfoResponseValue>("AccountInfoResponseValue");
+    expect_optional_reader<wire::AccountInfoResponseValue>("AccountInfoResponseValue");
     expect_optional_reader<types::TriggerInfo>("TriggerInfo");
     expect_optional_reader<types::TimestampRange>("TimestampRange");
-    expect_optional_reader<messages::get_stake_account::StakeAccountInfo>("StakeAccountInfo");
-    expect_optional_reader<messages::get_accounts_by_owner::PaginationInfo>("PaginationInfo");
+    expect_optional_reader<wire::get_stake_account::StakeAccountInfo>("StakeAccountInfo");
+    expect_optional_reader<wire::get_accounts_by_owner::PaginationInfo>("PaginationInfo");
     EXPECT_EQ(json::from_json_value<std::optional<types::TimestampRange>>(testing::tree(R"({"start": 1, "end": 2})")),
               (types::TimestampRange{1, 2}));
 }
 
 TEST(DecodeEntryPointsTest, EnumerationsByTextOrSingleKeyObject) {
-    EXPECT_EQ(testing::read<shared::SubscriptionKind>(R"("Persistent")"), shared::SubscriptionKind::Persistent);
+    EXPECT_EQ(testing::read<wire::SubscriptionKind>(R"("Persistent")"), wire::SubscriptionKind::Persistent);
     EXPECT_EQ(testing::read<types::SubscriptionKind>(R"({"OneShot": null})"), types::SubscriptionKind::OneShot);
     EXPECT_EQ(testing::read<types::TruncationReason>(R"("none")"), types::TruncationReason::None);
-    EXPECT_EQ(testing::read<messages::get_stake_account::StakeState>(R"({"deactivating": null})"),
-              messages::get_stake_account::StakeState::Deactivating);
+    EXPECT_EQ(testing::read<types::StakeState>(R"({"deactivating": null})"),
+              types::StakeState::deactivating);
 
-    expect_errors<shared::SubscriptionKind>({
+    expect_errors<wire::SubscriptionKind>({
         {"lower-case", R"("persistent")", "unknown variant `persistent`, expected `Persistent` or `OneShot`"},
         {"unit-with-value", R"({"OneShot": 1})", "invalid type: integer `1`, expected unit"},
         {"empty-object", "{}", "invalid value: map, expected map with a single key"},
@@ -114,7 +114,7 @@ TEST(DecodeEntryPointsTest, EnumerationsByTextOrSingleKeyObject) {
         {"array", R"(["OneShot"])", "invalid type: sequence, expected string or map"},
         {"null", "null", "invalid type: null, expected string or map"},
     });
-    expect_errors<messages::get_stake_account::StakeState>({
+    expect_errors<types::StakeState>({
         {"number", "3", "invalid type: integer `3`, expected string or map"},
         {"capitalised", R"("Active")",
          "unknown variant `Active`, expected one of `inactive`, `activating`, `active`, `deactivating`, "
@@ -148,25 +148,25 @@ void expect_key_matcher(std::initializer_list<std::string_view> keys, std::initi
 }
 
 TEST(DecodeEntryPointsTest, KeyMatchersOfTheSixLargeRecords) {
-    expect_key_matcher<messages::get_rex_requests::RexInfoAndDuties>(
+    expect_key_matcher<types::RexInfoAndDuties>(
         {"creator", "nonce", "isActive", "description", "updateFrequency", "startingTimestamp", "createdAt",
          "validatorsPerDuty", "rexRequestDelayMs", "duties"},
         {"is_active", "IsActive", "duty", "dutiesx", ""});
     expect_key_matcher<types::WorkflowNode>(
         {"id", "depth", "data", "subscriptions", "triggeredBy", "workflowChildren", "hasMoreChildren"},
         {"ID", "triggered_by", "id "});
-    expect_key_matcher<messages::get_transactions::TransactionInfo>(
+    expect_key_matcher<wire::get_transactions::TransactionInfo>(
         {"signature", "slot", "blockHeight", "blockTime", "err", "memo", "version"},
         {"block_height", "Signature", "error"});
-    expect_key_matcher<messages::get_cluster_nodes::ClusterNodeInfo>(
+    expect_key_matcher<types::ClusterNodeInfo>(
         {"stake", "address", "hostname", "authorityPubkey", "protocolPubkey", "networkPubkey", "lastCommittedRound"},
         {"authority_pubkey", "region", "Stake"});
-    expect_key_matcher<messages::get_validator_accounts::ValidatorAccountInfo>(
+    expect_key_matcher<wire::get_validator_accounts::ValidatorAccountInfo>(
         {"commission", "pubkey", "signing_key", "withdrawal_key", "stake", "address", "subdag_sync_address",
          "hostname", "authority_key", "protocol_key", "network_key", "registration_time", "last_update",
          "unbonding_periods", "lockup_period", "commission_rate", "new_commission_rate", "earliest_shutdown"},
         {"signingKey", "commissionRate", "earliest_shutdowns"});
-    expect_key_matcher<messages::get_stake_account::StakeAccountInfo>(
+    expect_key_matcher<wire::get_stake_account::StakeAccountInfo>(
         {"state", "kelvins", "delegated_balance", "undelegated_balance", "activation_requested",
          "deactivation_requested", "validator", "admin_authority", "withdraw_authority", "reward_receiver"},
         {"State", "delegatedBalance", "kelvin"});
@@ -187,7 +187,7 @@ TEST(DecodeEntryPointsTest, ManyUndeclaredKeysAreSkipped) {
     }
     members.emplace_back("context", Json::array({7, nullptr}));
     members.emplace_back("value", 9);
-    const auto read = json::from_json_value<messages::get_balance::GetBalanceResponse>(std::move(reply));
+    const auto read = json::from_json_value<wire::get_balance::GetBalanceResponse>(std::move(reply));
     EXPECT_EQ(read.context.slot, 7u);
     EXPECT_EQ(read.value, 9u);
 }
@@ -207,7 +207,7 @@ TEST(DecodeEntryPointsTest, DeepUndeclaredValueIsNotWalked) {
     reply.get_ref<Json::object_t&>().reserve(2);
     reply["deep"] = std::move(deep);
     reply["configHashPrefix"] = 3;
-    EXPECT_EQ(json::from_json_value<messages::get_recent_validator_config_hash::GetRecentValidatorConfigHashResponse>(
+    EXPECT_EQ(json::from_json_value<wire::get_recent_validator_config_hash::GetRecentValidatorConfigHashResponse>(
                   std::move(reply))
                   .config_hash_prefix,
               3u);
@@ -218,7 +218,7 @@ TEST(DecodeEntryPointsTest, CallerBuiltValues) {
     Json reply = Json::object();
     reply["configHashPrefix"] = Json::binary({1, 2});
     try {
-        (void)json::from_json_value<messages::get_recent_validator_config_hash::GetRecentValidatorConfigHashResponse>(
+        (void)json::from_json_value<wire::get_recent_validator_config_hash::GetRecentValidatorConfigHashResponse>(
             std::move(reply));
         ADD_FAILURE() << "binary value accepted";
     } catch (const json::ReadError& error) {

@@ -7,9 +7,8 @@
 #include <vector>
 
 #include "core/json/reader.hpp"
-#include "core/rpc/kit_epoch_change.hpp"
-#include "core/rpc/kit_network_records.hpp"
-#include "core/rpc/kit_transaction_records.hpp"
+#include "core/rpc/network.hpp"
+#include "core/rpc/http_rpc_client.hpp"
 
 namespace velmo::rpc::types {
 namespace {

@@ -12,7 +12,7 @@
 #include <string_view>
 
 #include "core/json/writer.hpp"
-#include "core/rpc/kit_results.hpp"
+#include "core/rpc/http_rpc_client.hpp"
 
 namespace velmo::rpc::types {
 namespace {

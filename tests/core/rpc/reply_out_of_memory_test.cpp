@@ -14,7 +14,7 @@
 #include "core/error/velmo_error.hpp"
 #include "core/json/tree_teardown.hpp"
 #include "core/rpc/json_rpc.hpp"
-#include "core/rpc/wire_transaction_status.hpp"
+#include "core/rpc/transactions.hpp"
 #include "support/allocation_watch.hpp"
 
 namespace velmo::rpc {
@@ -63,7 +63,7 @@ TEST(ReplyOutOfMemory, EndsInBadAllocOrTheCallsError) {
          hold},
         {"records-with-raw-errors", {200, envelope(R"("result":)" + transaction_summaries(10)), {}},
          [](ReplyResult& reply) {
-             (void)decode_result<messages::get_transactions::GetTransactionsResponse>(reply);
+             (void)decode_result<wire::get_transactions::GetTransactionsResponse>(reply);
          }},
         {"error-object-with-data",
          {200, envelope(R"("error":{"code":-32002,"message":"refused","data":{"logs":)" + height_list(50) + "}}"), {}},

@@ -7,12 +7,11 @@
 #include <string>
 
 #include "core/json/writer.hpp"
-#include "core/rpc/request_account_records.hpp"
-#include "core/rpc/request_epoch_change.hpp"
+#include "core/rpc/http_rpc_client.hpp"
+#include "core/rpc/network.hpp"
 #include "core/rpc/request_params.hpp"
-#include "core/rpc/request_transaction_records.hpp"
 
-namespace velmo::rpc::messages {
+namespace velmo::rpc::wire {
 namespace {
 
 constexpr std::uint64_t U64_MAX = std::numeric_limits<std::uint64_t>::max();
@@ -215,4 +214,4 @@ TEST(RequestWriterTest, ParamsHoldTheRecordAsTheirOneElement) {
 }
 
 }  // namespace
-}  // namespace velmo::rpc::messages
+}  // namespace velmo::rpc::wire

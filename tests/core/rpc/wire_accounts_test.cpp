@@ -1,18 +1,18 @@
 // The account and balance results as a node writes them: read, written back, and every way a reply is refused.
 #include <gtest/gtest.h>
 
-#include "core/rpc/wire_accounts.hpp"
+#include "core/rpc/accounts.hpp"
 #include "wire_test_support.hpp"
 
 namespace velmo::rpc {
 namespace {
 
-using messages::get_account_info::AccountInfoResponse;
-using messages::get_accounts_by_owner::GetAccountsByOwnerResponse;
-using messages::get_all_accounts::GetAllAccountsResponse;
-using messages::get_balance::GetBalanceResponse;
-using messages::get_multiple_accounts::MultipleAccountsResponse;
-using messages::get_token_account_balance::GetTokenAccountBalanceResponse;
+using wire::get_account_info::AccountInfoResponse;
+using wire::get_accounts_by_owner::GetAccountsByOwnerResponse;
+using wire::get_all_accounts::GetAllAccountsResponse;
+using wire::get_balance::GetBalanceResponse;
+using wire::get_multiple_accounts::MultipleAccountsResponse;
+using wire::get_token_account_balance::GetTokenAccountBalanceResponse;
 using testing::expect_errors;
 using testing::expect_round_trips;
 

@@ -2,14 +2,14 @@
 // say "1 element", and the missed rounds kept in order with repeats.
 #include <gtest/gtest.h>
 
-#include "core/rpc/wire_rex.hpp"
+#include "core/rpc/subscriptions.hpp"
 #include "wire_test_support.hpp"
 
 namespace velmo::rpc {
 namespace {
 
-using messages::get_rex_missed_duties::GetRexMissedDutiesResponse;
-using messages::get_rex_requests::GetRexRequestsResponse;
+using wire::get_rex_missed_duties::GetRexMissedDutiesResponse;
+using wire::get_rex_requests::GetRexRequestsResponse;
 using testing::expect_errors;
 using testing::expect_round_trips;
 

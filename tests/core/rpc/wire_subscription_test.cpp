@@ -5,13 +5,13 @@
 #include <string>
 #include <string_view>
 
-#include "core/rpc/wire_subscription.hpp"
+#include "core/rpc/subscriptions.hpp"
 #include "wire_test_support.hpp"
 
 namespace velmo::rpc {
 namespace {
 
-using messages::get_subscription::GetSubscriptionResponse;
+using wire::get_subscription::GetSubscriptionResponse;
 using testing::expect_errors;
 using testing::expect_round_trips;
 

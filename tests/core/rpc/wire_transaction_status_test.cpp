@@ -5,19 +5,19 @@
 #include <string>
 #include <string_view>
 
-#include "core/rpc/wire_transaction_status.hpp"
+#include "core/rpc/http_rpc_client.hpp"
 #include "wire_test_support.hpp"
 
 namespace velmo::rpc {
 namespace {
 
-using messages::get_fee_for_message::GetFeeForMessageResponse;
-using messages::get_recent_validator_config_hash::GetRecentValidatorConfigHashResponse;
-using messages::get_signature_statuses::GetSignatureStatusesResponse;
-using messages::get_transaction_count::GetTransactionCountResponse;
-using messages::get_transactions::GetTransactionsResponse;
-using messages::get_triggered_transactions::GetTriggeredTransactionsResponse;
-using messages::is_blockhash_valid::IsBlockhashValidResponse;
+using wire::get_fee_for_message::GetFeeForMessageResponse;
+using wire::get_recent_validator_config_hash::GetRecentValidatorConfigHashResponse;
+using wire::get_signature_statuses::GetSignatureStatusesResponse;
+using wire::get_transaction_count::GetTransactionCountResponse;
+using wire::get_transactions::GetTransactionsResponse;
+using wire::get_triggered_transactions::GetTriggeredTransactionsResponse;
+using wire::is_blockhash_valid::IsBlockhashValidResponse;
 using testing::expect_errors;
 using testing::expect_round_trips;
 

@@ -5,14 +5,14 @@
 #include <string>
 #include <string_view>
 
-#include "core/rpc/wire_transaction.hpp"
+#include "core/rpc/transactions.hpp"
 #include "wire_test_support.hpp"
 
 namespace velmo::rpc {
 namespace {
 
-using messages::get_transaction::GetTransactionResponse;
-using messages::get_transaction::TransactionStatusMetadata;
+using wire::get_transaction::GetTransactionResponse;
+using wire::get_transaction::TransactionStatusMetadata;
 using testing::expect_errors;
 using testing::expect_round_trips;
 

@@ -5,20 +5,20 @@
 #include <string>
 #include <string_view>
 
-#include "core/rpc/wire_validators.hpp"
+#include "core/rpc/http_rpc_client.hpp"
 #include "wire_test_support.hpp"
 
 namespace velmo::rpc {
 namespace {
 
-using messages::get_cluster_nodes::GetClusterNodesResponse;
-using messages::get_connected_full_nodes::GetConnectedFullNodesResponse;
-using messages::get_epoch_info::EpochInfoResponse;
-using messages::get_stake_account::GetStakeAccountResponse;
-using messages::get_stake_account::StakeAccountInfo;
-using messages::get_stake_account::StakeState;
-using messages::get_validator_accounts::GetValidatorAccountsResponse;
-using messages::get_validator_accounts::ValidatorAccountInfo;
+using wire::get_cluster_nodes::GetClusterNodesResponse;
+using wire::get_connected_full_nodes::GetConnectedFullNodesResponse;
+using wire::get_epoch_info::EpochInfoResponse;
+using wire::get_stake_account::GetStakeAccountResponse;
+using wire::get_stake_account::StakeAccountInfo;
+using types::StakeState;
+using wire::get_validator_accounts::GetValidatorAccountsResponse;
+using wire::get_validator_accounts::ValidatorAccountInfo;
 using testing::expect_errors;
 using testing::expect_round_trips;
 

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/rpc/wire_workflow.hpp"
+#include "core/rpc/subscriptions.hpp"
 #include "wire_test_support.hpp"
 
 namespace velmo::rpc {

@@ -1,4 +1,5 @@
-#include "core/rpc/block_reader.hpp"
+// The methods about blocks and the chain's progress (blocks.hpp): their operations, and the readers of a block.
+#include "core/rpc/blocks.hpp"
 
 #include <algorithm>
 #include <initializer_list>
@@ -13,6 +14,7 @@
 #include "core/json/reader.hpp"
 #include "core/json/tree_teardown.hpp"
 #include "core/rpc/conversions.hpp"
+#include "core/rpc/http_rpc_client.hpp"
 #include "core/rpc/messages.hpp"
 #include "core/text/fill.hpp"
 
@@ -20,6 +22,7 @@ namespace velmo::rpc {
 
 namespace {
 
+using wire::get_block::TransactionDetails;
 using Node = json::LocatedTreeNode;
 using json::find_member;
 using json::signed_integer;
@@ -99,6 +102,14 @@ types::InnerInstruction inner_instruction_try_from(const Node& entry) {
 }
 
 Node block_object(const Node& result) { return find_member(result, "value").value_or(result); }
+
+
+// Exact and case-sensitive: "Signatures" or "full" ask for full details like no text at all.
+TransactionDetails transaction_details_from(std::optional<std::string_view> text) {
+    if (text == "signatures") return TransactionDetails::Signatures;
+    if (text == "none") return TransactionDetails::None;
+    return TransactionDetails::Full;
+}
 
 }  // namespace
 
@@ -188,8 +199,8 @@ types::TransactionWithMeta transaction_with_meta_try_from(const Node& transactio
     return out;
 }
 
-types::BlockInfo read_block_info(const Node& result, messages::get_block::TransactionDetails details) {
-    using messages::get_block::TransactionDetails;
+types::BlockInfo read_block_info(const Node& result, wire::get_block::TransactionDetails details) {
+    using wire::get_block::TransactionDetails;
     const Node block = block_object(result);
     types::BlockInfo info;
     const std::optional<Node> transactions = find_member(block, "transactions");
@@ -214,6 +225,48 @@ types::BlockInfo read_block_info(const Node& result, messages::get_block::Transa
     if (!time) fail_block_field("blockTime");
     info.block_time = *time;
     return info;
+}
+
+types::EpochInfo convert_epoch_info(wire::get_epoch_info::EpochInfoResponse epoch) {
+    return {epoch.epoch,         epoch.slot_index,  epoch.slots_in_epoch,
+            epoch.absolute_slot, epoch.block_height, epoch.transaction_count};
+}
+
+types::BlockInfo HttpRpcClient::get_block(std::uint64_t block_height,
+                                          std::optional<std::string_view> transaction_details) {
+    const TransactionDetails details = transaction_details_from(transaction_details);
+    // The configuration is always sent, so that the node never falls back on a level of its own.
+    const wire::get_block::GetBlockRequest record{0, block_height, wire::get_block::GetBlockConfig{details}};
+    ReplyResult reply = request("getBlock", [&record](json::TextSink& sink) { write_record_params(record, sink); });
+    return read_block_info(Node(reply.value(), reply.node()), details);
+}
+
+std::vector<std::uint64_t> HttpRpcClient::get_blocks(std::uint64_t start_height,
+                                                     std::optional<std::uint64_t> end_height) {
+    using wire::get_blocks::GetBlocksRequest;
+    return call_with<std::vector<std::uint64_t>>("getBlocks", GetBlocksRequest{0, start_height, end_height});
+}
+
+std::uint64_t HttpRpcClient::get_block_height() { return get_block_height_with_config(std::nullopt); }
+
+
+std::uint64_t HttpRpcClient::get_block_height_with_config(std::optional<std::uint64_t> min_context_slot) {
+    using wire::get_block_height::RequestBlockHeightConfig;
+    return call_with<std::uint64_t>("getBlockHeight", RequestBlockHeightConfig{0, min_context_slot});
+}
+
+types::EpochInfo HttpRpcClient::get_epoch_info() {
+    using namespace wire::get_epoch_info;
+    // "config" is always sent, as {"minContextSlot": null}.
+    const GetEpochInfoRequest request{0, GetEpochInfoConfig{}};
+    return convert_epoch_info(call_with<EpochInfoResponse>("getEpochInfo", request));
+}
+
+ledger::ConfigHashPrefix HttpRpcClient::get_config_hash_prefix() {
+    using namespace wire::get_recent_validator_config_hash;
+    return call_with<GetRecentValidatorConfigHashResponse>("getRecentValidatorConfigHash",
+                                                           GetRecentValidatorConfigHashRequest{})
+        .config_hash_prefix;
 }
 
 }  // namespace velmo::rpc

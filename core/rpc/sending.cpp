@@ -1,23 +1,23 @@
-// Sending transactions and airdrops, and waiting until the chain has run them.
+// Sending transactions and airdrops (sending.hpp), and waiting until the chain has run them.
+#include "core/rpc/sending.hpp"
+
+#include <span>
 #include <string>
 
 #include "core/crypto/base64.hpp"
 #include "core/error/velmo_error.hpp"
 #include "core/rpc/conversions.hpp"
-#include "core/rpc/result_types.hpp"
 #include "core/rpc/http_rpc_client.hpp"
 #include "core/rpc/messages.hpp"
-#include "core/rpc/request_account_records.hpp"
-#include "core/rpc/request_transaction_records.hpp"
 #include "core/text/fill.hpp"
 
 namespace velmo::rpc {
 
 namespace {
 
-using messages::send_transaction::SendTransactionConfig;
-using messages::send_transaction::SendTransactionRequest;
-using messages::send_transaction::TransactionEncoding;
+using wire::send_transaction::SendTransactionConfig;
+using wire::send_transaction::SendTransactionRequest;
+using wire::send_transaction::TransactionEncoding;
 
 // What one lookup of the confirmation loop concluded.
 std::optional<types::ConfirmedTransaction> confirmed_by(const types::TransactionResponse& fetched,
@@ -34,6 +34,13 @@ std::optional<types::ConfirmedTransaction> confirmed_by(const types::Transaction
 
 }  // namespace
 
+types::SignatureStatus convert_signature_status(wire::get_signature_statuses::GetIndividualSignatureStatus status,
+                                                std::uint64_t context_slot) {
+    std::optional<std::string> err;
+    if (status.err) err = status.err->to_string();
+    return {context_slot, status.executed, std::move(err)};
+}
+
 ledger::Signature HttpRpcClient::send_transaction(crypto::ByteView transaction,
                                                   const std::optional<SendOptions>& options) {
     const SendOptions chosen = options.value_or(SendOptions{});
@@ -46,17 +53,33 @@ ledger::Signature HttpRpcClient::send_transaction(crypto::ByteView transaction,
 }
 
 ledger::Signature HttpRpcClient::request_airdrop(const ledger::Pubkey& pubkey, std::uint64_t kelvins) {
-    using messages::request_airdrop::RequestAirdropRequest;
+    using wire::request_airdrop::RequestAirdropRequest;
     const auto signature =
         call_with<std::string>("requestAirdrop", RequestAirdropRequest{0, pubkey.to_string(), kelvins});
     return parse_signature(signature, messages::INVALID_SIGNATURE_FORMAT);
 }
 
+types::SignatureStatuses HttpRpcClient::get_signature_statuses(const std::vector<ledger::Signature>& signatures) {
+    using namespace wire::get_signature_statuses;
+    const GetSignatureStatusesRequest request{0, base58_texts(std::span(signatures)), std::nullopt};
+    auto response = call_with<GetSignatureStatusesResponse>("getSignatureStatuses", request);
+    const std::uint64_t slot = response.context.slot;
+    return convert_list(std::move(response.value), [slot](GetIndividualSignatureStatus status) {
+        return std::optional(convert_signature_status(std::move(status), slot));
+    });
+}
+
 types::IsBlockhashValidResponse HttpRpcClient::is_blockhash_valid(const ledger::Hash& blockhash) {
-    using namespace messages::is_blockhash_valid;
+    using namespace wire::is_blockhash_valid;
     const auto response =
         call_with<IsBlockhashValidResponse>("isBlockhashValid", IsBlockhashValidRequest{0, blockhash.to_string()});
     return {response.context.slot, response.value};
+}
+
+types::FeeResponse HttpRpcClient::get_fee_for_message(std::string_view message) {
+    using namespace wire::get_fee_for_message;
+    const GetFeeForMessageRequest request{0, std::string(message)};
+    return {call_with<GetFeeForMessageResponse>("getFeeForMessage", request).value};
 }
 
 types::ConfirmedTransaction HttpRpcClient::confirm_transaction(std::string_view signature,
