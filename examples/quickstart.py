@@ -38,7 +38,7 @@ print(f"airdrop       {airdrop}, executed {client.confirm_transaction(str(airdro
 #    Every message carries the node's configuration hash prefix and the time from which it is valid.
 recipient = velmo.public_key_from_keypair(velmo.generate_keypair())
 builder = velmo.PyTransactionBuilder(payer, int(time.time() * 1000), client.get_config_hash_prefix())
-builder.add_transfer_instruction(payer, recipient, int(velmo.vmo_to_kelvin(1.5)))
+builder.add_transfer_instruction(payer, recipient, round(velmo.vmo_to_kelvin(1.5)))
 confirmed = client.send_and_confirm_transaction(builder.sign_with_keyring(keyring))
 print(f"transfer      {confirmed['signature']}, executed {confirmed['executed']}")
 for name, key in (("payer", payer), ("recipient", recipient)):

@@ -54,7 +54,6 @@
 #include "extension/rpc_client.hpp"
 
 #include <cstdint>
-#include <limits>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -64,6 +63,7 @@
 #include "core/json/reader.hpp"
 #include "core/ledger/kelvin.hpp"
 #include "core/ledger/parse_error.hpp"
+#include "core/ledger/saturating.hpp"
 #include "core/text/debug_quoted.hpp"
 #include "core/text/fill.hpp"
 #include "extension/error_mapping.hpp"
@@ -165,9 +165,6 @@ struct ToPython<extension::BlockhashValidity> {
 namespace velmo::extension {
 
 namespace {
-
-// 2^64, exactly representable: the first product that no longer fits 64 bits.
-constexpr double TWO_TO_THE_64 = 18446744073709551616.0;
 
 constexpr const char* CLASS_DOC = "Python-compatible wrapper for HttpRpcClient";
 constexpr const char* GET_BLOCK_HEIGHT_DOC =
@@ -286,17 +283,12 @@ void raise_named_bracketed_text(std::exception& error) noexcept {
     }
 }
 
-/// VMO to kelvin in double precision, truncated toward zero and saturated: nothing below 0 (NaN included) and
-/// nothing above the largest u64, so no amount is an error.
-std::uint64_t kelvin_from_vmo(double vmo_amount) {
-    const double kelvin = vmo_amount * ledger::KELVIN_PER_VMO_FLOAT;
-    if (!(kelvin > 0.0)) return 0;
-    if (kelvin >= TWO_TO_THE_64) return std::numeric_limits<std::uint64_t>::max();
-    return static_cast<std::uint64_t>(kelvin);
-}
-
+/// VMO to kelvin in double precision, rounded to the nearest kelvin and saturated, so no amount is an error. The
+/// product of a decimal amount often lies just below its whole kelvin (1.001 VMO gives 1000999999.9999999), which
+/// truncating would make one kelvin short.
 ledger::Signature airdrop_vmo(const RpcClientObject& client, const ledger::Pubkey& pubkey, double vmo_amount) {
-    const std::uint64_t kelvin = kelvin_from_vmo(vmo_amount);
+    const std::uint64_t kelvin =
+        ledger::saturating_u64(vmo_amount * ledger::KELVIN_PER_VMO_FLOAT, ledger::Rounding::Nearest);
     return pyapi::call_service(client, [&](Client& service) { return service.request_airdrop(pubkey, kelvin); });
 }
 

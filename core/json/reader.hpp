@@ -36,6 +36,7 @@
 #include "core/json/record.hpp"
 #include "core/json/source_node.hpp"
 #include "core/json/strict_parser.hpp"
+#include "core/json/tree_teardown.hpp"
 
 namespace velmo::json {
 
@@ -360,10 +361,12 @@ T read_node(Node node) {
 
 /// Reads T from a parsed value tree, moving its texts and lists out of it. Errors carry no position.
 /// A record reads from an object (by key) or an array (by position); any other kind is an invalid type
-/// expecting "struct <Name>". For std::optional<R>, null gives absent.
+/// expecting "struct <Name>". For std::optional<R>, null gives absent. What is left of the tree is torn down
+/// without allocating, also when reading fails because memory ran out.
 template <class T>
 T from_json_value(nlohmann::ordered_json value) {
-    return detail::read_value<T>(TreeNode(value));
+    OwnedTree tree(std::move(value));
+    return detail::read_value<T>(TreeNode(tree.get()));
 }
 
 /// Reads T from the value at `node` of a located text exactly as from_json_value reads that value's tree: a

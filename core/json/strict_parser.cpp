@@ -13,6 +13,7 @@
 
 #include "core/json/messages.hpp"
 #include "core/json/plain_text.hpp"
+#include "core/json/tree_teardown.hpp"
 #include "core/text/hex_digit.hpp"
 #include "core/text/utf8.hpp"
 
@@ -34,6 +35,8 @@ constexpr long EXPONENT_SATURATION = 100000;
 // Objects look a key up by a scan of the keys held so far until they hold this many; from then on through a
 // hash index, so that an object of n members costs O(n) and not O(n^2) (n = 100,000 keys take hours otherwise).
 constexpr std::size_t KEY_INDEX_FROM_MEMBERS = 16;
+// An object's first growth makes room for this many members.
+constexpr std::size_t MIN_MEMBER_ROOM = 4;
 // A located object's keys are checked for repeats pair by pair as they come up to this many members, by sorting
 // when it closes beyond.
 constexpr std::size_t PAIRWISE_KEY_CHECK_MEMBERS = 16;
@@ -90,9 +93,11 @@ public:
     Json& insert(std::string&& key, Json&& value) {
         if (const std::optional<std::size_t> found = find(key)) {
             Json& stored = (*m_members)[*found].second;
+            tear_down(stored);  // the earlier value may be large
             stored = std::move(value);
             return stored;
         }
+        make_room();
         m_members->emplace_back(std::move(key), std::move(value));
         const std::size_t position = m_members->size() - 1;
         if (!m_index.empty()) {
@@ -105,6 +110,26 @@ public:
 
 private:
     static std::size_t hash_of(std::string_view key) noexcept { return std::hash<std::string_view>{}(key); }
+
+    // Room for one more member, made without copying a value. The vector's own growth copies every member whole
+    // (a member's key is const, so it cannot be moved), and a copy that ran out of memory would free the copies
+    // made so far with the library's allocating destructor. Here only the keys are copied; the values are
+    // swapped over, and swapped back should a key's copy fail.
+    void make_room() {
+        if (m_members->size() < m_members->capacity()) return;
+        Json::object_t::Container grown;
+        grown.reserve(std::max(MIN_MEMBER_ROOM, 2 * m_members->size()));
+        try {
+            for (auto& [name, member] : *m_members) {
+                grown.emplace_back(name, nullptr);
+                grown.back().second.swap(member);
+            }
+        } catch (...) {
+            for (std::size_t i = 0; i < grown.size(); ++i) grown[i].second.swap((*m_members)[i].second);
+            throw;
+        }
+        m_members->swap(grown);
+    }
 
     std::optional<std::size_t> find(std::string_view key) const {
         if (m_index.empty()) {
@@ -131,6 +156,10 @@ private:
 class TreeBuilder {
 public:
     TreeBuilder() { m_open.reserve(MAX_NESTING_DEPTH); }
+    // What a failed parse leaves behind (memory that ran out, malformed text) goes without allocating.
+    ~TreeBuilder() { tear_down(m_root); }
+    TreeBuilder(const TreeBuilder&) = delete;
+    TreeBuilder& operator=(const TreeBuilder&) = delete;
 
     Json take_root() { return std::move(m_root); }
 
@@ -638,22 +667,29 @@ Json LocatedValue::take_tree(std::size_t node) const {
         case ValueKind::Negative: return Json(std::bit_cast<std::int64_t>(located.payload));
         case ValueKind::Float: return Json(std::bit_cast<double>(located.payload));
         case ValueKind::String: return Json(take_string(node));
+        // A container is held as an OwnedTree while it fills, so that what it holds goes without allocating
+        // should memory run out part of the way. Its room is reserved first: a value taken but not yet placed
+        // would be freed by the library's own destructor if placing it failed.
         case ValueKind::Array: {
-            Json array = Json::array();
-            auto& elements = array.get_ref<Json::array_t&>();
+            OwnedTree array(Json::array());
+            auto& elements = array.get().get_ref<Json::array_t&>();
             elements.reserve(located.count);
             for (std::size_t i = 0, child = node + 1; i < located.count; ++i, child = next(child)) {
                 elements.push_back(take_tree(child));
             }
-            return array;
+            return array.release();
         }
         case ValueKind::Object: {
-            Json object = Json::object();
-            MemberInserter members(object);
+            OwnedTree object(Json::object());
+            object.get().get_ref<Json::object_t&>().reserve(located.count);
+            MemberInserter members(object.get());
             for (std::size_t i = 0, key = node + 1; i < located.count; ++i, key = next(key + 1)) {
-                members.insert(take_string(key), take_tree(key + 1));
+                // The name first: a value taken but not yet placed would go with the library's destructor if
+                // taking the name failed.
+                std::string name = take_string(key);
+                members.insert(std::move(name), take_tree(key + 1));
             }
-            return object;
+            return object.release();
         }
     }
     return Json();

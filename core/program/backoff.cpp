@@ -7,7 +7,7 @@
 #include <span>
 
 #include "core/crypto/random.hpp"
-#include "core/program/saturating.hpp"
+#include "core/ledger/saturating.hpp"
 
 namespace velmo::program {
 
@@ -50,9 +50,10 @@ double thread_jitter_factor() {
 std::uint64_t calculate_backoff(std::uint32_t attempt, std::uint64_t base_ms, std::uint64_t cap_ms, bool jitter,
                                 const JitterSource& source) {
     const double grown = power_by_squaring(BACKOFF_GROWTH, attempt) * static_cast<double>(base_ms);
-    const std::uint64_t capped = std::min(saturating_u64(grown), cap_ms);
+    constexpr auto truncated = ledger::Rounding::TowardZero;
+    const std::uint64_t capped = std::min(ledger::saturating_u64(grown, truncated), cap_ms);
     if (!jitter) return capped;
-    return saturating_u64(static_cast<double>(capped) * source());
+    return ledger::saturating_u64(static_cast<double>(capped) * source(), truncated);
 }
 
 }  // namespace velmo::program

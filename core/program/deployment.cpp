@@ -9,6 +9,7 @@
 
 #include "core/error/velmo_error.hpp"
 #include "core/keyring/solana_keypair.hpp"
+#include "core/ledger/saturating.hpp"
 #include "core/ledger/short_vec.hpp"
 #include "core/ledger/signer.hpp"
 #include "core/ledger/system_instruction.hpp"
@@ -17,7 +18,6 @@
 #include "core/program/chunk_batch.hpp"
 #include "core/program/messages.hpp"
 #include "core/program/program_format.hpp"
-#include "core/program/saturating.hpp"
 #include "core/rpc/accounts.hpp"
 #include "core/runtime/worker_pool.hpp"
 
@@ -30,7 +30,8 @@ constexpr double FUNDING_FACTOR = 1.2;
 
 /// The minimum times 1.2 in double precision, truncated: the exact floor of minimum x 6 / 5 below 2^51 kelvin.
 std::uint64_t funding_for(std::uint64_t rent_exempt_minimum) {
-    return saturating_u64(static_cast<double>(rent_exempt_minimum) * FUNDING_FACTOR);
+    return ledger::saturating_u64(static_cast<double>(rent_exempt_minimum) * FUNDING_FACTOR,
+                                  ledger::Rounding::TowardZero);
 }
 
 /// The shared worker pool with a thread for every wait of the largest batch, of `waits` chunks: the waits block

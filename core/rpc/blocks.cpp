@@ -12,6 +12,7 @@
 #include "core/json/member.hpp"
 #include "core/json/read_error.hpp"
 #include "core/json/reader.hpp"
+#include "core/json/tree_teardown.hpp"
 #include "core/rpc/conversions.hpp"
 #include "core/rpc/http_rpc_client.hpp"
 #include "core/rpc/messages.hpp"
@@ -159,7 +160,9 @@ types::TransactionStatusMetadata transaction_status_metadata_try_from(const Node
         out.log_messages = read_copy<std::vector<std::string>>(*logs, messages::INVALID_LOG_MESSAGES);
     }
     const std::optional<Node> err = find_member(meta, "err");
-    if (err && err->kind() != json::ValueKind::Null) out.err = transaction_error_text(err->take_tree());
+    if (err && err->kind() != json::ValueKind::Null) {
+        out.err = transaction_error_text(*json::OwnedTree(err->take_tree()));
+    }
     const auto fee = unsigned_integer(find_member(meta, "fee"));
     if (!fee) fail_missing("meta.fee");
     out.fee = *fee;

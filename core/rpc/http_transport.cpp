@@ -1,6 +1,7 @@
 #include "core/rpc/http_transport.hpp"
 
 #include <array>
+#include <new>
 #include <string_view>
 #include <utility>
 #include <vector>
@@ -33,25 +34,12 @@ void initialise_libcurl() {
     if (code != CURLE_OK) fail_to_build(curl_easy_strerror(code));
 }
 
-// Why an endpoint URL cannot be used, or nothing when it is an http or https URL with a host.
-std::optional<std::string> refusal_of(const std::string& url) {
-    try {
-        const ParsedUrl parsed = parse_url(url);
-        if (parsed.scheme == "http" || parsed.scheme == "https") return std::nullopt;
-        return text::fill(messages::UNSUPPORTED_SCHEME, {parsed.scheme, url});
-    } catch (const UrlParseError& error) {
-        return text::fill(messages::INVALID_URL, {url, error.what()});
-    }
-}
-
-// Whether the host that libcurl itself reads from `url` (the one it connects to) is local. Parsers disagree on
-// malformed URLs ("https://localhost\@example.com" is localhost to one and example.com to another), and
-// certificate checks may only be dropped where both agree that the peer is this machine.
+// Whether the host that libcurl itself reads from `url` (the one it connects to) is local. libcurl is handed the URL
+// Standard's serialisation, whose host it reads as the standard does; certificate checks are dropped only where
+// its own reading agrees all the same.
 bool libcurl_reads_local_host(const std::string& url) {
     std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> parsed(curl_url(), &curl_url_cleanup);
-    if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), CURLU_GUESS_SCHEME) != CURLUE_OK) {
-        return false;
-    }
+    if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) return false;
     char* host = nullptr;
     if (curl_url_get(parsed.get(), CURLUPART_HOST, &host, 0) != CURLUE_OK) return false;
     const std::unique_ptr<char, decltype(&curl_free)> owned_host(host, &curl_free);
@@ -62,12 +50,39 @@ bool libcurl_reads_local_host(const std::string& url) {
     }
 }
 
+// What the transport makes of its endpoint URL, read once.
+struct Endpoint {
+    std::string url;                     // the URL Standard's serialisation, which libcurl is handed
+    std::optional<std::string> refusal;  // why every exchange fails before connecting, for an unusable URL
+    bool local = false;                  // the host is this machine, as both the standard and libcurl read it
+};
+
+// The refusals quote the URL as given without its password and query, or only its scheme and host when it does not
+// parse: endpoint URLs often carry an API key or credentials, and these texts end up in logs.
+Endpoint read_endpoint(const std::string& text) {
+    Endpoint endpoint;
+    try {
+        const ParsedUrl parsed = parse_url(text);
+        if (parsed.scheme != "http" && parsed.scheme != "https") {
+            endpoint.refusal = text::fill(messages::UNSUPPORTED_SCHEME, {parsed.scheme, redacted_url(text)});
+        }
+        endpoint.url = serialize_url(parsed);
+        endpoint.local = parsed.host && is_local_host(*parsed.host) && libcurl_reads_local_host(endpoint.url);
+    } catch (const UrlParseError& error) {
+        endpoint.refusal = text::fill(messages::INVALID_URL, {error.shown(), error.what()});
+    }
+    return endpoint;
+}
+
 // What one exchange collects while libcurl runs it.
 struct Exchange {
     CURL* handle = nullptr;
+    const char* error_buffer = nullptr;
     std::string body;
     bool head_complete = false;  // the final reply head (status >= 200) has arrived in full
     bool out_of_memory = false;
+    bool resend_refused = false;
+    bool failure_text_before_resend = false;  // libcurl had written the failed attempt's text when it was refused
 };
 
 std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user) noexcept {
@@ -96,6 +111,30 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
     return bytes;
 }
 
+// libcurl calls this before it sends the request: once, and again before it sends the same request a second time
+// on a fresh connection, which it does when a reused connection closed before any byte of the reply came. The node
+// may have read and run the request by then, so once any byte of it was written (libcurl counts them from the
+// start of each transfer) it is never sent again. An idle connection that libcurl finds dead before it writes
+// anything is replaced without coming here twice.
+int before_sending(void* user, char*, char*, int, int) noexcept {
+    auto& exchange = *static_cast<Exchange*>(user);
+    long written = 0;
+    if (curl_easy_getinfo(exchange.handle, CURLINFO_REQUEST_SIZE, &written) != CURLE_OK || written == 0) {
+        return CURL_PREREQFUNC_OK;
+    }
+    exchange.resend_refused = true;
+    exchange.failure_text_before_resend = exchange.error_buffer[0] != '\0';
+    return CURL_PREREQFUNC_ABORT;
+}
+
+// The failure of an exchange whose resend was refused, as libcurl words it for a fresh connection: the text it
+// wrote for the failed attempt (a reset: "Recv failure: ..."), or, for a connection closed without any byte of
+// reply, which it writes no text for before it resends, the one it gives a fresh connection.
+std::string refused_resend_failure(const Exchange& exchange) {
+    if (exchange.failure_text_before_resend) return exchange.error_buffer;
+    return std::string(messages::EMPTY_REPLY);
+}
+
 }  // namespace
 
 struct HttpTransport::Handle {
@@ -113,9 +152,12 @@ void HttpTransport::forget_inherited_handles() {
     });
 }
 
-HttpTransport::HttpTransport(std::string url) : m_url(std::move(url)), m_refusal(refusal_of(m_url)) {
+HttpTransport::HttpTransport(const std::string& url) {
     initialise_libcurl();
-    m_verify_certificates = !(is_localhost(m_url) && libcurl_reads_local_host(m_url));
+    Endpoint endpoint = read_endpoint(url);
+    m_url = std::move(endpoint.url);
+    m_refusal = std::move(endpoint.refusal);
+    m_verify_certificates = !endpoint.local;
     m_headers = curl_slist_append(nullptr, CONTENT_TYPE_JSON);
     curl_slist* with_expect = m_headers == nullptr ? nullptr : curl_slist_append(m_headers, NO_EXPECT);
     if (with_expect == nullptr) {
@@ -153,6 +195,7 @@ std::unique_ptr<HttpTransport::Handle> HttpTransport::make_handle() const {
         curl_easy_setopt(curl, CURLOPT_HTTPHEADER, m_headers),
         curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &on_body),
         curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &on_header),
+        curl_easy_setopt(curl, CURLOPT_PREREQFUNCTION, &before_sending),
         curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, handle->error.data()),
     };
     for (const CURLcode code : codes) {
@@ -186,11 +229,13 @@ HttpReply HttpTransport::post_json(const std::string& body) {
     CURL* curl = handle->curl.get();
     Exchange exchange;
     exchange.handle = curl;
+    exchange.error_buffer = handle->error.data();
     handle->error[0] = '\0';
     curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.data());
     curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &exchange);
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, &exchange);
+    curl_easy_setopt(curl, CURLOPT_PREREQDATA, &exchange);
     const CURLcode code = curl_easy_perform(curl);
 
     HttpReply reply;
@@ -199,19 +244,20 @@ HttpReply HttpTransport::post_json(const std::string& body) {
         curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
         reply.status = static_cast<std::uint16_t>(status);
     }
-    if (code != CURLE_OK) {
-        if (exchange.out_of_memory) {
-            reply.error = messages::BODY_OUT_OF_MEMORY;
-        } else {
-            reply.error = handle->error[0] != '\0' ? handle->error.data() : curl_easy_strerror(code);
-        }
+    if (exchange.resend_refused) {
+        reply.error = refused_resend_failure(exchange);
+    } else if (code != CURLE_OK) {
+        reply.error = handle->error[0] != '\0' ? handle->error.data() : curl_easy_strerror(code);
     }
     reply.body = std::move(exchange.body);
     // The handle no longer points at this exchange's body or state once it is back in the pool.
     curl_easy_setopt(curl, CURLOPT_POSTFIELDS, nullptr);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, nullptr);
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, nullptr);
+    curl_easy_setopt(curl, CURLOPT_PREREQDATA, nullptr);
     give_back(std::move(handle));
+    // Memory that ran out, while the body was kept or inside libcurl, is the caller's MemoryError.
+    if (exchange.out_of_memory || code == CURLE_OUT_OF_MEMORY) throw std::bad_alloc();
     return reply;
 }
 

@@ -36,15 +36,19 @@ public:
 
 class HttpTransport final : public Transport {
 public:
-    /// Decides once for `url`, kept as given: only http and https URLs with a host are used (any other text
-    /// fails every exchange before a connection), and server certificates are checked unless the URL names a
-    /// local host. Throws Panic "Failed to build HTTP client: …" when libcurl cannot be set up.
-    explicit HttpTransport(std::string url);
+    /// Reads `url` once by the URL Standard and hands libcurl its serialisation, so that the URL whose host
+    /// decides below is the URL that is requested. Only http and https URLs are used (any other text fails every
+    /// exchange before a connection), and server certificates are checked unless the URL names a local host.
+    /// Throws Panic "Failed to build HTTP client: …" when libcurl cannot be set up.
+    explicit HttpTransport(const std::string& url);
     ~HttpTransport() override;
     HttpTransport(const HttpTransport&) = delete;
     HttpTransport& operator=(const HttpTransport&) = delete;
 
-    /// POSTs `body` with the one header Content-Type: application/json and reads the whole reply.
+    /// POSTs `body` with the one header Content-Type: application/json and reads the whole reply. A request of
+    /// which any byte was written is never sent again: libcurl's own resend on a fresh connection, after a reused
+    /// one closed before any byte of the reply, is refused, and the exchange fails as it would on a fresh
+    /// connection. Throws std::bad_alloc when memory runs out.
     HttpReply post_json(const std::string& body) override;
 
     /// Whether this transport checks server certificates (it does for every URL that is not local).
@@ -61,7 +65,7 @@ private:
     /// replies. Called with m_pool_mutex held (or from the destructor).
     void forget_inherited_handles();
 
-    std::string m_url;
+    std::string m_url;                     // the URL Standard's serialisation of the endpoint
     std::optional<std::string> m_refusal;  // why every exchange fails before connecting, for an unusable URL
     bool m_verify_certificates = true;
     curl_slist* m_headers = nullptr;       // read-only once built, shared by every handle

@@ -18,6 +18,8 @@ constexpr std::string_view SPECIAL_SCHEMES[] = {"http", "https", "ws", "wss", "f
 // Code points that may not stand in any host, and in addition in a domain (percent and controls).
 constexpr std::string_view FORBIDDEN_HOST = std::string_view("\0\t\n\r #/:<>?@[\\]^|", 17);
 constexpr std::string_view FORBIDDEN_DOMAIN_EXTRA = "%\x7f";
+// What the kit's own texts show in place of a password or a query.
+constexpr std::string_view HIDDEN = "***";
 
 [[noreturn]] void fail(std::string_view reason) { throw UrlParseError(reason); }
 
@@ -33,16 +35,27 @@ int hex_digit(char c) {
     return -1;
 }
 
+// The input that the parser reads, and where each of its bytes stands in the text as given.
+struct StrippedInput {
+    std::string text;
+    std::vector<std::size_t> positions;
+};
+
 // Leading and trailing C0 controls and spaces go, and so do tabs and line breaks anywhere.
-std::string strip_input(std::string_view text) {
-    while (!text.empty() && is_c0_or_space(text.front())) text.remove_prefix(1);
-    while (!text.empty() && is_c0_or_space(text.back())) text.remove_suffix(1);
-    std::string out;
-    out.reserve(text.size());
-    for (const char c : text) {
-        if (c != '\t' && c != '\n' && c != '\r') out += c;
+StrippedInput strip_input(std::string_view text) {
+    std::size_t begin = 0;
+    std::size_t end = text.size();
+    while (begin < end && is_c0_or_space(text[begin])) ++begin;
+    while (end > begin && is_c0_or_space(text[end - 1])) --end;
+    StrippedInput input;
+    input.text.reserve(end - begin);
+    input.positions.reserve(end - begin);
+    for (std::size_t i = begin; i < end; ++i) {
+        if (text[i] == '\t' || text[i] == '\n' || text[i] == '\r') continue;
+        input.text += text[i];
+        input.positions.push_back(i);
     }
-    return out;
+    return input;
 }
 
 bool is_special(std::string_view scheme) {
@@ -226,73 +239,447 @@ std::string parse_bracketed_ipv6(std::string_view text) {
     return serialize_ipv6(parse_ipv6(text.substr(1, text.size() - 2)));
 }
 
-// Hosts of other schemes stay as written (brackets aside); only their forbidden characters are refused.
+bool in_c0_control_set(unsigned char c) { return c < 0x20 || c > 0x7e; }
+bool in_query_set(unsigned char c) {
+    return in_c0_control_set(c) || c == ' ' || c == '"' || c == '#' || c == '<' || c == '>';
+}
+bool in_special_query_set(unsigned char c) { return in_query_set(c) || c == '\''; }
+bool in_path_set(unsigned char c) {
+    return in_query_set(c) || c == '?' || c == '^' || c == '`' || c == '{' || c == '}';
+}
+bool in_userinfo_set(unsigned char c) {
+    return in_path_set(c) || c == '/' || c == ':' || c == ';' || c == '=' || c == '@' || (c >= '[' && c <= '^') ||
+           c == '|';
+}
+
+// Appends `c`, as %XX (upper-case hexadecimal) when it is in the percent-encode set `in_set`. Bytes from 0x80 up
+// are in every set, so a code point beyond ASCII goes as the %XX of each of its UTF-8 bytes.
+void append_encoded(std::string& out, char c, bool (*in_set)(unsigned char)) {
+    const auto byte = static_cast<unsigned char>(c);
+    if (!in_set(byte)) {
+        out += c;
+        return;
+    }
+    constexpr std::string_view HEX = "0123456789ABCDEF";
+    out += '%';
+    out += HEX[byte >> 4];
+    out += HEX[byte & 0xf];
+}
+
+// Hosts of other schemes keep their case; their forbidden characters are refused, controls and bytes beyond
+// ASCII percent-encoded.
 std::string parse_opaque_host(std::string_view text) {
     if (!text.empty() && text.front() == '[') return parse_bracketed_ipv6(text);
+    std::string out;
     for (const char c : text) {
         if (c != '%' && FORBIDDEN_HOST.find(c) != std::string_view::npos) fail(messages::URL_INVALID_DOMAIN_CHARACTER);
+        append_encoded(out, c, in_c0_control_set);
     }
-    return std::string(text);
+    return out;
 }
 
-struct Authority {
-    std::string_view host;
-    std::string_view port;
+std::optional<std::uint16_t> default_port(std::string_view scheme) {
+    if (scheme == "http" || scheme == "ws") return 80;
+    if (scheme == "https" || scheme == "wss") return 443;
+    if (scheme == "ftp") return 21;
+    return std::nullopt;
+}
+
+bool equals_ignoring_case(std::string_view text, std::string_view lower) {
+    if (text.size() != lower.size()) return false;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (to_lower(text[i]) != lower[i]) return false;
+    }
+    return true;
+}
+
+bool is_single_dot_segment(std::string_view segment) {
+    return segment == "." || equals_ignoring_case(segment, "%2e");
+}
+
+bool is_double_dot_segment(std::string_view segment) {
+    return segment == ".." || equals_ignoring_case(segment, ".%2e") || equals_ignoring_case(segment, "%2e.") ||
+           equals_ignoring_case(segment, "%2e%2e");
+}
+
+// "C:" or "C|"; normalised, only "C:".
+bool is_windows_drive_letter(std::string_view text, bool normalised = false) {
+    return text.size() == 2 && is_ascii_alpha(text[0]) && (text[1] == ':' || (!normalised && text[1] == '|'));
+}
+
+constexpr int END = -1;  // the code point after the last: the end of the input
+
+/// The URL Standard's basic URL parser for an absolute URL without a base and without a state override, on input
+/// already stripped (strip_input). Runs its state machine over the bytes of the input: multi-byte code points
+/// pass through unchanged or are percent-encoded byte for byte, which is what encoding each whole code point
+/// gives.
+class UrlParser {
+public:
+    explicit UrlParser(std::string input) : m_input(std::move(input)) {}
+
+    ParsedUrl run() {
+        for (;; ++m_pointer) {
+            step(at(m_pointer));
+            if (m_pointer >= static_cast<std::ptrdiff_t>(m_input.size())) break;
+        }
+        finish_path();
+        return std::move(m_url);
+    }
+
+    /// `text`, the input as given (before strip_input, whose `positions` are passed), with the password and the
+    /// query that run() read each replaced by "***" where they are not empty.
+    std::string redact(std::string_view text, const std::vector<std::size_t>& positions) const {
+        struct Span {
+            std::size_t begin;
+            std::size_t end;
+        };
+        std::vector<Span> hidden;  // in the input as given, in order
+        const auto hide = [&](std::size_t begin, std::size_t end) {
+            if (begin < end) hidden.push_back({positions[begin], positions[end - 1] + 1});
+        };
+        if (m_last_at_sign) {
+            // The password starts after the first ':' of the user information, whatever '@' came between.
+            const std::string_view user_info =
+                std::string_view(m_input).substr(m_authority_begin, *m_last_at_sign - m_authority_begin);
+            const std::size_t colon = user_info.find(':');
+            if (colon != std::string_view::npos) hide(m_authority_begin + colon + 1, *m_last_at_sign);
+        }
+        if (m_query_begin) hide(*m_query_begin, m_query_end);
+        std::string out;
+        std::size_t copied = 0;
+        for (const Span& span : hidden) {
+            out.append(text.substr(copied, span.begin - copied));
+            out += HIDDEN;
+            copied = span.end;
+        }
+        out.append(text.substr(copied));
+        return out;
+    }
+
+    /// What of the URL has been read that a text may show: the scheme and the host where they parsed, never the
+    /// user information, path or query, nor the text of a host that did not parse (in a file URL it may hold
+    /// "user:password@").
+    std::string shown() const {
+        if (m_url.scheme.empty()) return {};
+        return m_url.scheme + "://" + m_url.host.value_or("");
+    }
+
+private:
+    enum class State {
+        SchemeStart,
+        Scheme,
+        SpecialAuthoritySlashes,
+        SpecialAuthorityIgnoreSlashes,
+        PathOrAuthority,
+        Authority,
+        Host,
+        Port,
+        File,
+        FileSlash,
+        FileHost,
+        PathStart,
+        Path,
+        OpaquePath,
+        Query,
+        Fragment,
+    };
+
+    int at(std::ptrdiff_t index) const {
+        return index < static_cast<std::ptrdiff_t>(m_input.size()) ? static_cast<unsigned char>(m_input[index]) : END;
+    }
+    // The input after the current code point.
+    std::string_view remaining() const {
+        const auto next = static_cast<std::size_t>(m_pointer + 1);
+        return next < m_input.size() ? std::string_view(m_input).substr(next) : std::string_view();
+    }
+    bool special() const { return is_special(m_url.scheme); }
+    // Where a path segment, the host or the port ends: a slash, and in special URLs a backslash too.
+    bool is_slash(int c) const { return c == '/' || (special() && c == '\\'); }
+
+    std::string parse_host(std::string_view text) const {
+        return special() ? parse_special_host(text) : parse_opaque_host(text);
+    }
+
+    void step(int c) {
+        switch (m_state) {
+            case State::SchemeStart: return scheme_start(c);
+            case State::Scheme: return scheme(c);
+            case State::SpecialAuthoritySlashes:
+                m_state = State::SpecialAuthorityIgnoreSlashes;
+                if (c == '/' && remaining().starts_with('/')) {
+                    ++m_pointer;
+                } else {
+                    --m_pointer;
+                }
+                return;
+            case State::SpecialAuthorityIgnoreSlashes:
+                if (c != '/' && c != '\\') {
+                    m_state = State::Authority;
+                    --m_pointer;
+                }
+                return;
+            case State::PathOrAuthority:
+                if (c == '/') {
+                    m_state = State::Authority;
+                } else {
+                    m_state = State::Path;
+                    --m_pointer;
+                }
+                return;
+            case State::Authority: return authority(c);
+            case State::Host: return host(c);
+            case State::Port: return port(c);
+            case State::File:
+            case State::FileSlash:
+                if (c == '/' || c == '\\') {
+                    m_state = m_state == State::File ? State::FileSlash : State::FileHost;
+                } else {
+                    m_state = State::Path;
+                    --m_pointer;
+                }
+                return;
+            case State::FileHost: return file_host(c);
+            case State::PathStart: return path_start(c);
+            case State::Path: return path(c);
+            case State::OpaquePath: return opaque_path(c);
+            case State::Query:
+                if (c == '#' || c == END) m_query_end = static_cast<std::size_t>(m_pointer);
+                if (c == '#') {
+                    m_state = State::Fragment;
+                } else if (c != END) {
+                    append_encoded(*m_url.query, static_cast<char>(c), special() ? in_special_query_set : in_query_set);
+                }
+                return;
+            case State::Fragment: return;  // never sent, never shown
+        }
+    }
+
+    void scheme_start(int c) {
+        if (c == END || !is_ascii_alpha(static_cast<char>(c))) fail(messages::URL_WITHOUT_SCHEME);
+        m_buffer += to_lower(static_cast<char>(c));
+        m_state = State::Scheme;
+    }
+
+    void scheme(int c) {
+        const auto ch = static_cast<char>(c);
+        if (c != END && (is_ascii_alpha(ch) || is_ascii_digit(ch) || ch == '+' || ch == '-' || ch == '.')) {
+            m_buffer += to_lower(ch);
+            return;
+        }
+        if (c != ':') fail(messages::URL_WITHOUT_SCHEME);
+        m_url.scheme = std::move(m_buffer);
+        m_buffer.clear();
+        if (m_url.scheme == "file") {
+            m_url.host = "";
+            m_state = State::File;
+        } else if (special()) {
+            m_state = State::SpecialAuthoritySlashes;
+        } else if (remaining().starts_with('/')) {
+            m_state = State::PathOrAuthority;
+            ++m_pointer;
+        } else {
+            m_opaque = true;
+            m_state = State::OpaquePath;
+        }
+    }
+
+    void authority(int c) {
+        if (!m_authority_started) {
+            m_authority_started = true;
+            m_authority_begin = static_cast<std::size_t>(m_pointer);
+        }
+        if (c == '@') {
+            m_last_at_sign = static_cast<std::size_t>(m_pointer);
+            if (m_at_sign_seen) m_buffer.insert(0, "%40");
+            m_at_sign_seen = true;
+            for (const char code : m_buffer) {
+                if (code == ':' && !m_password_token_seen) {
+                    m_password_token_seen = true;
+                    continue;
+                }
+                append_encoded(m_password_token_seen ? m_url.password : m_url.username, code, in_userinfo_set);
+            }
+            m_buffer.clear();
+        } else if (c == END || is_slash(c) || c == '?' || c == '#') {
+            if (m_at_sign_seen && m_buffer.empty()) fail(messages::URL_EMPTY_HOST);
+            m_pointer -= static_cast<std::ptrdiff_t>(m_buffer.size()) + 1;
+            m_buffer.clear();
+            m_state = State::Host;
+        } else {
+            m_buffer += static_cast<char>(c);
+        }
+    }
+
+    void host(int c) {
+        if (c == ':' && !m_inside_brackets) {
+            if (m_buffer.empty()) fail(messages::URL_EMPTY_HOST);
+            m_url.host = parse_host(m_buffer);
+            m_buffer.clear();
+            m_state = State::Port;
+        } else if (c == END || is_slash(c) || c == '?' || c == '#') {
+            --m_pointer;
+            if (special() && m_buffer.empty()) fail(messages::URL_EMPTY_HOST);
+            m_url.host = parse_host(m_buffer);
+            m_buffer.clear();
+            m_state = State::PathStart;
+        } else {
+            if (c == '[') m_inside_brackets = true;
+            if (c == ']') m_inside_brackets = false;
+            m_buffer += static_cast<char>(c);
+        }
+    }
+
+    void port(int c) {
+        if (c != END && is_ascii_digit(static_cast<char>(c))) {
+            m_buffer += static_cast<char>(c);
+            return;
+        }
+        if (c != END && !is_slash(c) && c != '?' && c != '#') fail(messages::URL_INVALID_PORT);
+        if (!m_buffer.empty()) {
+            std::uint32_t value = 0;
+            for (const char digit : m_buffer) {
+                value = value * 10 + static_cast<std::uint32_t>(digit - '0');
+                if (value > MAX_PORT) fail(messages::URL_INVALID_PORT);
+            }
+            const auto number = static_cast<std::uint16_t>(value);
+            if (number != default_port(m_url.scheme)) m_url.port = number;
+            m_buffer.clear();
+        }
+        m_state = State::PathStart;
+        --m_pointer;
+    }
+
+    void file_host(int c) {
+        if (c != END && c != '/' && c != '\\' && c != '?' && c != '#') {
+            m_buffer += static_cast<char>(c);
+            return;
+        }
+        --m_pointer;
+        if (is_windows_drive_letter(m_buffer)) {
+            m_state = State::Path;  // the drive letter stays in the buffer as the first segment
+            return;
+        }
+        if (!m_buffer.empty()) {
+            std::string parsed = parse_host(m_buffer);
+            m_url.host = parsed == "localhost" ? std::string() : std::move(parsed);
+            m_buffer.clear();
+        }
+        m_state = State::PathStart;
+    }
+
+    void path_start(int c) {
+        if (special()) {
+            m_state = State::Path;
+            if (c != '/' && c != '\\') --m_pointer;
+        } else if (c == '?') {
+            start_query();
+        } else if (c == '#') {
+            m_state = State::Fragment;
+        } else if (c != END) {
+            m_state = State::Path;
+            if (c != '/') --m_pointer;
+        }
+    }
+
+    void path(int c) {
+        if (c != END && !is_slash(c) && c != '?' && c != '#') {
+            append_encoded(m_buffer, static_cast<char>(c), in_path_set);
+            return;
+        }
+        if (is_double_dot_segment(m_buffer)) {
+            shorten_path();
+            if (!is_slash(c)) m_segments.emplace_back();
+        } else if (is_single_dot_segment(m_buffer)) {
+            if (!is_slash(c)) m_segments.emplace_back();
+        } else {
+            if (m_url.scheme == "file" && m_segments.empty() && is_windows_drive_letter(m_buffer)) m_buffer[1] = ':';
+            m_segments.push_back(std::move(m_buffer));
+        }
+        m_buffer.clear();
+        if (c == '?') {
+            start_query();
+        } else if (c == '#') {
+            m_state = State::Fragment;
+        }
+    }
+
+    void start_query() {
+        m_url.query.emplace();
+        m_query_begin = static_cast<std::size_t>(m_pointer) + 1;
+        m_state = State::Query;
+    }
+
+    void shorten_path() {
+        if (m_url.scheme == "file" && m_segments.size() == 1 && is_windows_drive_letter(m_segments[0], true)) return;
+        if (!m_segments.empty()) m_segments.pop_back();
+    }
+
+    void opaque_path(int c) {
+        if (c == '?') {
+            start_query();
+        } else if (c == '#') {
+            m_state = State::Fragment;
+        } else if (c == ' ') {
+            const std::string_view rest = remaining();
+            m_url.path += rest.starts_with('?') || rest.starts_with('#') ? "%20" : " ";
+        } else if (c != END) {
+            append_encoded(m_url.path, static_cast<char>(c), in_c0_control_set);
+        }
+    }
+
+    // The path as the serialiser writes it; "/." keeps a path that starts with an empty segment from reading as
+    // a host when the URL has none.
+    void finish_path() {
+        if (m_opaque) return;
+        if (!m_url.host && m_segments.size() > 1 && m_segments[0].empty()) m_url.path = "/.";
+        for (const std::string& segment : m_segments) {
+            m_url.path += '/';
+            m_url.path += segment;
+        }
+    }
+
+    std::string m_input;
+    std::ptrdiff_t m_pointer = 0;
+    State m_state = State::SchemeStart;
+    std::string m_buffer;
+    bool m_at_sign_seen = false;
+    bool m_password_token_seen = false;
+    bool m_inside_brackets = false;
+    bool m_opaque = false;
+    std::vector<std::string> m_segments;
+    // Where the user information and the query stand in the input, for redact().
+    bool m_authority_started = false;
+    std::size_t m_authority_begin = 0;
+    std::optional<std::size_t> m_last_at_sign;
+    std::optional<std::size_t> m_query_begin;
+    std::size_t m_query_end = 0;
+    ParsedUrl m_url;
 };
 
-// "user:pass@host:port": the host runs from after the last '@' to the first ':' outside square brackets.
-Authority split_authority(std::string_view authority) {
-    const std::size_t at = authority.rfind('@');
-    if (at != std::string_view::npos) {
-        authority.remove_prefix(at + 1);
-        if (authority.empty()) fail(messages::URL_EMPTY_HOST);
-    }
-    bool in_brackets = false;
-    for (std::size_t i = 0; i < authority.size(); ++i) {
-        if (authority[i] == '[') in_brackets = true;
-        if (authority[i] == ']') in_brackets = false;
-        if (authority[i] == ':' && !in_brackets) return {authority.substr(0, i), authority.substr(i + 1)};
-    }
-    return {authority, {}};
-}
-
-void check_port(std::string_view port) {
-    std::uint32_t value = 0;
-    for (const char c : port) {
-        if (!is_ascii_digit(c)) fail(messages::URL_INVALID_PORT);
-        value = value * 10 + static_cast<std::uint32_t>(c - '0');
-        if (value > MAX_PORT) fail(messages::URL_INVALID_PORT);
-    }
-}
-
-std::string_view take_until_any(std::string_view text, std::string_view stops) {
-    return text.substr(0, text.find_first_of(stops));
-}
-
-std::optional<std::string> parse_special_authority(std::string_view scheme, std::string_view rest) {
-    if (scheme == "file") {
-        // file URLs carry no user or port; a host of "localhost" means no host at all.
-        if (rest.size() < 2 || (rest[0] != '/' && rest[0] != '\\') || (rest[1] != '/' && rest[1] != '\\')) {
-            return std::string();
+std::string serialize(const ParsedUrl& url) {
+    std::string out = url.scheme + ':';
+    if (url.host) {
+        out += "//";
+        if (!url.username.empty() || !url.password.empty()) {
+            out += url.username;
+            if (!url.password.empty()) {
+                out += ':';
+                out += url.password;
+            }
+            out += '@';
         }
-        const std::string_view host = take_until_any(rest.substr(2), "/\\?#");
-        if (host.empty()) return std::string();
-        std::string parsed = parse_special_host(host);
-        return parsed == "localhost" ? std::string() : parsed;
+        out += *url.host;
+        if (url.port) {
+            out += ':';
+            out += std::to_string(*url.port);
+        }
     }
-    // Any run of slashes (either kind) may come between the scheme and the authority.
-    while (!rest.empty() && (rest.front() == '/' || rest.front() == '\\')) rest.remove_prefix(1);
-    const Authority authority = split_authority(take_until_any(rest, "/\\?#"));
-    if (authority.host.empty()) fail(messages::URL_EMPTY_HOST);
-    check_port(authority.port);
-    return parse_special_host(authority.host);
-}
-
-std::optional<std::string> parse_other_authority(std::string_view rest) {
-    if (rest.substr(0, 2) != "//") return std::nullopt;  // an opaque path, no host
-    const Authority authority = split_authority(take_until_any(rest.substr(2), "/?#"));
-    check_port(authority.port);
-    return parse_opaque_host(authority.host);
+    out += url.path;
+    if (url.query) {
+        out += '?';
+        out += *url.query;
+    }
+    return out;
 }
 
 }  // namespace
@@ -318,21 +705,21 @@ std::string parse_special_host(std::string_view text) {
 }
 
 ParsedUrl parse_url(std::string_view text) {
-    const std::string input = strip_input(text);
-    std::size_t end = 0;
-    if (input.empty() || !is_ascii_alpha(input[0])) fail(messages::URL_WITHOUT_SCHEME);
-    while (end < input.size() &&
-           (is_ascii_alpha(input[end]) || is_ascii_digit(input[end]) || input[end] == '+' || input[end] == '-' ||
-            input[end] == '.')) {
-        ++end;
+    UrlParser parser(strip_input(text).text);
+    try {
+        return parser.run();
+    } catch (const UrlParseError& error) {
+        throw UrlParseError(error.what(), parser.shown());
     }
-    if (end == input.size() || input[end] != ':') fail(messages::URL_WITHOUT_SCHEME);
-    ParsedUrl url;
-    url.scheme.reserve(end);
-    for (std::size_t i = 0; i < end; ++i) url.scheme += to_lower(input[i]);
-    const std::string_view rest = std::string_view(input).substr(end + 1);
-    url.host = is_special(url.scheme) ? parse_special_authority(url.scheme, rest) : parse_other_authority(rest);
-    return url;
+}
+
+std::string serialize_url(const ParsedUrl& url) { return serialize(url); }
+
+std::string redacted_url(std::string_view text) {
+    StrippedInput input = strip_input(text);
+    UrlParser parser(std::move(input.text));
+    (void)parser.run();
+    return parser.redact(text, input.positions);
 }
 
 bool is_local_host(std::string_view host) noexcept {

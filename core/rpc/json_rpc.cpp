@@ -7,6 +7,7 @@
 
 #include "core/json/member.hpp"
 #include "core/json/source_node.hpp"
+#include "core/json/tree_teardown.hpp"
 #include "core/json/writer.hpp"
 #include "core/rpc/messages.hpp"
 #include "core/runtime/memory.hpp"
@@ -48,7 +49,7 @@ void append_data_suffix(std::string& message, const LocatedTreeNode& error) {
     const std::optional<LocatedTreeNode> data = error.find("data");
     if (!data) return;
     if (data->kind() == json::ValueKind::String && data->take_string() == messages::DATA_WITHOUT_SUFFIX) return;
-    message += text::fill(messages::DATA_SUFFIX, {data->take_tree().dump()});
+    message += text::fill(messages::DATA_SUFFIX, {json::OwnedTree(data->take_tree())->dump()});
 }
 
 [[noreturn]] void throw_network(std::string detail) { throw VelmoError::network(std::move(detail)); }

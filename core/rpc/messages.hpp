@@ -20,11 +20,14 @@ inline constexpr std::string_view DATA_WITHOUT_SUFFIX = "null";
 
 // The HTTP client's own failures (`Network` errors).
 inline constexpr std::string_view UNDECODABLE_BODY = "error decoding response body: ";
-inline constexpr std::string_view BODY_OUT_OF_MEMORY = "out of memory while reading the response body";
+/// libcurl's own text for a connection closed without any byte of reply, which it gives a fresh connection;
+/// also the failure of a request whose resend on a fresh connection was refused after the same close.
+inline constexpr std::string_view EMPTY_REPLY = "Empty reply from server";
 inline constexpr std::string_view FAILED_TO_BUILD_HTTP_CLIENT = "Failed to build HTTP client: ";
 inline constexpr std::string_view FAILED_TO_WRITE_REQUEST = "Failed to write the JSON-RPC request: ";
 
-// Endpoint URLs refused before any connection: the URL and why it does not parse; the scheme and the URL.
+// Endpoint URLs refused before any connection: the scheme and host read so far and why the URL does not parse;
+// the scheme and the URL with its password and query hidden (http_url.hpp).
 inline constexpr std::string_view INVALID_URL = "invalid URL \"{}\": {}";
 inline constexpr std::string_view UNSUPPORTED_SCHEME =
     "unsupported URL scheme \"{}\" in \"{}\": only http and https are allowed";

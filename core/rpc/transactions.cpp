@@ -19,9 +19,9 @@ std::optional<std::uint16_t> node_limit(std::optional<std::uint32_t> limit) {
 }
 
 
-std::optional<std::string> error_text(const std::optional<nlohmann::ordered_json>& err) {
+std::optional<std::string> error_text(const std::optional<json::OwnedTree>& err) {
     if (!err) return std::nullopt;
-    return transaction_error_text(*err);
+    return transaction_error_text(**err);
 }
 
 types::CompiledInstruction convert_instruction(wire::get_transaction::Instruction instruction) {

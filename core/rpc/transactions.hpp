@@ -14,6 +14,7 @@
 #include <nlohmann/json.hpp>
 
 #include "core/json/record.hpp"
+#include "core/json/tree_teardown.hpp"
 #include "core/ledger/pubkey.hpp"
 #include "core/ledger/signature.hpp"
 #include "core/rpc/kit_codecs.hpp"
@@ -241,7 +242,7 @@ struct InnerInstructionEntry {
 
 /// The positional form may leave off the last two members; only "fee" is required in the keyed form.
 struct TransactionStatusMetadata {
-    std::optional<nlohmann::ordered_json> err;  // kept whole, key order and all
+    std::optional<json::OwnedTree> err;  // kept whole, key order and all
     std::uint64_t fee = 0;
     std::optional<std::vector<std::string>> log_messages;
     std::optional<std::vector<InnerInstructionEntry>> inner_instructions;
@@ -314,7 +315,7 @@ struct TransactionInfo {
     std::uint64_t slot = 0;
     std::uint64_t block_height = 0;
     std::optional<std::int64_t> block_time;
-    std::optional<nlohmann::ordered_json> err;  // kept whole
+    std::optional<json::OwnedTree> err;  // kept whole
     std::optional<std::string> memo;
     std::optional<std::string> version;  // the transaction's version text, not the defaulted u16 of a result
 

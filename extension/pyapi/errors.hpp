@@ -58,6 +58,11 @@ void set_panic(const char* message) noexcept;
 /// or null with the Python error set for whatever it threw (library errors by `library_errors`).
 template <class Body>
 PyObject* call_guarded(Body&& body, LibraryErrorPath library_errors = &raise_library_error) noexcept {
+    // The C++ runtime keeps a thread's exception state in thread-local storage that the loader allocates at the
+    // thread's first use of it, and ends the process when that allocation fails. Made at the thread's first call,
+    // it is there for a std::bad_alloc thrown later, when memory has run out. (Volatile: the query counts as
+    // pure, and a call whose result goes unused would be dropped.)
+    [[maybe_unused]] const volatile int exceptions_in_flight = std::uncaught_exceptions();
     try {
         return body().release();
     } catch (...) {

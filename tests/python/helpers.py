@@ -2,6 +2,7 @@
 parameter, and arguments that call back into the module while a method holds its borrow."""
 
 import os
+import socket
 import subprocess
 import sys
 
@@ -89,6 +90,13 @@ class ReentrantIndex:
     def __index__(self):
         self._callback()
         return 0
+
+
+def closed_port():
+    """A port of the loopback address that nobody listens on (bound once, then released)."""
+    with socket.socket() as probe:
+        probe.bind(("127.0.0.1", 0))
+        return probe.getsockname()[1]
 
 
 def printed_by_subprocess(code, timeout=120):

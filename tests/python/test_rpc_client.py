@@ -148,7 +148,11 @@ def test_account_info_of_a_missing_account_is_an_error(client):
 
 @pytest.mark.parametrize(("vmo_amount", "kelvins"), [
     pytest.param(1.5, 1_500_000_000, id="one-and-a-half"),
-    pytest.param(2.01, 2_009_999_999, id="truncated-below"),
+    # The products lie just below their whole kelvin in double precision: 1000999999.9999999, 2009999999.9999998.
+    pytest.param(1.001, 1_001_000_000, id="product-just-below"),
+    pytest.param(2.01, 2_010_000_000, id="another-just-below"),
+    pytest.param(2.5e-9, 3, id="half-away-from-zero"),
+    pytest.param(2.4999999e-9, 2, id="just-below-half"),
     pytest.param(5, 5_000_000_000, id="int"),
     pytest.param(-1.0, 0, id="negative"),
     pytest.param(-0.5, 0, id="negative-fraction"),
@@ -156,7 +160,7 @@ def test_account_info_of_a_missing_account_is_an_error(client):
     pytest.param(1e12, U64_MAX, id="saturated"),
     pytest.param(math.inf, U64_MAX, id="infinite"),
 ])
-def test_airdrop_vmo_sends_saturated_kelvins(client, node, vmo_amount, kelvins):
+def test_airdrop_vmo_sends_the_nearest_kelvins_saturated(client, node, vmo_amount, kelvins):
     key = new_key()
     assert type(velmo.airdrop_vmo(client, key, vmo_amount)) is velmo.PySignature
     assert params_of(node, "requestAirdrop") == [[{"version": 0, "pubkey": str(key), "kelvins": kelvins}]]

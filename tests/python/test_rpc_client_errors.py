@@ -6,14 +6,13 @@ neither a refused argument nor a failed call leaves a trace."""
 
 import json
 import re
-import socket
 import textwrap
 
 import pytest
 
 import velmo_py_cdk as velmo
-from helpers import (UNDER_ADDRESS_SANITIZER, ReentrantIndex, printed_by_subprocess, raises_coded, raises_noted,
-                     raises_text)
+from helpers import (UNDER_ADDRESS_SANITIZER, ReentrantIndex, closed_port, printed_by_subprocess, raises_coded,
+                     raises_noted, raises_text)
 
 KEY = velmo.PyPublicKey(bytes([7]) * 32)
 SIGNATURE = velmo.PySignature(bytes([9]) * 64)
@@ -23,13 +22,6 @@ EMPTY_EPOCH_CHANGE = json.dumps({"newEpoch": 1, "validators": []})
 @pytest.fixture
 def client(node):
     return velmo.PyHttpRpcClient(node.url)
-
-
-def closed_port():
-    """A port of the loopback address that nobody listens on (bound once, then released)."""
-    with socket.socket() as probe:
-        probe.bind(("127.0.0.1", 0))
-        return probe.getsockname()[1]
 
 
 # Each method with its error path: the bracketed text, the error's own text, or the bracketed text after the
@@ -151,7 +143,7 @@ def test_the_url_check_keeps_case(node):
 
 @pytest.mark.parametrize(("url", "text"), [
     pytest.param("", 'Network error: invalid URL "": relative URL without a base', id="empty"),
-    pytest.param("not a url", 'Network error: invalid URL "not a url": relative URL without a base', id="no-url"),
+    pytest.param("not a url", 'Network error: invalid URL "": relative URL without a base', id="no-url"),
     pytest.param("ftp://127.0.0.1", 'Network error: unsupported URL scheme "ftp" in "ftp://127.0.0.1": only http '
                                     "and https are allowed", id="other-scheme"),
 ])

@@ -121,13 +121,17 @@ TEST_F(HttpRpcClientTest, UnusableUrlsFailWithNetworkBeforeAnyConnection) {
              "\": only http and https are allowed"},
         {"file", "file:///etc/hostname",
          "Network error: unsupported URL scheme \"file\" in \"file:///etc/hostname\": only http and https are allowed"},
-        {"address-and-port", "127.0.0.1:" + port,
-         "Network error: invalid URL \"127.0.0.1:" + port + "\": relative URL without a base"},
+        // A URL that does not parse is quoted by its scheme and host as far as they were read, if at all.
+        {"address-and-port", "127.0.0.1:" + port, "Network error: invalid URL \"\": relative URL without a base"},
         {"empty", "", "Network error: invalid URL \"\": relative URL without a base"},
-        {"not-a-url", "not a url", "Network error: invalid URL \"not a url\": relative URL without a base"},
-        {"port-without-host", "http://:" + port + "/echo",
-         "Network error: invalid URL \"http://:" + port + "/echo\": empty host"},
-        {"bad-port", "http://127.0.0.1:99999/", "Network error: invalid URL \"http://127.0.0.1:99999/\": invalid port number"},
+        {"not-a-url", "not a url", "Network error: invalid URL \"\": relative URL without a base"},
+        {"port-without-host", "http://:" + port + "/echo", "Network error: invalid URL \"http://\": empty host"},
+        {"bad-port", "http://127.0.0.1:99999/", "Network error: invalid URL \"http://127.0.0.1\": invalid port number"},
+        {"secrets-of-another-scheme", "ftp://user:PASSWORD@127.0.0.1:" + port + "/?api-key=KEY",
+         "Network error: unsupported URL scheme \"ftp\" in \"ftp://user:***@127.0.0.1:" + port +
+             "/?***\": only http and https are allowed"},
+        {"secrets-of-a-bad-url", "http://user:PASSWORD@127.0.0.1:99999/?api-key=KEY",
+         "Network error: invalid URL \"http://127.0.0.1\": invalid port number"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -177,6 +181,37 @@ TEST_F(HttpRpcClientTest, FailedExchangesEndTheCall) {
     }
 }
 
+struct ResendCase {
+    const char* name;
+    const char* method;  // how the test server ends the exchange after reading the request whole
+    const char* text;
+};
+
+TEST_F(HttpRpcClientTest, ARequestIsNeverSentTwice) {
+    // A reused connection that the server closes after reading the request: libcurl's own resend on a fresh
+    // connection is refused, and the call fails as a fresh connection does in the same situation.
+    const ResendCase cases[] = {
+        {"closed", "closeWithoutReply", "Network error: Empty reply from server"},
+        {"reset", "resetWithoutReply", "Network error: Recv failure: Connection reset by peer"},
+    };
+    const auto failure_of_call = [](HttpRpcClient& client, const char* method) {
+        return velmo::test::failure_of([&] { (void)client.call(method, HEALTH_PARAMS); });
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        HttpRpcClient reused(server.url("127.0.0.1", "/echo"));
+        const std::uint64_t before = reused.call("getHealth", HEALTH_PARAMS)["requests"].get<std::uint64_t>();
+        const Failure failure = failure_of_call(reused, c.method);
+        EXPECT_EQ(failure.kind, ErrorKind::Network);
+        EXPECT_EQ(failure.text, c.text);
+        const Json next = reused.call("getHealth", HEALTH_PARAMS);
+        EXPECT_EQ(next["requests"].get<std::uint64_t>(), before + 2);  // the failed request reached it once
+
+        HttpRpcClient fresh(server.url("127.0.0.1", "/echo"));
+        EXPECT_EQ(failure_of_call(fresh, c.method).text, failure.text);
+    }
+}
+
 TEST_F(HttpRpcClientTest, ProxyComesFromTheEnvironment) {
     setenv("http_proxy", server.url("127.0.0.1", "").c_str(), 1);
     HttpRpcClient client("http://velmo-proxied.invalid/echo");
@@ -200,8 +235,6 @@ TEST(HttpRpcClientTlsTest, CertificatesAreCheckedExceptForLocalHosts) {
         {"localhost", server.url("localhost", "/echo"), true},
         {"ipv4-shorthand", server.url("127.1", "/echo"), true},
         {"not-local", server.url("127.0.0.2", "/echo"), false},
-        // Local to the URL standard, 127.0.0.2 to libcurl: the peer is not known to be this machine.
-        {"parsers-disagree", "https://localhost\\@127.0.0.2:" + port + "/echo", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -214,6 +247,12 @@ TEST(HttpRpcClientTlsTest, CertificatesAreCheckedExceptForLocalHosts) {
             EXPECT_TRUE(contains(failure.text, "certificate")) << failure.text;
         }
     }
+    // libcurl is handed the URL standard's serialisation, "https://localhost:<port>/@127.0.0.2/echo", so the host
+    // that the certificate decision reads is the one connected to: localhost, whose test server knows no such path.
+    HttpRpcClient backslash("https://localhost:" + port + "\\@127.0.0.2/echo");
+    const Failure failure = failure_of(backslash);
+    EXPECT_EQ(failure.kind, ErrorKind::Rpc);
+    EXPECT_EQ(failure.status, 404);
 }
 
 }  // namespace

@@ -9,8 +9,10 @@ certificate made at start for localhost, 127.0.0.1, 127.0.0.2 and ::1.
 What it answers depends on the request path (the path of an absolute-form target too, as a proxy receives it):
     /echo        200 with a JSON-RPC reply whose "result" describes the request: "requestLine", "headers"
                  (name and value pairs in arrival order), "body" (the raw body as text), "peerPort" (the
-                 client's port, which stays the same while a connection is reused) and "connections" (how many
-                 connections the server has accepted so far)
+                 client's port, which stays the same while a connection is reused), "connections" (how many
+                 connections the server has accepted so far) and "requests" (how many requests it has read, this
+                 one included). A request whose JSON-RPC method is "closeWithoutReply" is read whole and the
+                 connection closed without a byte of reply; "resetWithoutReply" the same, the connection reset.
     /redirect    302 to /echo, with the body "moved"
     /drop        closes the connection without answering
     /cut/<n>     status n with a Content-Length of 100, then 10 bytes, then closes the connection
@@ -23,6 +25,7 @@ import json
 import os
 import socket
 import ssl
+import struct
 import sys
 import tempfile
 import threading
@@ -30,6 +33,7 @@ import urllib.parse
 
 LISTEN = ["127.0.0.1", "127.0.0.2", "::1"]
 connections = 0
+requests = 0
 connections_lock = threading.Lock()
 
 
@@ -54,13 +58,27 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.wfile.write(body)
 
     def do_POST(self):
+        global requests
         body = self.rfile.read(int(self.headers.get("Content-Length", "0")))
+        with connections_lock:
+            requests += 1
+            read = requests
         path = urllib.parse.urlsplit(self.path).path
         if path == "/echo":
             try:
-                request_id = json.loads(body).get("id")
+                request = json.loads(body)
             except ValueError:
-                request_id = None
+                request = None
+            if not isinstance(request, dict):
+                request = {}
+            if request.get("method") in ("closeWithoutReply", "resetWithoutReply"):
+                self.close_connection = True
+                if request["method"] == "resetWithoutReply":
+                    self.connection.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
+                    self.connection.close()
+                else:
+                    self.connection.shutdown(socket.SHUT_RDWR)
+                return
             with connections_lock:
                 accepted = connections
             result = {
@@ -69,7 +87,9 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 "body": body.decode("utf-8", "replace"),
                 "peerPort": self.client_address[1],
                 "connections": accepted,
+                "requests": read,
             }
+            request_id = request.get("id")
             reply = {"jsonrpc": "2.0", "id": request_id, "result": result}
             self.reply(200, json.dumps(reply).encode(), [("Content-Type", "application/json")])
         elif path == "/redirect":

@@ -11,7 +11,7 @@ struct VerifyCase {
     bool verifies;
 };
 
-TEST(HttpTransportTest, CertificatesAreCheckedUnlessBothParsersSeeALocalHost) {
+TEST(HttpTransportTest, CertificatesAreCheckedUnlessTheHostIsLocal) {
     const VerifyCase cases[] = {
         {"localhost", "https://localhost:4104/", false},
         {"upper-case", "https://LOCALHOST:4104/", false},
@@ -23,8 +23,9 @@ TEST(HttpTransportTest, CertificatesAreCheckedUnlessBothParsersSeeALocalHost) {
         {"remote", "https://devnet.velmo.network:4100", true},
         {"ipv4-neighbour", "https://127.0.0.2/", true},
         {"trailing-dot", "https://localhost./", true},
-        // The URL standard ends the host at the backslash; libcurl connects to example.com.
-        {"backslash-user-info", "https://localhost\\@example.com/", true},
+        // The URL standard ends the host at the backslash, and libcurl is handed its serialisation,
+        // "https://localhost/@example.com/": it connects to localhost.
+        {"backslash-before-at-sign", "https://localhost\\@example.com/", false},
         {"no-url", "not a url", true},
         {"scheme-less", "localhost:4104", true},
     };

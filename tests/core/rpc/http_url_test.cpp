@@ -135,5 +135,91 @@ TEST(ParseUrlTest, RefusalsNameTheReason) {
     }
 }
 
+struct SerialisationCase {
+    const char* name;
+    const char* url;
+    const char* serialised;
+};
+
+// The expected texts are those of the URL Standard's serialiser (checked against an independent implementation).
+TEST(ParseUrlTest, SerialisationIsTheStandardsWithoutTheFragment) {
+    const SerialisationCase cases[] = {
+        {"blanks-around", " \t http://127.0.0.1:4104/ \t", "http://127.0.0.1:4104/"},
+        {"tab-and-newline-inside", "http://127.0.\t0.1:41\n04/r\tpc", "http://127.0.0.1:4104/rpc"},
+        {"no-slashes", "http:127.0.0.1:4104", "http://127.0.0.1:4104/"},
+        {"backslashes", "http:\\\\127.0.0.1:4104\\a\\b", "http://127.0.0.1:4104/a/b"},
+        {"space-in-path", "http://127.0.0.1:4104/a b", "http://127.0.0.1:4104/a%20b"},
+        {"default-port-dropped", "HTTPS://Node.Example:443", "https://node.example/"},
+        {"dot-segments", "http://h/a/./b/../c/%2e%2E/d", "http://h/a/d"},
+        {"user-info-encoded", "http://us er:p@ss@h/", "http://us%20er:p%40ss@h/"},
+        {"special-query-encoded", "http://h/?a b'c\"d<>", "http://h/?a%20b%27c%22d%3C%3E"},
+        {"backslash-in-query-kept", "http://h/a\\b?c\\d{|}^`", "http://h/a/b?c\\d{|}^`"},
+        {"path-set", "http://h/a^b{c}|d", "http://h/a%5Eb%7Bc%7D|d"},
+        {"fragment-dropped", "http://h/p?q#frag", "http://h/p?q"},
+        {"non-ascii-path-and-query", "http://h/\xC3\xA9?\xC3\xA9", "http://h/%C3%A9?%C3%A9"},
+        {"percent-decoded-host", "http://loc%61lhost/", "http://localhost/"},
+        {"ipv4-shorthand", "http://127.1:4104", "http://127.0.0.1:4104/"},
+        {"ipv6", "http://[0:0::1]:4104/", "http://[::1]:4104/"},
+        {"host-ends-at-backslash", "https://localhost\\@127.0.0.2:99/echo", "https://localhost/@127.0.0.2:99/echo"},
+        {"empty-query-kept", "https://user@h/?", "https://user@h/?"},
+        {"opaque-path", "mailto:Some One@x", "mailto:Some One@x"},
+        {"non-special", "velmo://U:P@H:99/p?q", "velmo://U:P@H:99/p?q"},
+        {"non-special-without-path", "foo://h", "foo://h"},
+        {"path-that-would-read-as-a-host", "foo:/.//p", "foo:/.//p"},
+        {"file-localhost", "file://localhost/etc/hostname", "file:///etc/hostname"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(serialize_url(parse_url(c.url)), c.serialised);
+    }
+}
+
+TEST(ParseUrlTest, RedactionHidesThePasswordAndTheQueryOfTheTextAsGiven) {
+    const SerialisationCase cases[] = {
+        {"both", "ftp://user:PASSWORD@127.0.0.1/?api-key=KEY", "ftp://user:***@127.0.0.1/?***"},
+        {"password-alone", "https://:PASSWORD@h:8443/p", "https://:***@h:8443/p"},
+        {"user-kept", "https://user@h/?", "https://user@h/?"},
+        {"at-sign-in-password", "http://u:p@ss:w@h/", "http://u:***@h/"},
+        {"empty-password", "http://u:@h/?", "http://u:@h/?"},
+        {"non-special", "velmo://u:PASSWORD@h/?k=KEY", "velmo://u:***@h/?***"},
+        {"opaque-path-query", "mailto:x?subject=KEY", "mailto:x?***"},
+        {"rest-as-given", " FTP://User:Pass\tWord@Host/a b?q=K\tEY#f ", " FTP://User:***@Host/a b?***#f "},
+        {"nothing-to-hide", "ftp://127.0.0.1", "ftp://127.0.0.1"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(redacted_url(c.url), c.serialised);
+    }
+}
+
+struct ShownCase {
+    const char* name;
+    const char* url;
+    const char* reason;
+    const char* shown;
+};
+
+TEST(ParseUrlTest, AFailureShowsOnlyTheSchemeAndHostThatParsed) {
+    const ShownCase cases[] = {
+        {"bad-port", "http://user:PASSWORD@127.0.0.1:99999/?k=KEY", "invalid port number", "http://127.0.0.1"},
+        {"empty-host", "http://user:PASSWORD@/?k=KEY", "empty host", "http://"},
+        {"bad-ipv4", "https://user:PASSWORD@999.0.0.1/?k=KEY", "invalid IPv4 address", "https://"},
+        {"unclosed-ipv6", "https://u:PASSWORD@[::1/?k=KEY", "invalid IPv6 address", "https://"},
+        {"bad-opaque-host", "velmo://u:PASSWORD@a<b/?k=KEY", "invalid domain character", "velmo://"},
+        {"file-host", "file://user:PASSWORD@host/?k=KEY", "invalid domain character", "file://"},
+        {"no-scheme", "//user:PASSWORD@host/?k=KEY", "relative URL without a base", ""},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            (void)parse_url(c.url);
+            ADD_FAILURE() << "parsed";
+        } catch (const UrlParseError& error) {
+            EXPECT_STREQ(error.what(), c.reason);
+            EXPECT_EQ(error.shown(), c.shown);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace velmo::rpc

@@ -1,0 +1,108 @@
+"""The request that PyHttpRpcClient sends and the URL it sends it to: a request goes out once, even where libcurl
+would send it again on a fresh connection; every URL that the URL Standard reads reaches its host, at the path the
+standard's serialisation gives; and no text of the kit's own shows a URL's password or query."""
+
+import re
+
+import pytest
+
+import velmo_py_cdk as velmo
+from helpers import closed_port
+
+KEY = velmo.PyPublicKey(bytes([7]) * 32)
+
+
+def sent(node, method):
+    return [entry["method"] for entry in node.requests()].count(method)
+
+
+# The node closes a kept-alive connection after reading the request whole and before any byte of its reply. Each
+# row: the method, its call, and the error's text by the method's error path.
+CLOSED_AFTER_READING = [
+    pytest.param("getBalance", lambda c: c.get_balance(KEY), "[Internal:9001] Network error: Empty reply from server",
+                 id="read-method"),
+    pytest.param("requestAirdrop", lambda c: c.request_airdrop(KEY, 1_000_000_000),
+                 "Network error: Empty reply from server", id="request-airdrop"),
+]
+
+
+@pytest.mark.parametrize(("method", "call", "text"), CLOSED_AFTER_READING)
+def test_a_request_goes_out_once_on_a_reused_connection(node, method, call, text):
+    client = velmo.PyHttpRpcClient(node.url)
+    assert client.get_health() == '"ok"'  # the connection that the next call reuses
+    node.add_knob(kind="close", method=method)
+    with pytest.raises(velmo.VelmoException) as reused:
+        call(client)
+    assert str(reused.value) == text
+    assert sent(node, method) == 1
+    call(client)
+    assert sent(node, method) == 2
+    # A fresh client fails alike.
+    node.add_knob(kind="close", method=method)
+    with pytest.raises(velmo.VelmoException) as fresh:
+        call(velmo.PyHttpRpcClient(node.url))
+    assert str(fresh.value) == str(reused.value)
+
+
+# Each row: the URL's form around the node's address, and the path of the request target that the node receives
+# (it logs no query).
+URL_FORMS = [
+    pytest.param(" \t{url} \t", "/", id="blanks-around"),
+    pytest.param("http://127.0.\t0.1:{port}/r\npc", "/rpc", id="tab-and-newline-inside"),
+    pytest.param("http:127.0.0.1:{port}", "/", id="no-slashes"),
+    pytest.param("http:\\\\127.0.0.1:{port}\\a\\b", "/a/b", id="backslashes"),
+    pytest.param("http://127.0.0.1:{port}/a b", "/a%20b", id="space-in-path"),
+    pytest.param("HTTP://LocalHost:{port}/./x/../rpc?k=a b'", "/rpc", id="case-dots-and-query"),
+    pytest.param("http://127.1:{port}/\u00e9", "/%C3%A9", id="shorthand-address-and-non-ascii"),
+    pytest.param("http://127.0.0.1:{port}/p#fragment", "/p", id="fragment"),
+]
+
+
+@pytest.mark.parametrize(("form", "path"), URL_FORMS)
+def test_every_url_that_the_standard_reads_reaches_its_host(node, form, path):
+    client = velmo.PyHttpRpcClient(form.format(url=node.url, port=node.port))
+    assert client.get_health() == '"ok"'
+    assert [entry["path"] for entry in node.requests()] == [path]
+
+
+SECRETS = "user:PASSWORD@"
+QUERY = "?api-key=KEY"
+
+# Each row: the URL (with a password and a query), and the whole text of get_health's error, or a pattern for the
+# texts that libcurl words.
+REFUSED_AND_FAILING = [
+    pytest.param(f"ftp://{SECRETS}127.0.0.1/{QUERY}",
+                 'Network error: unsupported URL scheme "ftp" in "ftp://user:***@127.0.0.1/?***": only http and '
+                 "https are allowed", id="other-scheme"),
+    pytest.param(f"velmo://{SECRETS}host:1/path{QUERY}#part",
+                 'Network error: unsupported URL scheme "velmo" in "velmo://user:***@host:1/path?***#part": only '
+                 "http and https are allowed", id="non-special-scheme"),
+    pytest.param(f"mailto:someone{QUERY}",
+                 'Network error: unsupported URL scheme "mailto" in "mailto:someone?***": only http and https are '
+                 "allowed", id="opaque-path"),
+    pytest.param(f"http://{SECRETS}127.0.0.1:99999/{QUERY}",
+                 'Network error: invalid URL "http://127.0.0.1": invalid port number', id="bad-port"),
+    pytest.param(f"https://{SECRETS}999.0.0.1/{QUERY}",
+                 'Network error: invalid URL "https://": invalid IPv4 address', id="bad-address"),
+    pytest.param(f"http://{SECRETS}/{QUERY}", 'Network error: invalid URL "http://": empty host', id="no-host"),
+    pytest.param(f"//{SECRETS}127.0.0.1/{QUERY}", 'Network error: invalid URL "": relative URL without a base',
+                 id="no-scheme"),
+    pytest.param(f"http://{SECRETS}127.0.0.1:{{closed_port}}/{QUERY}",
+                 re.compile(r"Network error: Failed to connect to 127\.0\.0\.1 port [0-9]+ after [0-9]+ ms: "
+                            r"Couldn't connect to server"), id="refused-connection"),
+    pytest.param(f"https://{SECRETS}127.0.0.1:{{node_port}}/{QUERY}", re.compile(r"Network error: .*SSL.*"),
+                 id="tls-to-a-plain-server"),
+]
+
+
+@pytest.mark.parametrize(("url", "text"), REFUSED_AND_FAILING)
+def test_no_text_shows_a_password_or_a_query(node, url, text):
+    client = velmo.PyHttpRpcClient(url.format(closed_port=closed_port(), node_port=node.port))
+    with pytest.raises(velmo.VelmoException) as raised:
+        client.get_health()
+    message = str(raised.value)
+    assert "PASSWORD" not in message and "KEY" not in message
+    if isinstance(text, str):
+        assert message == text
+    else:
+        assert text.fullmatch(message), message
