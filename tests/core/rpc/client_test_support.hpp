@@ -1,18 +1,23 @@
 #pragma once
-// What the tests of the client's operations share: the local-node fixture and the failure helpers of
-// tests/support under the names these tests use, fresh keys, and signed transfers.
+// What the tests of the client's operations and conversions share: the local-node fixture and the failure helpers
+// of tests/support under the names these tests use, fresh keys, signed transfers, the base58 texts of known bytes,
+// and the tables of what each operation sends and how a conversion or a result fails.
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "core/crypto/bytes.hpp"
+#include "core/error/velmo_error.hpp"
 #include "core/keyring/keyring.hpp"
+#include "core/ledger/hash.hpp"
 #include "core/ledger/keypair.hpp"
 #include "core/ledger/signature.hpp"
 #include "core/rpc/http_rpc_client.hpp"
@@ -20,6 +25,7 @@
 #include "core/transaction/builder.hpp"
 #include "support/failure.hpp"
 #include "support/local_node_test.hpp"
+#include "support/node_control.hpp"
 
 namespace velmo::rpc::test {
 
@@ -53,5 +59,106 @@ inline ledger::Signature first_signature(const crypto::Bytes& transaction) {
     std::copy_n(transaction.begin() + 1, bytes.size(), bytes.begin());
     return ledger::Signature(bytes);
 }
+
+/// Base58 texts of known bytes, and texts longer than any key's or signature's.
+inline const std::string SYSTEM_PROGRAM(32, '1');  // 32 zero bytes
+inline const std::string ZERO_SIGNATURE(64, '1');  // 64 zero bytes
+inline const std::string KEY_TOO_LONG(45, '2');
+inline const std::string SIGNATURE_TOO_LONG(89, '2');
+
+/// Each row's conversion must throw `Rpc` with code 0, no status and this text.
+struct FailureCase {
+    const char* name;
+    std::function<void()> convert;
+    std::string message;
+};
+
+inline void expect_failures(const std::vector<FailureCase>& cases) {
+    for (const FailureCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(failure_of(c.convert), client_failure(c.message));
+    }
+}
+
+/// An operation whose result, once the node is told to answer `method` with `result`, fails to parse with
+/// `message`.
+struct ResultShapeCase {
+    const char* name;
+    const char* method;
+    const char* result;
+    std::function<void()> run;
+    std::string message;
+};
+
+inline void expect_parse_failures(const velmo::test::NodeControl& node, std::span<const ResultShapeCase> cases) {
+    for (const ResultShapeCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        node.answer(c.method, c.result);
+        EXPECT_EQ(failure_of(c.run), client_failure("Failed to parse result: " + c.message));
+    }
+}
+
+/// What an operation sends: its wire method and its exact params, as the local node logged them.
+struct ParamsCase {
+    const char* name;
+    std::function<void(HttpRpcClient&)> run;
+    const char* method;
+    std::string params;
+};
+
+// Fixed texts: keys and signatures whose base58 forms are easy to read in the expected params.
+inline const ledger::Pubkey KEY = ledger::Pubkey::from_str("4vJ9JU1bJJE96FWSJKvHsmmFADCg4gpZQff4P3bkLKi");
+inline const std::string K = "4vJ9JU1bJJE96FWSJKvHsmmFADCg4gpZQff4P3bkLKi";
+inline const ledger::Pubkey SYSTEM;  // "11111111111111111111111111111111"
+inline const std::string& S = SYSTEM_PROGRAM;
+inline const ledger::Signature SIGNATURE;  // 64 zero bytes
+inline const std::string& Z = ZERO_SIGNATURE;
+inline const ledger::Hash HASH;  // 32 zero bytes, like SYSTEM's text
+
+/// The tables of what each operation sends, one per family of methods (the answers are the other tests'
+/// business, so a refusal by the node is ignored here).
+class ClientParamsTest : public LocalNodeTest {
+protected:
+    void expect_sent(std::span<const ParamsCase> cases) {
+        for (const ParamsCase& c : cases) {
+            SCOPED_TRACE(c.name);
+            node().reset();
+            try {
+                c.run(client());
+            } catch (const error::VelmoError&) {
+                // The node may refuse (no such subscription, a fake signature); what was sent is the point here.
+            }
+            const Json requests = node().requests();
+            ASSERT_EQ(requests.size(), 1u);
+            EXPECT_EQ(requests[0]["method"], c.method);
+            EXPECT_EQ(Json::parse(requests[0]["body"].get<std::string>())["params"].dump(), c.params);
+        }
+    }
+};
+
+/// The local node and a transfer to send through it.
+class TransferNodeTest : public LocalNodeTest {
+protected:
+    // A funded payer's transfer, built by the kit's builder and taken by the node.
+    struct Sent {
+        keyring::Keyring payer = fresh_keyring();
+        ledger::Pubkey recipient = fresh_key();
+        std::int64_t valid_from = runtime::system_clock().now_ms();
+        std::uint64_t kelvins = 4321;
+        crypto::Bytes message;
+        ledger::Signature signature;
+    };
+
+    Sent send_transfer() {
+        Sent sent;
+        (void)client().request_airdrop(sent.payer.pubkey(), 1'000'000);
+        const ledger::ConfigHashPrefix prefix = client().get_config_hash_prefix();
+        transaction::TransactionBuilder builder(sent.payer.pubkey(), sent.valid_from, prefix);
+        builder.add_transfer_instruction(sent.payer.pubkey(), sent.recipient, sent.kelvins);
+        sent.message = builder.build();
+        sent.signature = client().send_transaction(builder.sign(sent.payer));
+        return sent;
+    }
+};
 
 }  // namespace velmo::rpc::test

@@ -1,3 +1,6 @@
+// The client over HTTP: against a test server of this folder, the exact envelope with one header of ours, one
+// connection reused, distinct ids from concurrent calls, large bodies, unusable URLs, failed exchanges, the
+// proxy and the certificate checks; against the local node, the id each call takes.
 #include "core/rpc/http_rpc_client.hpp"
 
 #include <gtest/gtest.h>
@@ -10,6 +13,7 @@
 #include <thread>
 #include <vector>
 
+#include "client_test_support.hpp"
 #include "core/error/velmo_error.hpp"
 #include "http_test_server.hpp"
 #include "support/failure.hpp"
@@ -257,3 +261,19 @@ TEST(HttpRpcClientTlsTest, CertificatesAreCheckedExceptForLocalHosts) {
 
 }  // namespace
 }  // namespace velmo::rpc
+
+namespace velmo::rpc::test {
+namespace {
+
+TEST_F(ClientParamsTest, EachCallTakesTheNextId) {
+    client().get_health();
+    client().get_cluster_nodes();
+    // Two lookups of a transaction the node does not have, then the time-out.
+    (void)failure_of([&] { (void)client().confirm_transaction(Z, ConfirmationSettings{2, 1}); });
+    std::vector<std::uint64_t> ids;
+    for (const Json& request : node().requests()) ids.push_back(request["id"].get<std::uint64_t>());
+    EXPECT_EQ(ids, (std::vector<std::uint64_t>{1, 2, 3, 4}));
+}
+
+}  // namespace
+}  // namespace velmo::rpc::test

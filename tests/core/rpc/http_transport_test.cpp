@@ -1,3 +1,4 @@
+// The transport's certificate check: on unless both URL parsers see a local host.
 #include "core/rpc/http_transport.hpp"
 
 #include <gtest/gtest.h>

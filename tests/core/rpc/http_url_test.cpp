@@ -1,3 +1,5 @@
+// Node URLs: which hosts are local, whatever the scheme, port and path; the scheme and serialised host of a parsed
+// URL, and the refusals with their reasons.
 #include "core/rpc/http_url.hpp"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,5 @@
+// The reply side of the envelope: a reply's result or error by HTTP status and body, and a result decoded into the
+// type an operation asks for, with the decoder's text when its shape is wrong.
 #include <gtest/gtest.h>
 
 #include <cstdint>

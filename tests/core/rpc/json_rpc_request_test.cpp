@@ -1,3 +1,5 @@
+// The request side of the envelope: the body's members in order as compact JSON, the ids drawn for it, and a
+// request record as the params' one element.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -9,7 +11,9 @@
 #include <vector>
 
 #include "core/panic.hpp"
+#include "core/rpc/accounts.hpp"
 #include "core/rpc/json_rpc.hpp"
+#include "core/rpc/request_params.hpp"
 
 namespace velmo::rpc {
 namespace {
@@ -96,3 +100,14 @@ TEST(RequestIdCounterTest, ThreadsDrawDistinctIds) {
 
 }  // namespace
 }  // namespace velmo::rpc
+
+namespace velmo::rpc::wire {
+namespace {
+
+TEST(RequestWriterTest, ParamsHoldTheRecordAsTheirOneElement) {
+    EXPECT_EQ(to_json_params(get_balance::GetBalanceRequest{0, "A"}).dump(), R"([{"version":0,"address":"A"}])");
+    EXPECT_EQ(to_json_params(get_all_accounts::GetAllAccountsRequest{}).dump(), R"([{"version":0}])");
+}
+
+}  // namespace
+}  // namespace velmo::rpc::wire

@@ -1,10 +1,13 @@
 #pragma once
 // Reading node results the way the client does (the reply's text read in one pass as its value tree would be) and
-// writing them back, for the record tables of these tests. Every read is also made from the value tree itself,
-// and the two must agree on the value or on the error's text.
+// writing them back, and writing records (a request as it goes to the node, a kit record as Python receives it),
+// for the record tables of these tests. Every read is also made from the value tree itself, and the two must agree
+// on the value or on the error's text.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <initializer_list>
+#include <limits>
 #include <string>
 #include <string_view>
 #include <variant>
@@ -98,6 +101,42 @@ void expect_round_trips(std::initializer_list<RoundTripCase> cases) {
     for (const RoundTripCase& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(round_trip<T>(c.input), c.written);
+    }
+}
+
+/// The largest value of the widest integer members.
+inline constexpr std::uint64_t U64_MAX = std::numeric_limits<std::uint64_t>::max();
+
+/// A record written as compact JSON.
+template <class T>
+std::string written(const T& record) {
+    return json::to_json_value(record).dump();
+}
+
+/// The text of the error reading `text`'s value tree (parsed by the JSON library, not by the strict reader) as a T,
+/// which never carries a position; "no error" when it reads.
+template <class T>
+std::string tree_error(std::string_view text) {
+    try {
+        (void)json::from_json_value<T>(nlohmann::ordered_json::parse(text));
+    } catch (const json::ReadError& error) {
+        EXPECT_FALSE(error.position().has_value());
+        return error.text();
+    }
+    return "no error";
+}
+
+/// One text made by the code under test (a record written, an error read), with the whole text expected.
+struct TextCase {
+    std::string_view name;
+    std::string text;
+    std::string expected;
+};
+
+inline void expect_texts(std::initializer_list<TextCase> cases) {
+    for (const TextCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.text, c.expected);
     }
 }
 
