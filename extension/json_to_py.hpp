@@ -58,9 +58,9 @@ public:
 private:
     /// An open container: a list filled by position or a dict, owned by its parent (or by m_root).
     struct Open {
-        PyObject* container = nullptr;
-        bool is_list = false;
-        Py_ssize_t next = 0;  // the list's next position
+        PyObject* container;
+        bool is_list;
+        Py_ssize_t next;  // the list's next position
     };
 
     /// The record's keys as interned strings, made once per record type and kept for the process (never
@@ -78,7 +78,8 @@ private:
 
     pyapi::Ref m_root;
     pyapi::Ref m_key;  // the key whose value comes next
-    std::array<Open, json::MAX_NESTING_DEPTH> m_open{};
+    // Only the first m_depth are ever read: every record written makes a sink, so the rest stay unwritten.
+    std::array<Open, json::MAX_NESTING_DEPTH> m_open;
     std::size_t m_depth = 0;
 };
 

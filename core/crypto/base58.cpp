@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace velmo::crypto {
@@ -79,9 +80,139 @@ std::size_t leading(ByteView bytes) {
     return zeros;
 }
 
+/// Keys and hashes (32 bytes) and signatures (64) have a fixed number of limbs either way, so converting one is a
+/// product with a table of the powers of one radix written in the other, worked out at compile time, and one
+/// carry pass: no division by a growing number, no loop over a growing length. Base-58 limbs hold four digits
+/// here (58^4 < 2^24), so that every sum of products (below 2^32 * 2^24 each, at most 22 of them) stays below
+/// 2^64 uncarried.
+template <std::size_t Bytes>
+struct FixedSize {
+    static constexpr std::size_t DIGITS_PER_SHORT_LIMB = 4;
+    static constexpr std::uint64_t SHORT_LIMB_RADIX = 58ULL * 58 * 58 * 58;
+    static constexpr std::size_t WORDS = Bytes / BYTES_PER_LIMB;
+    // 58^(1.37 * Bytes) > 256^Bytes: enough digits for any value, in whole limbs.
+    static constexpr std::size_t DIGITS = Bytes * 138 / 100;
+    static constexpr std::size_t LIMBS = (DIGITS + DIGITS_PER_SHORT_LIMB - 1) / DIGITS_PER_SHORT_LIMB;
+    static constexpr std::size_t ROOM = LIMBS * DIGITS_PER_SHORT_LIMB;
+
+    /// POWERS[i] is FromRadix^(From-1-i) in `To` limbs of ToRadix, most significant first.
+    template <std::size_t From, std::uint64_t FromRadix, std::size_t To, std::uint64_t ToRadix>
+    static constexpr std::array<std::array<std::uint64_t, To>, From> powers() {
+        std::array<std::array<std::uint64_t, To>, From> table{};
+        std::array<std::uint64_t, To> power{};
+        power[To - 1] = 1;
+        for (std::size_t i = From; i-- > 0;) {
+            table[i] = power;
+            std::uint64_t carry = 0;
+            for (std::size_t j = To; j-- > 0;) {
+                const std::uint64_t t = power[j] * FromRadix + carry;  // below 2^32 * 2^32
+                power[j] = t % ToRadix;
+                carry = t / ToRadix;
+            }
+        }
+        return table;
+    }
+    static constexpr auto TO_BASE58 = powers<WORDS, BINARY_LIMB_RADIX, LIMBS, SHORT_LIMB_RADIX>();
+    static constexpr auto TO_BINARY = powers<LIMBS, SHORT_LIMB_RADIX, WORDS, BINARY_LIMB_RADIX>();
+
+    /// limbs += Σ values[i] * Table[i], written out in full with the table's entries as constants, so that the
+    /// compiler drops the products by zero (the lower powers are short).
+    template <const auto& Table, std::size_t Row, std::size_t... Column, std::size_t Columns>
+    static void multiply_add_row(std::array<std::uint64_t, Columns>& limbs, std::uint64_t value,
+                                 std::index_sequence<Column...>) {
+        ((limbs[Column] += value * Table[Row][Column]), ...);
+    }
+    template <const auto& Table, std::size_t... Row, std::size_t Rows, std::size_t Columns>
+    static void multiply_add_rows(std::array<std::uint64_t, Columns>& limbs,
+                                  const std::array<std::uint64_t, Rows>& values, std::index_sequence<Row...>) {
+        (multiply_add_row<Table, Row>(limbs, values[Row], std::make_index_sequence<Columns>{}), ...);
+    }
+    template <const auto& Table, std::size_t Rows, std::size_t Columns>
+    static void multiply_add_rows(std::array<std::uint64_t, Columns>& limbs,
+                                  const std::array<std::uint64_t, Rows>& values) {
+        multiply_add_rows<Table>(limbs, values, std::make_index_sequence<Rows>{});
+    }
+
+    /// Carries every limb but the first into the one before it.
+    template <std::uint64_t Radix, std::size_t N>
+    static void carry(std::array<std::uint64_t, N>& limbs) {
+        for (std::size_t j = N - 1; j > 0; --j) {
+            limbs[j - 1] += limbs[j] / Radix;
+            limbs[j] %= Radix;
+        }
+    }
+
+    static std::size_t encode(ByteView bytes, std::span<char> out) {
+        std::array<std::uint64_t, WORDS> words;
+        for (std::size_t i = 0; i < WORDS; ++i) {
+            const Byte* word = &bytes[i * BYTES_PER_LIMB];
+            words[i] = std::uint64_t{word[0]} << 24 | std::uint64_t{word[1]} << 16 | std::uint64_t{word[2]} << 8 |
+                       word[3];
+        }
+        std::array<std::uint64_t, LIMBS> limbs{};
+        multiply_add_rows<TO_BASE58>(limbs, words);
+        carry<SHORT_LIMB_RADIX>(limbs);  // the value is below 58^ROOM, so the first limb needs no carry
+
+        std::array<char, ROOM> text;
+        for (std::size_t j = 0; j < LIMBS; ++j) {
+            auto limb = static_cast<std::uint32_t>(limbs[j]);
+            for (std::size_t k = DIGITS_PER_SHORT_LIMB; k-- > 0; limb /= 58) {
+                text[j * DIGITS_PER_SHORT_LIMB + k] = BASE58_ALPHABET[limb % 58];
+            }
+        }
+        // The number's own digits follow one "1" per leading zero byte.
+        std::size_t first = 0;
+        while (first < ROOM && text[first] == BASE58_ALPHABET[0]) ++first;
+        const std::size_t zeros = leading(bytes);
+        std::fill_n(out.begin(), zeros, BASE58_ALPHABET[0]);
+        std::copy(text.begin() + static_cast<std::ptrdiff_t>(first), text.end(),
+                  out.begin() + static_cast<std::ptrdiff_t>(zeros));
+        return zeros + ROOM - first;
+    }
+
+    /// The bytes of `text` when it is a value of exactly `Bytes` bytes in canonical form; false for anything else
+    /// (a character outside the alphabet, a value of another size), which the general decoder then answers.
+    static bool decode(std::string_view text, std::span<Byte> out) {
+        std::size_t ones = 0;
+        while (ones < text.size() && text[ones] == BASE58_ALPHABET[0]) ++ones;
+        const std::string_view number = text.substr(ones);
+        if (number.size() > ROOM) return false;
+
+        std::array<std::uint8_t, ROOM> digits{};
+        const std::size_t padding = ROOM - number.size();
+        for (std::size_t k = 0; k < number.size(); ++k) {
+            const std::int8_t digit = DIGIT_VALUE[static_cast<unsigned char>(number[k])];
+            if (digit == NOT_BASE58) return false;
+            digits[padding + k] = static_cast<std::uint8_t>(digit);
+        }
+        std::array<std::uint64_t, LIMBS> limbs;
+        for (std::size_t j = 0; j < LIMBS; ++j) {
+            const std::uint8_t* digit = &digits[j * DIGITS_PER_SHORT_LIMB];
+            limbs[j] = ((std::uint64_t{digit[0]} * 58 + digit[1]) * 58 + digit[2]) * 58 + digit[3];
+        }
+        std::array<std::uint64_t, WORDS> words{};
+        multiply_add_rows<TO_BINARY>(words, limbs);
+        carry<BINARY_LIMB_RADIX>(words);
+        if (words[0] >= BINARY_LIMB_RADIX) return false;  // more than `Bytes` bytes
+
+        for (std::size_t i = 0; i < WORDS; ++i) {
+            for (std::size_t k = 0; k < BYTES_PER_LIMB; ++k) {
+                out[i * BYTES_PER_LIMB + k] = static_cast<Byte>(words[i] >> (8 * (BYTES_PER_LIMB - 1 - k)));
+            }
+        }
+        // A value of Bytes bytes has one "1" per leading zero byte, no more and no fewer.
+        return leading(out.first(Bytes)) == ones;
+    }
+};
+
+using KeySize = FixedSize<32>;
+using SignatureSize = FixedSize<64>;
+
 }  // namespace
 
 std::size_t base58_encode_to(ByteView bytes, std::span<char> out) {
+    if (bytes.size() == 32) return KeySize::encode(bytes, out);
+    if (bytes.size() == 64) return SignatureSize::encode(bytes, out);
     const std::size_t zeros = leading(bytes);
     const ByteView number = bytes.subspan(zeros);
     Limbs limbs(number.size() * 138 / 100 / DIGITS_PER_LIMB + 2);
@@ -116,6 +247,8 @@ std::string base58_encode(ByteView bytes) {
 }
 
 std::optional<std::size_t> base58_decode_into(std::string_view text, std::span<Byte> out) {
+    if (out.size() == 32 && KeySize::decode(text, out)) return out.size();
+    if (out.size() == 64 && SignatureSize::decode(text, out)) return out.size();
     std::size_t ones = 0;
     while (ones < text.size() && text[ones] == BASE58_ALPHABET[0]) ++ones;
     if (ones > out.size()) return std::nullopt;

@@ -4,7 +4,9 @@
 #include <array>
 #include <optional>
 #include <random>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/crypto/base58.hpp"
 #include "core/crypto/hex.hpp"
@@ -103,6 +105,58 @@ TEST(Base58, AgreesWithTheSchoolbookAlgorithm) {
         ASSERT_EQ(length.has_value(), expected.has_value()) << text << " into " << capacity;
         if (expected) {
             ASSERT_EQ(Bytes(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(*length)), *expected) << text;
+        }
+    }
+}
+
+// Keys and signatures take a path of their own; every value shape that could trip it, both ways, against the
+// schoolbook code: leading zero bytes of every count, a single set byte at every place, runs of 0xff, and texts
+// just past the size (a value one above the largest, surplus or missing "1"s, a stray character).
+TEST(Base58, KeyAndSignatureSizesAgreeWithTheSchoolbookAlgorithm) {
+    std::mt19937 rng(3264);
+    for (const std::size_t size : {std::size_t{32}, std::size_t{64}}) {
+        std::vector<Bytes> values;
+        for (std::size_t zeros = 0; zeros <= size; ++zeros) {
+            Bytes random(size);
+            for (std::size_t i = zeros; i < size; ++i) random[i] = static_cast<Byte>(rng());
+            values.push_back(random);
+            values.push_back(Bytes(zeros, 0x00));
+            values.back().resize(size, 0xff);
+        }
+        for (std::size_t place = 0; place < size; ++place) {
+            values.push_back(Bytes(size, 0x00));
+            values.back()[place] = 0x01;
+        }
+        for (int round = 0; round < 500; ++round) {
+            values.push_back(Bytes(size));
+            for (auto& b : values.back()) b = static_cast<Byte>(rng() % 3 == 0 ? rng() % 2 * 0xff : rng());
+        }
+
+        std::vector<std::string> texts;
+        for (const Bytes& value : values) {
+            const std::string text = base58_encode(value);
+            ASSERT_EQ(text, reference_encode(value)) << hex_encode(value);
+            texts.push_back(text);
+            texts.push_back("1" + text);
+            if (text.starts_with('1')) texts.push_back(text.substr(1));
+            texts.push_back(text + "2");
+            texts.push_back(text.substr(0, text.size() / 2) + "0" + text.substr(text.size() / 2));
+        }
+        Bytes one_above(size + 1, 0x00);
+        one_above[0] = 0x01;
+        texts.push_back(base58_encode(one_above));
+        texts.push_back(std::string(size, '1'));
+        texts.push_back(std::string(size + 1, '1'));
+        texts.push_back("");
+
+        for (const std::string& text : texts) {
+            Bytes out(size);
+            const auto length = base58_decode_into(text, out);
+            const auto expected = reference_decode(text, size);
+            ASSERT_EQ(length.has_value(), expected.has_value()) << text;
+            if (expected) {
+                ASSERT_EQ(Bytes(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(*length)), *expected) << text;
+            }
         }
     }
 }
