@@ -23,6 +23,10 @@ constexpr const char* CONTENT_TYPE_JSON = "Content-Type: application/json";
 // for an interim reply that many servers never send. No header goes out for it.
 constexpr const char* NO_EXPECT = "Expect:";
 constexpr const char* ALLOWED_PROTOCOLS = "http,https";
+// A body's declared length is taken as room up to this much: grown by doubling instead, a large body would leave
+// the old and the new copy behind in memory. More than this grows as it comes, so the node's word alone does not
+// claim the room.
+constexpr curl_off_t MAX_RESERVED_BODY = 64 * 1024 * 1024;
 
 [[noreturn]] void fail_to_build(std::string_view reason) {
     throw Panic(std::string(messages::FAILED_TO_BUILD_HTTP_CLIENT) + std::string(reason));
@@ -98,6 +102,17 @@ std::size_t on_body(char* data, std::size_t size, std::size_t count, void* user)
     return bytes;
 }
 
+void reserve_declared_length(Exchange& exchange) noexcept {
+    curl_off_t length = -1;
+    if (curl_easy_getinfo(exchange.handle, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length) != CURLE_OK) return;
+    if (length <= 0 || length > MAX_RESERVED_BODY) return;
+    try {
+        exchange.body.reserve(static_cast<std::size_t>(length));
+    } catch (const std::bad_alloc&) {
+        // The body then grows as it comes, and on_body meets the shortage if there is one.
+    }
+}
+
 std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) noexcept {
     auto& exchange = *static_cast<Exchange*>(user);
     const std::size_t bytes = size * count;
@@ -107,6 +122,7 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
         long status = 0;
         curl_easy_getinfo(exchange.handle, CURLINFO_RESPONSE_CODE, &status);
         exchange.head_complete = status >= 200;
+        if (exchange.head_complete) reserve_declared_length(exchange);
     }
     return bytes;
 }
