@@ -1,11 +1,15 @@
-// What the binding layer's blocking calls are handed: the kit's shared runtime, made by the first blocking call of
-// the process (never at import). When it cannot be made, the call raises the panic exception
-// (runtime::SHARED_RUNTIME_FAILED) and the next blocking call tries again.
+// What the binding layer is handed of the kit's runtime. Blocking calls: the kit's shared runtime, made by the first
+// blocking call of the process (never at import); when it cannot be made, the call raises the panic exception
+// (runtime::SHARED_RUNTIME_FAILED) and the next blocking call tries again. Converted lists: the allocator's freed
+// memory given back.
+#include "core/runtime/memory.hpp"
 #include "core/runtime/worker_pool.hpp"
 #include "extension/pyapi/blocking.hpp"
 
 namespace velmo::pyapi {
 
 void prepare_blocking_call() { (void)runtime::get_shared_runtime(); }
+
+void release_converted_memory() noexcept { runtime::release_freed_memory(); }
 
 }  // namespace velmo::pyapi

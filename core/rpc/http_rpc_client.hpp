@@ -212,13 +212,26 @@ private:
         return exchange(write_request_body(m_next_id.take(), method, write_params, params_bytes));
     }
 
+    /// The body of one call whose params are the request record alone.
+    template <json::Record Request>
+    std::string record_request_body(std::string_view method, const Request& record, std::size_t params_bytes = 0) {
+        return write_request_body(
+            m_next_id.take(), method, [&record](json::TextSink& sink) { write_record_params(record, sink); },
+            params_bytes);
+    }
+
+    /// Posts a written body; the reply's result decoded into Result.
+    template <class Result>
+    Result call_with_body(std::string body) {
+        static_assert(IS_RESULT_TYPE<Result>, "every result the client decodes is listed in ResultTypes");
+        ReplyResult reply = exchange(std::move(body));
+        return decode_result<Result>(reply);
+    }
+
     /// One call whose params are the request record alone, its result decoded into Result.
     template <class Result, json::Record Request>
     Result call_with(std::string_view method, const Request& record, std::size_t params_bytes = 0) {
-        static_assert(IS_RESULT_TYPE<Result>, "every result the client decodes is listed in ResultTypes");
-        ReplyResult reply =
-            request(method, [&record](json::TextSink& sink) { write_record_params(record, sink); }, params_bytes);
-        return decode_result<Result>(reply);
+        return call_with_body<Result>(record_request_body(method, record, params_bytes));
     }
 
     std::string m_url;

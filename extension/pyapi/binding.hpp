@@ -235,11 +235,11 @@ Ref call_and_convert(Call&& call) {
     } else if constexpr (std::is_same_v<Result, ConvertedAsReturned>) {
         decltype(auto) returned = call();
         const CollectorPause pause;
-        return to_python(returned);
+        return to_python(std::forward<Returned>(returned));  // an owned result is handed over, a reference lent
     } else {
         Result result{call()};
         const CollectorPause pause;
-        return to_python(result);
+        return to_python(std::move(result));
     }
 }
 

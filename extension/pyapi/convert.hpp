@@ -234,15 +234,29 @@ struct ToPython<std::pair<A, B>> {
         return check(PyTuple_Pack(2, first.get(), second.get()));
     }
 };
+/// Defined once by the module that links this layer: gives the memory that converted values freed back to the
+/// system (Python builds its objects in memory of its own, so what the values held would otherwise stay with the
+/// process beside them).
+void release_converted_memory() noexcept;
+
 template <class T>
 struct ToPython<std::vector<T>> {
-    /// The list is made at its final length and filled in place.
+    /// The elements between two releases of their memory while a handed-over list is converted.
+    static constexpr std::size_t RELEASE_EVERY = 8192;
+
+    /// The list is made at its final length and filled in place. A list that is handed over lets go of each
+    /// element once converted, so that a long list's values and their Python objects are not all in memory at once.
     template <class Vector>
     static Ref convert(Vector&& items) {
+        constexpr bool RELEASES = std::is_rvalue_reference_v<Vector&&> && !std::is_trivially_destructible_v<T>;
         Ref list = check(PyList_New(static_cast<Py_ssize_t>(items.size())));
         for (std::size_t i = 0; i < items.size(); ++i) {
             Ref item = to_python(detail::element_of<Vector>(items[i]));
             check(PyList_SetItem(list.get(), static_cast<Py_ssize_t>(i), item.release()));  // steals the item
+            if constexpr (RELEASES) {
+                { [[maybe_unused]] const T released = std::move(items[i]); }
+                if ((i + 1) % RELEASE_EVERY == 0) release_converted_memory();
+            }
         }
         return list;
     }

@@ -3,8 +3,11 @@
 // helper's first use of the shared worker pool.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <new>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/error/velmo_error.hpp"
 #include "core/json/strict_parser.hpp"
@@ -62,6 +65,24 @@ TEST(JsonValueToPy, BoundsNesting) {
     EXPECT_TRUE(PyList_Check(deepest.get()));
     EXPECT_EQ(error_of([] { return json_value_to_py(nested_arrays(json::MAX_NESTING_DEPTH + 1)); }),
               "VelmoException: JSON nesting is deeper than 128 levels");
+}
+
+// A list that is lent stays as it was; one that is handed over lets go of each element once converted (more than
+// one release's worth here), and both give the same Python list.
+TEST(ListToPy, AHandedOverListLetsGoOfItsElements) {
+    const std::size_t count = pyapi::ToPython<std::vector<std::string>>::RELEASE_EVERY + 3;
+    std::vector<std::string> lent(count, std::string(40, 'k'));
+    lent.back() = "last";
+    std::vector<std::string> handed = lent;
+
+    pyapi::Ref from_lent = pyapi::to_python(lent);
+    pyapi::Ref from_handed = pyapi::to_python(std::move(handed));
+    EXPECT_EQ(PyObject_RichCompareBool(from_lent.get(), from_handed.get(), Py_EQ), 1);
+    EXPECT_EQ(PyList_Size(from_handed.get()), static_cast<Py_ssize_t>(count));
+    EXPECT_EQ(repr_of(PyList_GetItem(from_handed.get(), static_cast<Py_ssize_t>(count - 1))), "'last'");
+    EXPECT_EQ(lent.back(), "last");
+    ASSERT_EQ(handed.size(), count);  // the elements are let go of, the list itself stays the caller's
+    EXPECT_TRUE(std::all_of(handed.begin(), handed.end(), [](const std::string& text) { return text.empty(); }));
 }
 
 TEST(DerivedKeypairInfoToPy, KeysInOrderWithStoredText) {
