@@ -112,6 +112,11 @@ struct AccountInfoDict {
     }
 };
 
+/// get_block's result (block_to_py).
+struct BlockDict {
+    types::BlockInfo block;
+};
+
 /// A record that must come back as a dict: no record fails the dict check, as its JSON null would.
 struct RequiredStakeAccount {
     types::StakeAccount account;
@@ -153,6 +158,11 @@ struct ToPython<extension::OwnerAccountsList> {
     static Ref convert(const extension::OwnerAccountsList& result) {
         return extension::written_form_to_py(result.page);
     }
+};
+
+template <>
+struct ToPython<extension::BlockDict> {
+    static Ref convert(extension::BlockDict&& result) { return extension::block_to_py(std::move(result.block)); }
 };
 
 template <>
@@ -365,7 +375,8 @@ PyMethodDef* client_methods() {
         pyapi::service_method<O, "get_minimum_balance_for_rent_exemption",
                               &Client::get_minimum_balance_for_rent_exemption, "size">(
             "Get minimum balance for rent exemption"),
-        pyapi::service_method<O, "get_block", &get_block, "block_height">("Get a block by height."),
+        pyapi::service_method<O, "get_block", &get_block, "block_height">("Get a block by height.",
+                                                                          pyapi::result_as<BlockDict>),
         pyapi::END_OF_METHODS,
     };
     return methods;
@@ -385,6 +396,17 @@ PyTypeObject* RpcClientObject::python_type() {
         .methods = client_methods(),
     });
     return type;
+}
+
+pyapi::Ref block_to_py(types::BlockInfo block) {
+    static_assert(json::field_from_key<types::BlockInfo>("transactions"), "the key that the list replaces");
+    if (!block.transactions) return written_form_to_py(block);
+    std::vector<types::TransactionWithMeta> transactions = std::move(*block.transactions);
+    block.transactions.emplace();  // the key takes its place in the dict; the list replaces its value there
+    pyapi::Ref dict = written_form_to_py(block);
+    pyapi::Ref list = pyapi::to_python(std::move(transactions));
+    pyapi::check(PyDict_SetItem(dict.get(), pyapi::interned<"transactions">(), list.get()));
+    return dict;
 }
 
 void register_airdrop_function(PyObject* module) {

@@ -17,6 +17,10 @@ struct RpcClientObject {
     std::shared_ptr<rpc::HttpRpcClient> service;
 };
 
+/// get_block's dict: the block's written form, its transactions converted one after another, each let go of once
+/// converted, so that a busy block's records and their Python objects are not all in memory at once.
+pyapi::Ref block_to_py(rpc::types::BlockInfo block);
+
 /// Registration step: airdrop_vmo.
 void register_airdrop_function(PyObject* module);
 

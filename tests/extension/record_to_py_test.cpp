@@ -22,6 +22,7 @@
 #include "core/rpc/http_rpc_client.hpp"
 #include "core/rpc/subscriptions.hpp"
 #include "extension/json_to_py.hpp"
+#include "extension/rpc_client.hpp"
 #include "tests/extension/embedded_python.hpp"
 
 namespace velmo::extension {
@@ -168,6 +169,33 @@ TEST(RecordToPython, KitResultRecords) {
                                                          std::nullopt,
                                                          std::pair<std::uint64_t, std::uint64_t>{3, 9}});
     expect_same_as_written_json(rpc::types::SignatureInfo{"sig", 5, -1, "\"AccountInUse\""});
+}
+
+// get_block converts its transactions apart from the rest of the block; the dict is the block's one written form,
+// its keys in their order, with transactions, without, and with none.
+TEST(RecordToPython, BlockAsItsWrittenForm) {
+    rpc::types::TransactionWithMeta transfer;
+    transfer.transaction.signatures = {ledger::Signature(std::array<std::uint8_t, 64>{9})};
+    transfer.transaction.message.header = {1, 0, 1};
+    transfer.transaction.message.account_keys = {key_of(3), key_of(0)};
+    transfer.transaction.message.instructions = {{1, {0, 1}, "3Bxs4h24hBtQy9rw"}};
+    transfer.transaction.valid_from = 1700000000000;
+    rpc::types::TransactionStatusMetadata meta;
+    meta.fee = 5000;
+    meta.log_messages = std::vector<std::string>{"Program log: \"quoted\""};
+    meta.compute_units_consumed = 150;
+    transfer.meta = meta;
+    rpc::types::TransactionWithMeta without_meta = transfer;
+    without_meta.meta = std::nullopt;
+
+    const std::vector<rpc::types::BlockInfo> blocks = {
+        {"H", 5, -7, std::vector{transfer, without_meta, transfer}, std::vector<std::string>{"s"}},
+        {"H", 5, -7, std::vector<rpc::types::TransactionWithMeta>{}, std::nullopt},
+        {"H", 5, -7, std::nullopt, std::vector<std::string>{}},
+    };
+    for (const rpc::types::BlockInfo& block : blocks) {
+        EXPECT_EQ(repr_of(block_to_py(block).get()), repr_of(written_form_to_py(block).get()));
+    }
 }
 
 }  // namespace
