@@ -1,10 +1,5 @@
 #include "core/json/tree_teardown.hpp"
 
-#include <array>
-#include <cstddef>
-
-#include "core/json/strict_parser.hpp"
-
 namespace velmo::json {
 
 namespace {
@@ -32,29 +27,31 @@ void drop_last_element(Json& container) noexcept {
 }  // namespace
 
 void tear_down(Json& value) noexcept {
-    // The open containers from `value` down, innermost last: one slot per level that the readers allow.
-    std::array<Json*, MAX_NESTING_DEPTH> path{};
-    std::size_t depth = 0;
-    if (has_contents(value)) path[depth++] = &value;
-    while (depth > 0) {
-        Json& innermost = *path[depth - 1];
-        if (innermost.empty()) {
-            --depth;  // now a leaf of its parent, which drops it next
+    // Depth first by link reversal: going down into a container's last element, that element's slot takes the way
+    // back up (the container's own parent), so the walk holds two values however deep the tree is.
+    Json current = std::move(value);
+    Json parent;  // null above the top
+    for (;;) {
+        if (has_contents(current)) {
+            Json& last = last_element(current);
+            if (!has_contents(last)) {
+                drop_last_element(current);
+                continue;
+            }
+            Json child = std::move(last);
+            last = std::move(parent);
+            parent = std::move(current);
+            current = std::move(child);
             continue;
         }
-        Json& last = last_element(innermost);
-        if (!has_contents(last)) {
-            drop_last_element(innermost);
-        } else if (depth < path.size()) {
-            path[depth++] = &last;
-        } else {
-            // Deeper than the path holds: find the innermost container along the last elements and drop its last.
-            Json* container = &last;
-            while (has_contents(last_element(*container))) container = &last_element(*container);
-            drop_last_element(*container);
-        }
+        if (parent.is_null()) break;
+        // `current` is empty now: up to its parent, whose last slot holds the way further up.
+        Json grandparent = std::move(last_element(parent));
+        drop_last_element(parent);
+        current = std::move(parent);
+        parent = std::move(grandparent);
     }
-    value = nullptr;  // an empty container or a scalar by now
+    value = nullptr;
 }
 
 }  // namespace velmo::json

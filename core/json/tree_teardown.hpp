@@ -12,10 +12,8 @@
 
 namespace velmo::json {
 
-/// Frees everything `value` holds and leaves it null, without allocating: each container's last element is
-/// dropped in turn, after its own contents. The walk keeps the path to the innermost container on the stack,
-/// room for the readers' depth limit; a tree nested deeper (none that the kit reads) finds the rest of its path
-/// again for each element, which costs time but no memory.
+/// Frees everything `value` holds and leaves it null, without allocating, in time linear in the tree at any
+/// depth: each container's last element is dropped in turn, after its own contents.
 void tear_down(nlohmann::ordered_json& value) noexcept;
 
 /// A value tree that is torn down (tear_down) rather than destroyed: for trees that come from a node's reply and

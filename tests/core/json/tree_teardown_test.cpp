@@ -60,6 +60,8 @@ Json nested(std::size_t depth) {
             outer.push_back(std::move(value));
             outer.push_back(LONG_TEXT);
         } else {
+            // Room first: a growing object copies its members, the deep one included, since its keys are const.
+            outer.get_ref<Json::object_t&>().reserve(3);
             outer["before"] = LONG_TEXT;
             outer["next"] = std::move(value);
             outer["after"] = LONG_TEXT;
@@ -83,6 +85,7 @@ const ShapeCase SHAPES[] = {
     {"object-of-texts", [] { return object_of_texts(5'000); }},
     {"nested-to-the-readers-limit", [] { return nested(MAX_NESTING_DEPTH); }},
     {"nested-beyond-it", [] { return nested(3 * MAX_NESTING_DEPTH); }},
+    {"nested-far-beyond-it", [] { return nested(50'000); }},
 };
 
 TEST(TreeTeardown, FreesTreesOfEveryShapeWithoutAllocating) {
