@@ -27,6 +27,7 @@
 // as a new instance of its class. Teach it a result type once by specialising ToPython<T> with
 // `static Ref convert(const T&)` (or `(T)` to take the value over); the extension does so for the kit's records
 // and values, which this layer does not know.
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -241,21 +242,25 @@ void release_converted_memory() noexcept;
 
 template <class T>
 struct ToPython<std::vector<T>> {
-    /// The elements between two releases of their memory while a handed-over list is converted.
-    static constexpr std::size_t RELEASE_EVERY = 8192;
+    /// While a handed-over list is converted, its elements' memory is given back every so many elements: at
+    /// least this many, and for a long list so many that it happens at most MAX_RELEASES times (each release
+    /// walks all the memory the allocator holds free).
+    static constexpr std::size_t MIN_RELEASE_INTERVAL = 1024;
+    static constexpr std::size_t MAX_RELEASES = 8;
 
     /// The list is made at its final length and filled in place. A list that is handed over lets go of each
     /// element once converted, so that a long list's values and their Python objects are not all in memory at once.
     template <class Vector>
     static Ref convert(Vector&& items) {
         constexpr bool RELEASES = std::is_rvalue_reference_v<Vector&&> && !std::is_trivially_destructible_v<T>;
+        const std::size_t release_interval = std::max(MIN_RELEASE_INTERVAL, items.size() / MAX_RELEASES);
         Ref list = check(PyList_New(static_cast<Py_ssize_t>(items.size())));
         for (std::size_t i = 0; i < items.size(); ++i) {
             Ref item = to_python(detail::element_of<Vector>(items[i]));
             check(PyList_SetItem(list.get(), static_cast<Py_ssize_t>(i), item.release()));  // steals the item
             if constexpr (RELEASES) {
                 { [[maybe_unused]] const T released = std::move(items[i]); }
-                if ((i + 1) % RELEASE_EVERY == 0) release_converted_memory();
+                if ((i + 1) % release_interval == 0) release_converted_memory();
             }
         }
         return list;

@@ -70,7 +70,7 @@ TEST(JsonValueToPy, BoundsNesting) {
 // A list that is lent stays as it was; one that is handed over lets go of each element once converted (more than
 // one release's worth here), and both give the same Python list.
 TEST(ListToPy, AHandedOverListLetsGoOfItsElements) {
-    const std::size_t count = pyapi::ToPython<std::vector<std::string>>::RELEASE_EVERY + 3;
+    const std::size_t count = pyapi::ToPython<std::vector<std::string>>::MIN_RELEASE_INTERVAL + 3;
     std::vector<std::string> lent(count, std::string(40, 'k'));
     lent.back() = "last";
     std::vector<std::string> handed = lent;
