@@ -1,12 +1,17 @@
 #pragma once
 // The bytes that stand in a JSON string as they are, which the reader and the writer both skip over in runs: the
-// run of such bytes is found eight at a time, as most strings of a reply or a request (keys, base58 and base64
-// texts) are nothing else.
+// run of such bytes is found sixteen or eight at a time, as most strings of a reply or a request (keys, base58 and
+// base64 texts) are nothing else.
 #include <array>
+#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 #include <string_view>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace velmo::json {
 
@@ -22,6 +27,21 @@ inline constexpr std::array<bool, 256> PLAIN_STRING_BYTES = [] {
     constexpr std::uint64_t ONES = 0x0101010101010101;
     constexpr std::uint64_t HIGHS = 0x8080808080808080;
     const char* p = begin;
+#if defined(__SSE2__)
+    // Sixteen bytes a step, and the first special byte found exactly: the end of a short key is one step away.
+    constexpr std::ptrdiff_t VECTOR_BYTES = sizeof(__m128i);
+    const __m128i quotes = _mm_set1_epi8('"');
+    const __m128i backslashes = _mm_set1_epi8('\\');
+    const __m128i spaces = _mm_set1_epi8(0x20);
+    for (; end - p >= VECTOR_BYTES; p += VECTOR_BYTES) {
+        const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+        // The comparison is signed: bytes from 0x80 up are negative, so "below 0x20" takes them too.
+        const __m128i escaped = _mm_or_si128(_mm_cmpeq_epi8(bytes, quotes), _mm_cmpeq_epi8(bytes, backslashes));
+        const __m128i special = _mm_or_si128(escaped, _mm_cmplt_epi8(bytes, spaces));
+        const auto found = static_cast<unsigned>(_mm_movemask_epi8(special));
+        if (found != 0) return p + std::countr_zero(found);
+    }
+#endif
     for (; end - p >= static_cast<std::ptrdiff_t>(sizeof(std::uint64_t)); p += sizeof(std::uint64_t)) {
         std::uint64_t word = 0;
         std::memcpy(&word, p, sizeof word);
