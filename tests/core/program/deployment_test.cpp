@@ -401,16 +401,22 @@ TEST(DeploymentTest, ABatchPollsAllItsChunksAtOnce) {
 }
 
 TEST(DeploymentTest, TheFirstFailureEndsTheJoinWhileEarlierChunksArePending) {
-    // Chunk 0's status request hangs until the test lets it go; chunk 1 fails meanwhile.
+    // Chunk 0's status request hangs until the test lets it go; chunk 1 fails meanwhile, once chunk 0's request
+    // is in (the two waits run side by side, in either order).
+    Gate chunk_0_asked;
     Gate chunk_0;
     std::atomic<bool> let_go{false};
     ScriptedNode node;
     node.set_account(nullptr, ready_account(ledger::risc_v_loader::ID, 2 * CHUNK));
     node.script_status(1, [&](std::size_t) {
+        chunk_0_asked.open();
         let_go = chunk_0.pass();
         return statuses_reply(Json::array());
     });
-    node.script_status(2, polls_in_turn({FAILED}));
+    node.script_status(2, [&](std::size_t) {
+        (void)chunk_0_asked.pass();
+        return FAILED;
+    });
     const Outcome outcome = deploy(node, pvm_program(2 * CHUNK));
     EXPECT_EQ(outcome.error, "Transaction: Chunk 1 (signature: " + node.signature_of(2).to_string() +
                                  ") failed: Account in use");
