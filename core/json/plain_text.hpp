@@ -28,7 +28,7 @@ inline constexpr std::array<bool, 256> PLAIN_STRING_BYTES = [] {
     constexpr std::uint64_t HIGHS = 0x8080808080808080;
     const char* p = begin;
 #if defined(__SSE2__)
-    // Sixteen bytes a step, and the first special byte found exactly: the end of a short key is one step away.
+    // Sixteen bytes a step, and the first byte that ends the run found exactly: a short key ends in one step.
     constexpr std::ptrdiff_t VECTOR_BYTES = sizeof(__m128i);
     const __m128i quotes = _mm_set1_epi8('"');
     const __m128i backslashes = _mm_set1_epi8('\\');
@@ -37,8 +37,8 @@ inline constexpr std::array<bool, 256> PLAIN_STRING_BYTES = [] {
         const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
         // The comparison is signed: bytes from 0x80 up are negative, so "below 0x20" takes them too.
         const __m128i escaped = _mm_or_si128(_mm_cmpeq_epi8(bytes, quotes), _mm_cmpeq_epi8(bytes, backslashes));
-        const __m128i special = _mm_or_si128(escaped, _mm_cmplt_epi8(bytes, spaces));
-        const auto found = static_cast<unsigned>(_mm_movemask_epi8(special));
+        const __m128i run_ends = _mm_or_si128(escaped, _mm_cmplt_epi8(bytes, spaces));
+        const auto found = static_cast<unsigned>(_mm_movemask_epi8(run_ends));
         if (found != 0) return p + std::countr_zero(found);
     }
 #endif
