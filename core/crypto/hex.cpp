@@ -3,17 +3,10 @@
 #include <array>
 #include <cstdio>
 
+#include "core/text/hex_digit.hpp"
+
 namespace velmo::crypto {
 namespace {
-
-constexpr std::string_view LOWER_DIGITS = "0123456789abcdef";
-
-int digit_value(unsigned char ch) noexcept {
-    if (ch >= '0' && ch <= '9') return ch - '0';
-    if (ch >= 'a' && ch <= 'f') return ch - 'a' + 10;
-    if (ch >= 'A' && ch <= 'F') return ch - 'A' + 10;
-    return -1;
-}
 
 // A byte shown as the character of the same code point, quoted and escaped the way the codec's own texts show a
 // character: the named escapes, "\u{..}" for control characters, the no-break space and the soft hyphen, and the
@@ -54,8 +47,8 @@ HexDecodeError HexDecodeError::invalid_character(unsigned char ch, std::size_t p
 std::string hex_encode(ByteView bytes) {
     std::string text(bytes.size() * 2, '\0');
     for (std::size_t i = 0; i < bytes.size(); ++i) {
-        text[2 * i] = LOWER_DIGITS[bytes[i] >> 4];
-        text[2 * i + 1] = LOWER_DIGITS[bytes[i] & 0x0F];
+        text[2 * i] = text::LOWER_HEX_DIGITS[bytes[i] >> 4];
+        text[2 * i + 1] = text::LOWER_HEX_DIGITS[bytes[i] & 0x0F];
     }
     return text;
 }
@@ -65,7 +58,7 @@ Bytes hex_decode(std::string_view text) {
     Bytes bytes(text.size() / 2);
     for (std::size_t i = 0; i < text.size(); ++i) {
         const auto ch = static_cast<unsigned char>(text[i]);
-        const int value = digit_value(ch);
+        const int value = text::hex_digit_value(static_cast<char>(ch));
         if (value < 0) throw HexDecodeError::invalid_character(ch, i);
         bytes[i / 2] = static_cast<Byte>(i % 2 == 0 ? value << 4 : bytes[i / 2] | value);
     }

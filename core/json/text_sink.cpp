@@ -8,13 +8,12 @@
 
 #include "core/json/plain_text.hpp"
 #include "core/panic.hpp"
+#include "core/text/hex_digit.hpp"
 #include "core/text/utf8.hpp"
 
 namespace velmo::json {
 
 namespace {
-
-constexpr std::string_view HEX_DIGITS = "0123456789abcdef";
 
 // The two-character escape of a control character or of the two characters JSON reserves, or nothing.
 char short_escape(char c) {
@@ -100,8 +99,8 @@ void TextSink::string(std::string_view text) {
             ++i;
         } else {
             out += "\\u00";
-            out += HEX_DIGITS[static_cast<unsigned char>(c) >> 4];
-            out += HEX_DIGITS[static_cast<unsigned char>(c) & 0x0f];
+            out += text::LOWER_HEX_DIGITS[static_cast<unsigned char>(c) >> 4];
+            out += text::LOWER_HEX_DIGITS[static_cast<unsigned char>(c) & 0x0f];
             ++i;
         }
     }

@@ -72,10 +72,10 @@ types::AccountInfo HttpRpcClient::get_account_info(const ledger::Pubkey& pubkey)
 
 types::MultipleAccounts HttpRpcClient::get_multiple_accounts(const std::vector<ledger::Pubkey>& pubkeys) {
     using namespace wire::get_multiple_accounts;
-    // The keys' texts go once written, so that a long list's request does not stay in memory beside its reply.
-    std::string body =
-        record_request_body("getMultipleAccounts", GetMultipleAccountsRequest{0, base58_texts(std::span(pubkeys))});
-    return convert_list(call_with_body<MultipleAccountsResponse>(std::move(body)).value, convert_optional_account);
+    return convert_list(call_with<MultipleAccountsResponse>("getMultipleAccounts",
+                                                            GetMultipleAccountsRequest{0, base58_texts(std::span(pubkeys))})
+                            .value,
+                        convert_optional_account);
 }
 
 types::AccountsByOwnerPage HttpRpcClient::get_accounts_by_owner(const ledger::Pubkey& owner,

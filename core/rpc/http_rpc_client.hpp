@@ -23,6 +23,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -205,33 +206,43 @@ private:
     /// reply is read, so that a large request and a large reply never take memory at once.
     ReplyResult exchange(std::string body);
 
-    /// One request whose params `write_params(json::TextSink&)` writes straight into the body; `params_bytes` is
-    /// a hint of their length where it is large. The reply's result stays in its text for the caller to read.
+    /// One request whose params `write_params(json::TextSink&)` writes straight into the body. The reply's result
+    /// stays in its text for the caller to read.
     template <class WriteParams>
-    ReplyResult request(std::string_view method, WriteParams&& write_params, std::size_t params_bytes = 0) {
-        return exchange(write_request_body(m_next_id.take(), method, write_params, params_bytes));
+    ReplyResult request(std::string_view method, WriteParams&& write_params) {
+        return exchange(write_request_body(m_next_id.take(), method, write_params));
     }
 
     /// The body of one call whose params are the request record alone.
     template <json::Record Request>
-    std::string record_request_body(std::string_view method, const Request& record, std::size_t params_bytes = 0) {
-        return write_request_body(
-            m_next_id.take(), method, [&record](json::TextSink& sink) { write_record_params(record, sink); },
-            params_bytes);
+    std::string record_request_body(std::string_view method, const Request& record) {
+        return write_request_body(m_next_id.take(), method,
+                                  [&record](json::TextSink& sink) { write_record_params(record, sink); });
     }
 
-    /// Posts a written body; the reply's result decoded into Result.
+    /// The reply's result decoded into Result, which ResultTypes lists.
     template <class Result>
-    Result call_with_body(std::string body) {
+    static Result decode(ReplyResult& reply) {
         static_assert(IS_RESULT_TYPE<Result>, "every result the client decodes is listed in ResultTypes");
-        ReplyResult reply = exchange(std::move(body));
         return decode_result<Result>(reply);
     }
 
     /// One call whose params are the request record alone, its result decoded into Result.
     template <class Result, json::Record Request>
-    Result call_with(std::string_view method, const Request& record, std::size_t params_bytes = 0) {
-        return call_with_body<Result>(record_request_body(method, record, params_bytes));
+    Result call_with(std::string_view method, const Request& record) {
+        ReplyResult reply = exchange(record_request_body(method, record));
+        return decode<Result>(reply);
+    }
+
+    /// The same with the record handed over: it goes once written, so that a long list's texts are not in memory
+    /// beside the reply.
+    template <class Result, json::Record Request>
+        requires(!std::is_reference_v<Request>)
+    Result call_with(std::string_view method, Request&& record) {
+        std::string body = record_request_body(method, record);
+        { [[maybe_unused]] const Request released = std::move(record); }
+        ReplyResult reply = exchange(std::move(body));
+        return decode<Result>(reply);
     }
 
     std::string m_url;

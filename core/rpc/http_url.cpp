@@ -7,6 +7,7 @@
 
 #include "core/rpc/ipv6_text.hpp"
 #include "core/rpc/messages.hpp"
+#include "core/text/hex_digit.hpp"
 
 namespace velmo::rpc {
 
@@ -27,13 +28,6 @@ bool is_ascii_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <=
 bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
 char to_lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 bool is_c0_or_space(char c) { return static_cast<unsigned char>(c) <= 0x20; }
-
-int hex_digit(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
 
 // The input that the parser reads, and where each of its bytes stands in the text as given.
 struct StrippedInput {
@@ -66,8 +60,8 @@ std::string percent_decode(std::string_view text) {
     std::string out;
     out.reserve(text.size());
     for (std::size_t i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 2 < text.size() && hex_digit(text[i + 1]) >= 0 && hex_digit(text[i + 2]) >= 0) {
-            out += static_cast<char>(hex_digit(text[i + 1]) * 16 + hex_digit(text[i + 2]));
+        if (text[i] == '%' && i + 2 < text.size() && text::hex_digit_value(text[i + 1]) >= 0 && text::hex_digit_value(text[i + 2]) >= 0) {
+            out += static_cast<char>(text::hex_digit_value(text[i + 1]) * 16 + text::hex_digit_value(text[i + 2]));
             i += 2;
         } else {
             out += text[i];
@@ -100,7 +94,7 @@ std::optional<std::uint64_t> parse_ipv4_number(std::string_view part) {
     }
     std::uint64_t value = 0;
     for (const char c : part) {
-        const int digit = hex_digit(c);
+        const int digit = text::hex_digit_value(c);
         if (digit < 0 || static_cast<unsigned>(digit) >= radix) return std::nullopt;
         value = value * radix + static_cast<unsigned>(digit);
         if (value > UINT32_MAX) value = std::uint64_t{UINT32_MAX} + 1;  // already too large; stop growing
@@ -118,7 +112,7 @@ bool ends_in_a_number(std::string_view domain) {
     const std::string_view last = parts.back();
     if (!last.empty() && std::all_of(last.begin(), last.end(), is_ascii_digit)) return true;
     return last.size() >= 2 && last[0] == '0' && (last[1] == 'x' || last[1] == 'X') &&
-           std::all_of(last.begin() + 2, last.end(), [](char c) { return hex_digit(c) >= 0; });
+           std::all_of(last.begin() + 2, last.end(), [](char c) { return text::hex_digit_value(c) >= 0; });
 }
 
 std::string parse_ipv4(std::string_view domain) {
@@ -192,8 +186,8 @@ Ipv6Groups parse_ipv6(std::string_view text) {
         }
         std::uint32_t value = 0;
         std::size_t length = 0;
-        while (length < 4 && p < text.size() && hex_digit(text[p]) >= 0) {
-            value = value * 16 + static_cast<std::uint32_t>(hex_digit(text[p]));
+        while (length < 4 && p < text.size() && text::hex_digit_value(text[p]) >= 0) {
+            value = value * 16 + static_cast<std::uint32_t>(text::hex_digit_value(text[p]));
             ++p;
             ++length;
         }

@@ -89,13 +89,13 @@ std::optional<json::LocatedValue> parse_if_json(std::string_view text) {
 
 namespace detail {
 
-std::string request_body_head(std::uint64_t id, std::string_view method, std::size_t params_bytes) {
+std::string request_body_head(std::uint64_t id, std::string_view method) {
     std::array<char, std::numeric_limits<std::uint64_t>::digits10 + 1> digits{};
     const std::string_view id_text(digits.data(),
                                    std::to_chars(digits.data(), digits.data() + digits.size(), id).ptr);
     std::string body;
     body.reserve(ENVELOPE_HEAD.size() + id_text.size() + ENVELOPE_METHOD.size() + method.size() +
-                 ENVELOPE_PARAMS.size() + ENVELOPE_SLACK + params_bytes);
+                 ENVELOPE_PARAMS.size() + ENVELOPE_SLACK);
     body += ENVELOPE_HEAD;
     body += id_text;
     body += ENVELOPE_METHOD;

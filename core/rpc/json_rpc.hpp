@@ -40,19 +40,17 @@ private:
 };
 
 namespace detail {
-/// `{"jsonrpc":"2.0","id":<id>,"method":<method>,"params":` with room for `params_bytes` more.
-std::string request_body_head(std::uint64_t id, std::string_view method, std::size_t params_bytes);
+/// `{"jsonrpc":"2.0","id":<id>,"method":<method>,"params":`.
+std::string request_body_head(std::uint64_t id, std::string_view method);
 [[noreturn]] void throw_unwritable_request(const std::exception& error);
 }  // namespace detail
 
 /// The request body: the envelope {"jsonrpc":"2.0","id":…,"method":…,"params":…} as compact JSON, members in that
-/// order, the params written by `write_params(json::TextSink&)` straight into it. `params_bytes` is a hint of the
-/// params' length. Throws Panic when the params hold a text that is not UTF-8, which no request of the kit does.
+/// order, the params written by `write_params(json::TextSink&)` straight into it. Throws Panic when the params hold a text that is not UTF-8, which no request of the kit does.
 template <class WriteParams>
     requires std::invocable<WriteParams&, json::TextSink&>
-std::string write_request_body(std::uint64_t id, std::string_view method, WriteParams&& write_params,
-                               std::size_t params_bytes = 0) {
-    std::string body = detail::request_body_head(id, method, params_bytes);
+std::string write_request_body(std::uint64_t id, std::string_view method, WriteParams&& write_params) {
+    std::string body = detail::request_body_head(id, method);
     json::TextSink sink(body);
     try {
         write_params(sink);

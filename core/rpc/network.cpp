@@ -124,7 +124,7 @@ types::ValidatorHealth HttpRpcClient::get_validator_health() {
 std::vector<types::ClusterNodeInfo> HttpRpcClient::get_cluster_nodes() {
     using wire::get_cluster_nodes::GetClusterNodesResponse;
     ReplyResult reply = request("getClusterNodes", write_null_params<json::TextSink>);
-    return decode_result<GetClusterNodesResponse>(reply).nodes;
+    return decode<GetClusterNodesResponse>(reply).nodes;
 }
 
 std::vector<types::ConnectedNode> HttpRpcClient::get_connected_full_nodes() {

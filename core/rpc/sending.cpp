@@ -61,10 +61,8 @@ ledger::Signature HttpRpcClient::request_airdrop(const ledger::Pubkey& pubkey, s
 
 types::SignatureStatuses HttpRpcClient::get_signature_statuses(const std::vector<ledger::Signature>& signatures) {
     using namespace wire::get_signature_statuses;
-    // The signatures' texts go once written, so that a long list's request does not stay beside its reply.
-    std::string body = record_request_body(
+    auto response = call_with<GetSignatureStatusesResponse>(
         "getSignatureStatuses", GetSignatureStatusesRequest{0, base58_texts(std::span(signatures)), std::nullopt});
-    auto response = call_with_body<GetSignatureStatusesResponse>(std::move(body));
     const std::uint64_t slot = response.context.slot;
     return convert_list(std::move(response.value), [slot](GetIndividualSignatureStatus status) {
         return std::optional(convert_signature_status(std::move(status), slot));

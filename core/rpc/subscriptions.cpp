@@ -48,7 +48,7 @@ std::vector<types::TriggeredTransaction> HttpRpcClient::get_triggered_transactio
         sink.end_array();
     };
     ReplyResult reply = request("getTriggeredTransactions", write_params);
-    return decode_result<GetTriggeredTransactionsResponse>(reply).transactions;
+    return decode<GetTriggeredTransactionsResponse>(reply).transactions;
 }
 
 types::GetWorkflowLineageResponse HttpRpcClient::get_workflow_lineage(const types::GetWorkflowLineageRequest& request) {
