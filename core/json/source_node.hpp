@@ -23,7 +23,27 @@
 
 namespace velmo::json {
 
-class TreeNode {
+namespace detail {
+
+/// The errors of a node whose readings carry no position, as a tree's do: each is thrown as it is.
+template <class Node>
+class PositionlessErrors {
+public:
+    /// An error about this value itself.
+    [[noreturn]] void fail_value(ReadError error) const { throw error; }
+    /// An error found when the whole array or object has been walked (missing member, too short).
+    [[noreturn]] void fail_end(ReadError error) const { throw error; }
+    /// A repeated key of this object; a tree never holds one, kept for the one reader of both sources.
+    [[noreturn]] void fail_key(std::size_t, ReadError error) const { throw error; }
+    /// The array holds more elements than the `expected` that were read.
+    [[noreturn]] void fail_extra_elements(std::size_t) const {
+        throw ReadError::invalid_length(static_cast<const Node&>(*this).size(), messages::EXPECT_FEWER_ELEMENTS);
+    }
+};
+
+}  // namespace detail
+
+class TreeNode : public detail::PositionlessErrors<TreeNode> {
 public:
     using Json = nlohmann::ordered_json;
 
@@ -48,17 +68,6 @@ public:
     }
 
     std::string describe() const { return json::describe(*m_value); }
-
-    /// An error about this value itself.
-    [[noreturn]] void fail_value(ReadError error) const { throw error; }
-    /// An error found when the whole array or object has been walked (missing member, too short).
-    [[noreturn]] void fail_end(ReadError error) const { throw error; }
-    /// A repeated key of this object; a tree never holds one, kept for the one reader of both sources.
-    [[noreturn]] void fail_key(std::size_t, ReadError error) const { throw error; }
-    /// The array holds more elements than the `expected` that were read.
-    [[noreturn]] void fail_extra_elements(std::size_t) const {
-        throw ReadError::invalid_length(size(), messages::EXPECT_FEWER_ELEMENTS);
-    }
 
 private:
     Json* m_value;
@@ -164,7 +173,7 @@ private:
 
 /// A value of a located text read as its value tree would be read by TreeNode, without making the tree: an
 /// object holds each key once, at its first position, with its last value, and errors carry no position.
-class LocatedTreeNode : public detail::LocatedCursor {
+class LocatedTreeNode : public detail::LocatedCursor, public detail::PositionlessErrors<LocatedTreeNode> {
 public:
     explicit LocatedTreeNode(LocatedValue& value, std::size_t index = 0) noexcept : LocatedCursor(value, index) {}
 
@@ -189,13 +198,6 @@ public:
             if (!repeats()) break;  // else the last of the repeated keys holds the value
         }
         return found;
-    }
-
-    [[noreturn]] void fail_value(ReadError error) const { throw error; }
-    [[noreturn]] void fail_end(ReadError error) const { throw error; }
-    [[noreturn]] void fail_key(std::size_t, ReadError error) const { throw error; }
-    [[noreturn]] void fail_extra_elements(std::size_t) const {
-        throw ReadError::invalid_length(size(), messages::EXPECT_FEWER_ELEMENTS);
     }
 
 private:
