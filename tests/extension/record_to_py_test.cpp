@@ -194,7 +194,8 @@ TEST(RecordToPython, BlockAsItsWrittenForm) {
         {"H", 5, -7, std::nullopt, std::vector<std::string>{}},
     };
     for (const rpc::types::BlockInfo& block : blocks) {
-        EXPECT_EQ(repr_of(block_to_py(block).get()), repr_of(written_form_to_py(block).get()));
+        const pyapi::Ref loaded = python_json_loads(json::to_json_value(block).dump());
+        EXPECT_EQ(repr_of(block_to_py(block).get()), repr_of(loaded.get()));
     }
 }
 

@@ -99,11 +99,11 @@ def closed_port():
         return probe.getsockname()[1]
 
 
-def printed_by_subprocess(code, timeout=120):
-    """Runs `code` in a fresh interpreter and returns what it printed. A blocking kit call holds the interpreter
+def printed_by_subprocess(code, *args, timeout=120):
+    """Runs `code` in a fresh interpreter, with `args` as its arguments, and returns what it printed. A blocking kit call holds the interpreter
     lock, so a call that may hang or crash is only ever waited on in another process, for at most `timeout`
     seconds (subprocess.run kills it then and raises TimeoutExpired)."""
-    done = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, timeout=timeout)
+    done = subprocess.run([sys.executable, "-c", code, *args], capture_output=True, text=True, timeout=timeout)
     assert done.returncode == 0, f"exit status {done.returncode}: {done.stderr}"
     return done.stdout.strip()
 

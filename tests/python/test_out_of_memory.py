@@ -5,14 +5,12 @@ and every other method with one prepared reply: a flat array of 20,000,000 integ
 and a block of long strings."""
 
 import http.server
-import subprocess
-import sys
 import textwrap
 import threading
 
 import pytest
 
-from helpers import UNDER_ADDRESS_SANITIZER
+from helpers import UNDER_ADDRESS_SANITIZER, printed_by_subprocess
 
 pytestmark = pytest.mark.skipif(UNDER_ADDRESS_SANITIZER,
                                 reason="the address sanitizer reserves terabytes of address space for its shadow")
@@ -103,10 +101,6 @@ def canned_server():
 @pytest.mark.parametrize(("method", "call", "result"), REPLIES)
 def test_a_huge_reply_under_an_address_space_limit_raises_and_never_aborts(canned_server, method, call, result):
     url = canned_server(envelope(result()))
-    outcomes = []
-    for headroom in HEADROOMS_MIB:
-        child = subprocess.run([sys.executable, "-c", CHILD.format(call=call), url, str(headroom)],
-                               capture_output=True, text=True, timeout=CHILD_TIMEOUT_S)
-        assert child.returncode == 0, f"{headroom} MiB of headroom: exit status {child.returncode}: {child.stderr}"
-        outcomes.append(child.stdout.strip())
+    outcomes = [printed_by_subprocess(CHILD.format(call=call), url, str(headroom), timeout=CHILD_TIMEOUT_S)
+                for headroom in HEADROOMS_MIB]
     assert all(outcome in ("MemoryError", "VelmoException") for outcome in outcomes), outcomes

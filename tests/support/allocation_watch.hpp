@@ -2,10 +2,13 @@
 // Watching a thread's allocations: how many it makes, and memory that runs out at a chosen allocation. Replaces the
 // program's operator new and delete (through malloc and free), so it is included by exactly one source file of a
 // test program, and no other file of that program may replace them.
+#include <gtest/gtest.h>
+
 #include <cstddef>
 #include <cstdlib>
 #include <new>
 #include <optional>
+#include <utility>
 
 namespace velmo::test {
 
@@ -43,6 +46,34 @@ private:
     std::size_t m_count = 0;
     AllocationWatch* m_outer;
 };
+
+/// Runs `run(prepare())` once to count its allocations, then once for each of them with memory running out from
+/// that allocation on: every such run must end in std::bad_alloc, and none may end the process. `prepare` makes the
+/// run's input while memory lasts.
+template <class Prepare, class Run>
+void expect_bad_alloc_from_every_allocation(Prepare prepare, Run run) {
+    std::size_t needed = 0;
+    {
+        auto input = prepare();
+        const AllocationWatch watch;
+        run(std::move(input));
+        needed = watch.count();
+    }
+    ASSERT_GT(needed, 0u);
+    for (std::size_t fail_from = 0; fail_from < needed; ++fail_from) {
+        auto input = prepare();
+        bool threw_bad_alloc = false;
+        {
+            const AllocationWatch watch(fail_from);
+            try {
+                run(std::move(input));
+            } catch (const std::bad_alloc&) {
+                threw_bad_alloc = true;
+            }
+        }
+        EXPECT_TRUE(threw_bad_alloc) << "allocation " << fail_from;
+    }
+}
 
 }  // namespace velmo::test
 

@@ -176,28 +176,7 @@ const ReadCase READS[] = {
 TEST(TreeTeardown, ReadingWhenMemoryRunsOutThrowsBadAlloc) {
     for (const auto& c : READS) {
         SCOPED_TRACE(c.name);
-        std::size_t needed = 0;
-        {
-            Json input = c.input();
-            const AllocationWatch watch;
-            c.read(std::move(input));
-            needed = watch.count();
-        }
-        ASSERT_GT(needed, 0u);
-        // Memory runs out at each allocation in turn and stays out; no failure may end the process.
-        for (std::size_t fail_from = 0; fail_from < needed; ++fail_from) {
-            Json input = c.input();
-            bool threw_bad_alloc = false;
-            {
-                const AllocationWatch watch(fail_from);
-                try {
-                    c.read(std::move(input));
-                } catch (const std::bad_alloc&) {
-                    threw_bad_alloc = true;
-                }
-            }
-            EXPECT_TRUE(threw_bad_alloc) << "allocation " << fail_from;
-        }
+        test::expect_bad_alloc_from_every_allocation(c.input, c.read);
     }
 }
 

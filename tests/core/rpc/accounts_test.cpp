@@ -7,7 +7,6 @@
 
 #include <algorithm>
 #include <cstdint>
-#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -88,7 +87,7 @@ using testing::written;
 
 // get_account_info has no row: the Python class turns its record into a dict itself.
 TEST(KitWriterTest, AccountLookupResultsAsPythonReceivesThem) {
-    constexpr std::uint64_t U64_MAX = std::numeric_limits<std::uint64_t>::max();
+    using testing::U64_MAX;
     expect_texts({
         {"get_multiple_accounts-middle-missing",
          written(MultipleAccounts{account(U64_MAX), std::nullopt, account(0)}),

@@ -21,7 +21,6 @@ namespace velmo::rpc {
 namespace {
 
 using Json = nlohmann::ordered_json;
-using test::AllocationWatch;
 
 std::string envelope(const std::string& member) { return R"({"jsonrpc":"2.0","id":1,)" + member + "}"; }
 
@@ -73,33 +72,15 @@ TEST(ReplyOutOfMemory, EndsInBadAllocOrTheCallsError) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto call = [&c] {
+        // The reply is copied at each run, while memory lasts.
+        test::expect_bad_alloc_from_every_allocation([&c] { return c.reply; }, [&c](HttpReply reply) {
             try {
-                ReplyResult reply(c.reply);
-                c.decode(reply);
+                ReplyResult result(std::move(reply));
+                c.decode(result);
             } catch (const error::VelmoError&) {
                 // The call's own outcome for the error rows.
             }
-        };
-        std::size_t needed = 0;
-        {
-            const AllocationWatch watch;
-            call();
-            needed = watch.count();
-        }
-        ASSERT_GT(needed, 0u);
-        for (std::size_t fail_from = 0; fail_from < needed; ++fail_from) {
-            bool threw_bad_alloc = false;
-            {
-                const AllocationWatch watch(fail_from);
-                try {
-                    call();
-                } catch (const std::bad_alloc&) {
-                    threw_bad_alloc = true;
-                }
-            }
-            EXPECT_TRUE(threw_bad_alloc) << "allocation " << fail_from;
-        }
+        });
     }
 }
 

@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
-#include <limits>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -49,7 +48,7 @@ using testing::written;
 
 // The subscription and workflow-lineage records are read and written with the node's replies below.
 TEST(KitWriterTest, SubscriptionResultsAsPythonReceivesThem) {
-    constexpr std::uint64_t U64_MAX = std::numeric_limits<std::uint64_t>::max();
+    using testing::U64_MAX;
     expect_texts({
         {"get_triggered_transactions", written(std::vector<TriggeredTransaction>{{"S", U64_MAX}}),
          R"([{"signature":"S","blockNumber":18446744073709551615}])"},
