@@ -24,14 +24,12 @@ program file is read at the deploy) to its return, with a new client and a new p
 Ratios are ours over the reference, higher is better (time: the reference's time over ours; memory: the limit
 over our peak)."""
 
-import json
 import math
-import pathlib
 import subprocess
 import sys
 
-from harness import (ROOT, CannedNode, Measured, PeakMemory, build_folder, compare, compare_memory, compile_c,
-                     record_requests, timed_program)
+from harness import (REPLY_CONTEXT, ROOT, CannedNode, Measured, PeakMemory, build_folder, compare, compare_memory,
+                     compile_c, envelope, record_requests, timed_program)
 
 sys.path.insert(0, str(ROOT / "tools" / "localnode"))
 from launcher import LocalNode  # noqa: E402
@@ -46,13 +44,6 @@ PROGRAM_ACCOUNT_HEADER_BYTES = 48
 MEMORY_PROGRAM_BYTES = 64 * MIB
 # A 64 MiB deployment takes seconds and its peak varies little.
 MEMORY_ROUNDS = 3
-CONTEXT = {"slot": 4242, "api_version": "2.0"}
-
-
-def envelope(result):
-    return json.dumps({"jsonrpc": "2.0", "id": 1, "result": result}, separators=(",", ":")).encode()
-
-
 def canned_replies(program_bytes):
     """The replies of a node on which every transaction executes at once and the program account is ready."""
     account = {"kelvin": PAYER_KELVIN, "owner": RISC_V_LOADER, "data": [], "executable": False,
@@ -62,9 +53,9 @@ def canned_replies(program_bytes):
         "getBlockHeight": envelope(42),
         "getRecentValidatorConfigHash": envelope({"version": 0, "configHashPrefix": 1}),
         "getMinimumBalanceForRentExemption": envelope(7_300_000_000),
-        "getAccountInfo": envelope({"context": CONTEXT, "value": account}),
+        "getAccountInfo": envelope({"context": REPLY_CONTEXT, "value": account}),
         "sendTransaction": envelope(str(signature)),
-        "getSignatureStatuses": envelope({"version": 0, "context": CONTEXT,
+        "getSignatureStatuses": envelope({"version": 0, "context": REPLY_CONTEXT,
                                           "value": [{"slot": 4242, "err": None, "executed": True}]}),
     }
 

@@ -22,6 +22,7 @@ times one round itself and returns the seconds per call (a C loop in a subproces
 Memory lines (compare_memory) compare peak resident memory the same way, each side measured in a fresh
 interpreter every round; their ratio is the reference's bytes over ours (higher is better)."""
 
+import json
 import os
 import pathlib
 import statistics
@@ -215,6 +216,15 @@ class Server:
         self._process.kill()
         self._process.wait()
         self._process.stdout.close()
+
+
+# The context that canned replies of the methods with one carry.
+REPLY_CONTEXT = {"slot": 4242, "api_version": "2.0"}
+
+
+def envelope(result):
+    """A JSON-RPC reply of id 1 carrying `result`, as compact bytes."""
+    return json.dumps({"jsonrpc": "2.0", "id": 1, "result": result}, separators=(",", ":")).encode()
 
 
 class CannedNode(Server):

@@ -19,27 +19,22 @@ import json
 import sys
 import time
 
-from harness import (CannedNode, Measured, build_folder, build_kit_target, compare, compile_c, record_requests,
-                     timed_program)
+from harness import (REPLY_CONTEXT, CannedNode, Measured, build_folder, build_kit_target, compare, compile_c, envelope,
+                     record_requests, timed_program)
 
 import velmo_py_cdk as velmo
 
 ADDRESS = "4vJ9JU1bJJE96FWSJKvHsmmFADCg4gpZQff4P3bkLKi"
 OWNER = "TokenkegQfeZyiNwAJbNbGKPFXCWuBvf9Ss623VQ5DA"
-CONTEXT = {"slot": 4242, "api_version": "2.0"}
 # A token account's size: a typical small account.
 ACCOUNT_DATA_BYTES = 165
 CALLS = 4000
 HTTPX_CALLS = 1000
 
 
-def reply(result):
-    return json.dumps({"jsonrpc": "2.0", "id": 1, "result": result}, separators=(",", ":")).encode()
-
-
 REPLIES = {
-    "getBalance": reply({"context": CONTEXT, "value": 1_000_000_000}),
-    "getAccountInfo": reply({"context": CONTEXT, "value": {
+    "getBalance": envelope({"context": REPLY_CONTEXT, "value": 1_000_000_000}),
+    "getAccountInfo": envelope({"context": REPLY_CONTEXT, "value": {
         "kelvin": 2_039_280, "owner": OWNER,
         "data": [base64.b64encode(bytes(range(ACCOUNT_DATA_BYTES))).decode(), "base64"],
         "executable": False, "rentEpoch": 18446744073709551615, "space": ACCOUNT_DATA_BYTES}}),

@@ -19,12 +19,11 @@ reference's bytes over ours."""
 
 import base64
 import json
-import pathlib
 import random
 import struct
 import sys
 
-from harness import ROOT, CannedNode, PeakMemory, build_folder, compare, compare_memory
+from harness import REPLY_CONTEXT, ROOT, CannedNode, PeakMemory, build_folder, compare, compare_memory, envelope
 
 sys.path.insert(0, str(ROOT / "tools" / "localnode"))
 import base58  # noqa: E402  (the local node's own encoder: the replies are written as the node writes them)
@@ -42,10 +41,6 @@ ROUND_BYTES = 10 * 2**20
 WARM_UP = {"getBlockHeight": b'{"jsonrpc":"2.0","id":1,"result":42}'}
 
 
-def envelope(result):
-    return json.dumps({"jsonrpc": "2.0", "id": 1, "result": result}, separators=(",", ":")).encode()
-
-
 def multiple_accounts_reply(count):
     rng = random.Random(count)
     owners = [base58.encode(rng.randbytes(32)) for _ in range(PROGRAM_POOL)]
@@ -53,7 +48,7 @@ def multiple_accounts_reply(count):
                  "data": [base64.b64encode(rng.randbytes(ACCOUNT_DATA_BYTES)).decode(), "base64"],
                  "executable": False, "rentEpoch": 18446744073709551615, "space": ACCOUNT_DATA_BYTES}
                 for _ in range(count)]
-    return envelope({"context": {"slot": 4242, "api_version": "2.0"}, "value": accounts})
+    return envelope({"context": REPLY_CONTEXT, "value": accounts})
 
 
 class BlockWriter:
