@@ -72,10 +72,9 @@ types::AccountInfo HttpRpcClient::get_account_info(const ledger::Pubkey& pubkey)
 
 types::MultipleAccounts HttpRpcClient::get_multiple_accounts(const std::vector<ledger::Pubkey>& pubkeys) {
     using namespace wire::get_multiple_accounts;
-    return convert_list(call_with<MultipleAccountsResponse>("getMultipleAccounts",
-                                                            GetMultipleAccountsRequest{0, base58_texts(std::span(pubkeys))})
-                            .value,
-                        convert_optional_account);
+    auto response = call_with<MultipleAccountsResponse>(
+        "getMultipleAccounts", GetMultipleAccountsRequest{0, base58_texts(std::span(pubkeys))});
+    return convert_list(std::move(response.value), convert_optional_account);
 }
 
 types::AccountsByOwnerPage HttpRpcClient::get_accounts_by_owner(const ledger::Pubkey& owner,

@@ -46,7 +46,8 @@ std::string request_body_head(std::uint64_t id, std::string_view method);
 }  // namespace detail
 
 /// The request body: the envelope {"jsonrpc":"2.0","id":…,"method":…,"params":…} as compact JSON, members in that
-/// order, the params written by `write_params(json::TextSink&)` straight into it. Throws Panic when the params hold a text that is not UTF-8, which no request of the kit does.
+/// order, the params written by `write_params(json::TextSink&)` straight into it. Throws Panic when the params
+/// hold a text that is not UTF-8, which no request of the kit does.
 template <class WriteParams>
     requires std::invocable<WriteParams&, json::TextSink&>
 std::string write_request_body(std::uint64_t id, std::string_view method, WriteParams&& write_params) {
