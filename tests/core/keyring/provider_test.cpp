@@ -422,8 +422,11 @@ TEST_F(FileProvider, IndependentReaderOpensItsFiles) {
     (void)m_provider.recover_from_mnemonic("oracle", ZERO_PHRASE, "pass word");
     (void)m_provider.derive_keypair("oracle", 5, "pass word");
     (void)m_provider.import_secret_key("oracle", crypto::hex_decode(RFC8032_SECRET), std::nullopt, "pass word");
-    const std::string command = "python3 '" + (FIXTURES / "decrypt_keyring.py").string() + "' '" +
-                                file("oracle").string() + "' 'pass word' 2>&1";
+    // The interpreter that builds the package has both; a bare python3 is whatever PATH finds first (a version
+    // manager's shim may put another interpreter in front).
+    const std::string command = "'" + std::string(VELMO_PYTHON) + "' '" +
+                                (FIXTURES / "decrypt_keyring.py").string() + "' '" + file("oracle").string() +
+                                "' 'pass word' 2>&1";
     std::string output;
     FILE* pipe = ::popen(command.c_str(), "r");
     ASSERT_NE(pipe, nullptr);
