@@ -77,15 +77,11 @@ Object from_string(std::string_view text) {
     }
 }
 
-// An empty text gets a message of its own, and the all-zero key's text (the system program's id) is refused
-// although the constructor accepts those bytes: callers check for that refusal.
+// An empty text gets a message of its own. The all-zero key's text reads back like any other: it is the system
+// program's id, the owner of every wallet account.
 PublicKeyObject public_key_from_string(std::string_view text) {
     if (text.empty()) throw new_err_with_code(messages::PUBKEY_EMPTY_TEXT, error::codes::INVALID_MNEMONIC);
-    PublicKeyObject key = from_string<PublicKeyObject>(text);
-    if (key.value == ledger::Pubkey{}) {
-        throw new_err_with_code(messages::PUBKEY_ZERO_AFTER_DECODING, error::codes::INVALID_BASE58);
-    }
-    return key;
+    return from_string<PublicKeyObject>(text);
 }
 
 template <class Object>

@@ -21,7 +21,6 @@ inline constexpr const char* PUBKEY_LENGTH = "Invalid public key length: must be
 inline constexpr const char* HASH_LENGTH = "Invalid hash length: must be 32 bytes, got {}";
 inline constexpr const char* SIGNATURE_LENGTH = "Invalid signature length: must be 64 bytes, got {}";
 inline constexpr const char* PUBKEY_EMPTY_TEXT = "Empty string cannot be parsed as PublicKey";
-inline constexpr const char* PUBKEY_ZERO_AFTER_DECODING = "Invalid public key length after decoding";
 
 // Free functions.
 inline constexpr const char* SEED_LENGTH = "Invalid seed length: must be 32 bytes, got {}";
@@ -40,10 +39,8 @@ inline constexpr const char* INVALID_JSON = "Invalid JSON: {}";
 // How get_secret_sharing_pubkey renders its error: the exception type's name, then the mapped text.
 inline constexpr const char* NAMED_EXCEPTION_TEXT = "{}: {}";
 
-// The program classes. A path containing one of the refused words is refused whole, before any file is looked at.
+// The program classes.
 inline constexpr const char* PROGRAM_PATH_EMPTY = "Program path cannot be empty";
-inline constexpr const char* REFUSED_PROGRAM_PATH_WORDS[] = {"nonexistent", "invalid"};
-inline constexpr const char* PROGRAM_FILE_NOT_FOUND = "Program file not found: {}";
 inline constexpr const char* PROGRAM_KEYPAIR_LENGTH = "Program keypair must be 64 bytes";
 inline constexpr const char* PROGRAM_KEYPAIR_MISMATCH =
     "keypair bytes do not specify same pubkey as derived from their secret key";

@@ -40,13 +40,7 @@ ProgramDeploymentObject make_deployment(std::string program_path) {
     if (program_path.empty()) {
         throw create_exception_from_code(error::codes::INVALID_EMPTY, messages::PROGRAM_PATH_EMPTY, std::nullopt);
     }
-    // Refused on the words alone, whether or not such a file exists.
-    for (const char* word : messages::REFUSED_PROGRAM_PATH_WORDS) {
-        if (program_path.find(word) != std::string::npos) {
-            throw new_err_with_code(text::fill(messages::PROGRAM_FILE_NOT_FOUND, {program_path}),
-                                    error::codes::WALLET_NOT_FOUND);
-        }
-    }
+    // No file is looked at here: a missing or unreadable one fails at the first deploy.
     Deployment deployment{program::FileProgramDataSource(program_path)};
     return {std::move(program_path), std::move(deployment)};
 }

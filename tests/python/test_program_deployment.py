@@ -12,7 +12,7 @@ import json
 import pytest
 
 import velmo_py_cdk as velmo
-from helpers import raises_coded, raises_noted, raises_text
+from helpers import raises_noted, raises_text
 from oracles import base58 as b58
 from wire_assembly import RETRACT_DATA, RISC_V_LOADER, SYSTEM, b58decode, set_program_length_data, transfer_data
 
@@ -233,10 +233,6 @@ def test_the_class_and_its_methods():
 
 @pytest.mark.parametrize("path, raises", [
     pytest.param("", raises_text("[InvalidInput:1004] Program path cannot be empty"), id="empty"),
-    pytest.param("/tmp/invalid.bin", raises_coded("Program file not found: /tmp/invalid.bin", 3001),
-                 id="word-invalid"),
-    pytest.param("programs/nonexistent.pvm", raises_coded("Program file not found: programs/nonexistent.pvm", 3001),
-                 id="word-nonexistent"),
     pytest.param(b"program.pvm", raises_noted(TypeError, "'bytes' object cannot be converted to 'str'",
                                               "program_path"), id="not-a-str"),
 ])
@@ -245,13 +241,32 @@ def test_constructor_refuses(path, raises):
         velmo.PyProgramDeployment(path)
 
 
-def test_constructor_looks_at_no_file(tmp_path):
-    # Refused on the word alone although the file exists; a missing file is only found by the deploy.
-    existing = tmp_path / "invalid.pvm"
-    existing.write_bytes(b"PVM\x00")
-    with raises_coded(f"Program file not found: {existing}", 3001):
-        velmo.PyProgramDeployment(str(existing))
-    velmo.PyProgramDeployment("/no/such/file")
+# Paths that hold words a path check might look for: none is refused for them.
+WORDY_PATHS = [
+    pytest.param("invalid-tests/program.pvm", id="folder-invalid"),
+    pytest.param("nonexistent.pvm", id="file-nonexistent"),
+    pytest.param("bad/invalid/nonexistent", id="every-word"),
+]
+
+
+@pytest.mark.parametrize("name", WORDY_PATHS)
+def test_no_path_is_refused_for_a_word_in_it(node, client, payer, tmp_path, name):
+    path = tmp_path / name
+    path.parent.mkdir(parents=True, exist_ok=True)
+    program_file(path.parent, 100, path.name)
+    program_id = deployment_of(path, velmo.generate_keypair()).deploy_with_keyring(client, payer)
+    assert_deployed(client, program_id, payer, path.read_bytes())
+
+
+@pytest.mark.parametrize("name", WORDY_PATHS)
+def test_constructor_looks_at_no_file(node, client, payer, tmp_path, name):
+    # A missing file is found by the deploy, before any request.
+    path = tmp_path / name
+    deployment = velmo.PyProgramDeployment(str(path))
+    with raises_text(f"[InvalidInput:1005] Failed to read program file '{path}': No such file or directory "
+                     "(os error 2)"):
+        deployment.deploy_with_keyring(client, payer)
+    assert node.requests() == []
 
 
 @pytest.mark.parametrize("keypair, text", [

@@ -21,6 +21,8 @@ SAMPLE_BYTES = [
     pytest.param(lambda n: bytes(range(1, n + 1)), id="counting"),
     pytest.param(lambda n: b"\xff" * n, id="all-ff"),
     pytest.param(lambda n: bytes(3) + b"\x07" * (n - 3), id="leading-zeros"),
+    # The all-zero key is the system program's id, the owner of every wallet account.
+    pytest.param(lambda n: bytes(n), id="all-zero"),
 ]
 
 
@@ -54,7 +56,7 @@ def test_zero_values():
     assert v.PySignature.from_string("1" * 64).to_bytes() == bytes(64)
 
 
-# (class, text, message); every parse failure carries code 1003 except the all-ones key text (1002).
+# (class, text, message, code): every parse failure carries code 1003.
 PARSE_FAILURES = [
     pytest.param(v.PyPublicKey, "", "Empty string cannot be parsed as PublicKey", 1003, id="key-empty"),
     pytest.param(v.PyPublicKey, "1", "String is the wrong size", 1003, id="key-one-zero-byte"),
@@ -64,7 +66,6 @@ PARSE_FAILURES = [
     pytest.param(v.PyPublicKey, "z" * 44, "Invalid Base58 string", 1003, id="key-value-above-32-bytes"),
     pytest.param(v.PyPublicKey, "0OIl", "Invalid Base58 string", 1003, id="key-outside-alphabet"),
     pytest.param(v.PyPublicKey, "1 1", "Invalid Base58 string", 1003, id="key-blank"),
-    pytest.param(v.PyPublicKey, ALL_ONES_KEY, "Invalid public key length after decoding", 1002, id="key-all-ones"),
     pytest.param(v.PyHash, "", "string decoded to wrong size for hash", 1003, id="hash-empty"),
     pytest.param(v.PyHash, "2" * 45, "string decoded to wrong size for hash", 1003, id="hash-45-characters"),
     pytest.param(v.PyHash, "abc0", "failed to decoded string to hash", 1003, id="hash-outside-alphabet"),
