@@ -66,8 +66,18 @@ test: install
 	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
 	$(PYTHON) -m pytest tests/python -q
 
+# Where the package went, for the user's own scripts.
+ifdef VENV
+  INSTALLED_HINT := velmo_py_cdk is installed in $(VENV): run your scripts with $(VENV)/bin/python, or \
+    'source $(VENV)/bin/activate' first (then python3 tools/localnode/node.py starts a local node).
+else
+  INSTALLED_HINT := velmo_py_cdk is installed for $(PYTHON): run your scripts with it.
+endif
+
 demo: install
 	$(PYTHON) tools/localnode/launcher.py $(PYTHON) examples/quickstart.py
+	@echo
+	@echo "$(INSTALLED_HINT)"
 
 # Every script in bench/ but the harness they share, each pinned to one CPU with every process it starts:
 # BENCH_CPU (make bench BENCH_CPU=7), else the highest CPU make may run on (see bench/harness.py).

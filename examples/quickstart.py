@@ -30,7 +30,8 @@ client = velmo.PyHttpRpcClient(NODE_URL)
 try:
     print(f"node          {NODE_URL} says {client.get_health()}")
 except velmo.VelmoException as error:
-    sys.exit(f"no node at {NODE_URL} ({error}): start one with python3 tools/localnode/node.py")
+    sys.exit(f"no node at {NODE_URL} ({error}): start one with "
+             "'source .venv/bin/activate; python3 tools/localnode/node.py' in another terminal")
 airdrop = velmo.airdrop_vmo(client, payer, 2.0)
 print(f"airdrop       {airdrop}, executed {client.confirm_transaction(str(airdrop))['executed']}")
 
