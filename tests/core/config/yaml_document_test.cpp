@@ -42,10 +42,12 @@ std::vector<std::string> refusal_of(const std::string& text) {
     return reading.get();
 }
 
+using TextEntries = std::vector<std::pair<std::string, std::string>>;
+
 /// The entries of the document's root mapping, whose values must all be texts.
-std::vector<std::pair<std::string, std::string>> text_entries(const std::string& text) {
+TextEntries text_entries(const std::string& text) {
     const ConfigValue document = read_yaml_document(text, "p.yaml");
-    std::vector<std::pair<std::string, std::string>> entries;
+    TextEntries entries;
     for (const auto& [key, value] : document.as_map()) {
         entries.emplace_back(key, value.as_string());
     }
@@ -133,25 +135,27 @@ TEST(YamlDocument, DecodesEveryEscapeToItsCodePointInUtf8) {
         SCOPED_TRACE(c.name);
         const std::string& escape = c.escape;
         const std::string& utf8 = c.utf8;
-        EXPECT_EQ(text_entries("k: \"a" + escape + "b\"\n"), (std::vector<std::pair<std::string, std::string>>{
-                                                                 {"k", "a" + utf8 + "b"}}));
-        EXPECT_EQ(text_entries("\"a" + escape + "b\": v\n"), (std::vector<std::pair<std::string, std::string>>{
-                                                                 {"a" + utf8 + "b", "v"}}));
+        EXPECT_EQ(text_entries("k: \"a" + escape + "b\"\n"), (TextEntries{{"k", "a" + utf8 + "b"}}));
+        EXPECT_EQ(text_entries("\"a" + escape + "b\": v\n"), (TextEntries{{"a" + utf8 + "b", "v"}}));
         EXPECT_EQ(text_entries("{\"" + e_acute + escape + escape + euro + "\": \"" + escape + "\"}"),
-                  (std::vector<std::pair<std::string, std::string>>{{e_acute + utf8 + utf8 + euro, utf8}}));
+                  (TextEntries{{e_acute + utf8 + utf8 + euro, utf8}}));
         // The line break between the lines folds into a space.
-        EXPECT_EQ(text_entries("k: \"a\n  " + escape + "b\"\n"), (std::vector<std::pair<std::string, std::string>>{
-                                                                     {"k", "a " + utf8 + "b"}}));
+        EXPECT_EQ(text_entries("k: \"a\n  " + escape + "b\"\n"), (TextEntries{{"k", "a " + utf8 + "b"}}));
     }
+    // Mended, \N names the same key as \u0085.
+    EXPECT_EQ(refusal_of("\"\\N\": 1\n\"\\u0085\": 2\n"),
+              (std::vector<std::string>{"Failed to parse YAML config file: p.yaml",
+                                        "duplicate entry with key \"\xC2\x85\""}));
 }
 
-TEST(YamlDocument, RefusesWhatIsNoUtf8) {
+TEST(YamlDocument, RefusesWhatCannotBeUtf8) {
     struct Case {
         const char* name;
         std::string text;
         std::string cause;
     };
-    // Surrogates, paired or not, and numbers beyond U+10FFFF are no characters (yaml-cpp's refusals).
+    // Surrogates, paired or not, and numbers beyond U+10FFFF are no characters (yaml-cpp's refusals); bytes that are
+    // not UTF-8 could be taken for what yaml-cpp makes of \N and \_.
     const Case cases[] = {
         {"lone high surrogate", R"(k: "\uD800")", "yaml-cpp: error at line 1, column 11: invalid unicode: 55296"},
         {"lone low surrogate", R"(k: "\uDFFF")", "yaml-cpp: error at line 1, column 11: invalid unicode: 57343"},
@@ -164,8 +168,6 @@ TEST(YamlDocument, RefusesWhatIsNoUtf8) {
         {"bare next-line byte", "k: a\x85" "b\n", "stream did not contain valid UTF-8"},
         {"bare no-break-space byte in quotes", "k: \"a\xA0" "b\"\n", "stream did not contain valid UTF-8"},
         {"cut sequence in a key", "\xC3: v\n", "stream did not contain valid UTF-8"},
-        // Once mended, \N and \u0085 name the same key.
-        {"next line written two ways", "\"\\N\": 1\n\"\\u0085\": 2\n", "duplicate entry with key \"\xC2\x85\""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
