@@ -315,7 +315,8 @@ ConfigValue read_yaml_document(std::string_view text, const std::string& path_te
     if (text.find('\0') != std::string_view::npos) {
         throw ConfigError::with_cause(message, std::string(messages::YAML_NUL_CHARACTER));
     }
-    // yaml-cpp passes on whatever bytes it reads; only in UTF-8 text can its scalars be told apart and mended.
+    // yaml-cpp passes on whatever bytes it reads; in UTF-8 text a bare 0x85 or 0xA0 in a scalar can only be its \N
+    // or \_ (see utf8_scalar).
     if (!text::is_utf8(text)) {
         throw ConfigError::with_cause(message, std::string(io::NOT_UTF8));
     }
