@@ -29,7 +29,8 @@ inline constexpr std::size_t MAX_YAML_VALUES = 1'000'000;
 /// The nesting is checked (toml_nesting_within_limit) before the TOML reader, which recurses, sees the text.
 [[nodiscard]] ConfigValue read_toml_document(std::string_view text, const std::string& path_text);
 [[nodiscard]] ConfigValue read_json_document(std::string_view text, const std::string& path_text);
-/// A mapping key that cannot become a JSON object key fails with the JSON writer's text alone.
+/// A mapping key that cannot become a JSON object key fails with the JSON writer's text alone. Text that is not
+/// UTF-8 is refused (cause io::NOT_UTF8); every text of the value is UTF-8.
 [[nodiscard]] ConfigValue read_yaml_document(std::string_view text, const std::string& path_text);
 
 }  // namespace velmo::config

@@ -14,8 +14,10 @@
 #include "core/config/config_error.hpp"
 #include "core/config/document_readers.hpp"
 #include "core/config/messages.hpp"
+#include "core/io/regular_file.hpp"
 #include "core/json/messages.hpp"
 #include "core/text/fill.hpp"
+#include "core/text/utf8.hpp"
 
 namespace velmo::config {
 
@@ -23,6 +25,8 @@ namespace {
 
 constexpr std::string_view NON_PLAIN_TAG = "!";
 constexpr std::string_view STRING_TAG = "tag:yaml.org,2002:str";
+constexpr char NEXT_LINE_BYTE = '\x85';
+constexpr char NO_BREAK_SPACE_BYTE = '\xA0';
 
 // A failure of reading (not of writing JSON); becomes the cause of the parse message.
 struct YamlReadError {
@@ -151,9 +155,34 @@ std::optional<double> plain_float(std::string_view text) {
     return value;
 }
 
+// The scalar's text in UTF-8. yaml-cpp writes the escapes \N (U+0085) and \_ (U+00A0) of a double-quoted scalar as
+// the single bytes 0x85 and 0xA0, and every other escape in UTF-8. The document being UTF-8, a byte that starts no
+// UTF-8 sequence is one of those two; anything else is refused rather than passed on.
+std::string utf8_scalar(const std::string& scalar) {
+    if (text::is_utf8(scalar)) {
+        return scalar;
+    }
+    std::string mended;
+    for (std::size_t i = 0; i < scalar.size();) {
+        if (const std::size_t length = text::utf8_sequence_length(scalar, i); length > 0) {
+            mended.append(scalar, i, length);
+            i += length;
+            continue;
+        }
+        if (scalar[i] != NEXT_LINE_BYTE && scalar[i] != NO_BREAK_SPACE_BYTE) {
+            throw YamlReadError{std::string(io::NOT_UTF8)};
+        }
+        // In UTF-8, U+0080 to U+00BF are 0xC2 followed by the code point's own byte.
+        mended += '\xC2';
+        mended += scalar[i];
+        ++i;
+    }
+    return mended;
+}
+
 // The typed value of a scalar. Quoted and block scalars, and those tagged !!str, are text.
 nlohmann::ordered_json scalar_value(const YAML::Node& node) {
-    const std::string& text = node.Scalar();
+    std::string text = utf8_scalar(node.Scalar());
     if (node.Tag() == NON_PLAIN_TAG || node.Tag() == STRING_TAG) {
         return text;
     }
@@ -285,6 +314,11 @@ ConfigValue read_yaml_document(std::string_view text, const std::string& path_te
     // escape (NUL and "n" become a line break).
     if (text.find('\0') != std::string_view::npos) {
         throw ConfigError::with_cause(message, std::string(messages::YAML_NUL_CHARACTER));
+    }
+    // yaml-cpp passes on whatever bytes it reads; in UTF-8 text a bare 0x85 or 0xA0 in a scalar can only be its \N
+    // or \_ (see utf8_scalar).
+    if (!text::is_utf8(text)) {
+        throw ConfigError::with_cause(message, std::string(io::NOT_UTF8));
     }
     const std::string owned_text(text);
     YAML::Node document;  // no document at all reads as null
