@@ -1,5 +1,6 @@
 # make test: install what is missing, build and install the Python package, build the C++ tests in the same build,
-#            then run the C++ tests and the Python tests.
+#            then run the C++ tests and the Python tests: the Python tests also when the C++ tests fail, so
+#            that one run shows every failure, and the target fails at the end if either did.
 # make demo: the same install, then the quickstart against a local node (tools/localnode), which is stopped
 #            afterwards also when the quickstart fails.
 # make bench: the same install, then the benchmarks (not a test).
@@ -61,10 +62,16 @@ install: deps
 		$(PYTHON) -m pip install --no-build-isolation -v \
 		--config-settings=cmake.define.VELMO_BUILD_TESTS=ON --config-settings=build.targets=$(MODULE_TARGET) .
 
+# pytest's 5 (no tests collected) fails the target too. C++ tests that do not build are not run from old binaries.
 test: install
-	cmake --build $(BUILD) -j $(JOBS)
-	ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS)
-	$(PYTHON) -m pytest tests/python -q
+	status=0; \
+	if cmake --build $(BUILD) -j $(JOBS); then \
+		ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) || status=1; \
+	else \
+		status=1; \
+	fi; \
+	$(PYTHON) -m pytest tests/python -q || status=1; \
+	exit $$status
 
 # Where the package went, for the user's own scripts.
 ifdef VENV
