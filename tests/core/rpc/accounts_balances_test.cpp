@@ -177,6 +177,7 @@ TEST(WireAccountsTest, BalanceResultsRefuseBadShapes) {
         {"value-error-before-missing-context", R"({"value": -5})", "invalid value: integer `-5`, expected u64"},
     });
     expect_errors<GetTokenAccountBalanceResponse>({
+        {"empty-array", "[]", "invalid length 0, expected struct GetTokenAccountBalanceResponse with 2 elements"},
         {"ui-amount-string", R"({"context": {"slot": 1}, "value": ["1", 1, "1", "1"]})",
          "invalid type: string \"1\", expected f64"},
         {"decimals-too-big", R"({"context": {"slot": 1}, "value": ["1", 256, 1, "1"]})",
@@ -198,6 +199,7 @@ TEST(WireAccountsTest, StakeAccountResultsRefuseBadShapes) {
         {"state-key-capitalised", R"({"State": "active", "kelvins": 1})", "missing field `state`"},
     });
     expect_errors<GetStakeAccountResponse>({
+        {"empty-array", "[]", "invalid length 0, expected struct GetStakeAccountResponse with 2 elements"},
         {"value-text", R"({"context": {"slot": 1}, "value": "x"})",
          "invalid type: string \"x\", expected struct StakeAccountInfo"},
         {"value-number", R"({"context": {"slot": 1}, "value": 5})",

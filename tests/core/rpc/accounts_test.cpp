@@ -188,6 +188,7 @@ TEST(WireAccountsTest, AccountResultsRefuseBadShapes) {
     const std::string data_string = with_value(R"([1, "o", "AQID", true, 1, 1])");
     const std::string value_string = with_value(R"("account")");
     expect_errors<AccountInfoResponse>({
+        {"empty-array", "[]", "invalid length 0, expected struct AccountInfoResponse with 2 elements"},
         {"rent-epoch-snake-case", rent_snake, "missing field `rentEpoch`"},
         {"space-negative", space_negative, "invalid value: integer `-1`, expected usize"},
         {"kelvin-float", kelvin_float, "invalid type: floating point `1.5`, expected u64"},
@@ -197,11 +198,13 @@ TEST(WireAccountsTest, AccountResultsRefuseBadShapes) {
         {"no-context", R"({"value": null})", "missing field `context`"},
     });
     expect_errors<MultipleAccountsResponse>({
+        {"empty-array", "[]", "invalid length 0, expected struct MultipleAccountsResponse with 2 elements"},
         {"element-number", R"({"context": {"slot": 1}, "value": [null, 5]})",
          "invalid type: integer `5`, expected struct AccountInfoResponseValue"},
         {"value-null", R"({"context": {"slot": 1}, "value": null})", "invalid type: null, expected a sequence"},
     });
     expect_errors<GetAllAccountsResponse>({
+        {"empty-array", "[]", "invalid length 0, expected struct GetAllAccountsResponse with 2 elements"},
         {"entry-null", R"({"context": {"slot": 1}, "value": [null]})",
          "invalid type: null, expected struct AllAccountsEntry"},
         {"entry-short", R"({"context": {"slot": 1}, "value": [["P"]]})",

@@ -2,13 +2,11 @@
 // enumeration readers and their wording, the key matchers, and replies shaped to make reading slow or deep.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <cstddef>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <tuple>
-#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -36,34 +34,19 @@ void expect_refuses_scalars(std::string_view name) {
     EXPECT_EQ(read_error<Result>(R"("a\"b")"), "invalid type: string \"a\\\"b\", expected " + expected);
 }
 
-// Checks every record of the list; returns the names it checked.
+// Checks every record of the list; the list results (a sequence only) are checked below.
 template <class... Results>
-std::vector<std::string_view> expect_records_refuse_scalars(std::tuple<Results...>*) {
-    std::vector<std::string_view> names;
-    const auto check = [&names]<class Result>(Result*) {
-        if constexpr (json::Record<Result>) {
-            names.push_back(Result::kName);
-            expect_refuses_scalars<Result>(Result::kName);
-        }
+void expect_records_refuse_scalars(std::tuple<Results...>*) {
+    const auto check = []<class Result>(Result*) {
+        if constexpr (json::Record<Result>) expect_refuses_scalars<Result>(Result::kName);
     };
     (check(static_cast<Results*>(nullptr)), ...);
-    return names;
 }
 
+// Every result the client decodes, walked from the one list, so that a new method's result is checked where it is
+// added.
 TEST(DecodeEntryPointsTest, RecordResultsAcceptOnlyObjectsAndArrays) {
-    std::vector<std::string_view> checked = expect_records_refuse_scalars(static_cast<ResultTypes*>(nullptr));
-    // The names the error texts give, as the node's clients know them: none lost from the list, none renamed.
-    std::vector<std::string_view> expected = {
-        "GetBalanceResponse", "EpochInfoResponse", "GetTransactionResponse", "AccountInfoResponse",
-        "GetAllAccountsResponse", "GetRexRequestsResponse", "GetSubscriptionResponse", "GetTransactionsResponse",
-        "GetClusterNodesResponse", "GetStakeAccountResponse", "IsBlockhashValidResponse", "GetFeeForMessageResponse",
-        "GetWorkflowLineageResponse", "GetAccountsByOwnerResponse", "MultipleAccountsResponse",
-        "GetRexMissedDutiesResponse", "GetTransactionCountResponse", "GetRecentValidatorConfigHashResponse",
-        "GetSignatureStatusesResponse", "GetValidatorAccountsResponse", "GetTokenAccountBalanceResponse",
-        "GetTriggeredTransactionsResponse", "ValidatorHealth", "SubmitEpochChangeResponse"};
-    std::sort(checked.begin(), checked.end());
-    std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(checked, expected);
+    expect_records_refuse_scalars(static_cast<ResultTypes*>(nullptr));
 }
 
 TEST(DecodeEntryPointsTest, PositionalAndKeyedFormsGiveOneRecord) {

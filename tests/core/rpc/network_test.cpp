@@ -164,6 +164,7 @@ TEST(WireValidatorsTest, UnbondingPeriodsHaveNumberKeys) {
 
     const std::string number_key = "invalid value: expected key to be a number in quotes";
     expect_errors<GetValidatorAccountsResponse>({
+        {"empty-array", "[]", "invalid length 0, expected struct GetValidatorAccountsResponse with 4 elements"},
         {"word", validator(R"({"ten": 1})"), number_key},
         {"leading-blank", validator(R"({" 3": 1})"), number_key},
         {"trailing-blank", validator(R"({"3 ": 1})"), number_key},

@@ -123,6 +123,7 @@ TEST(WireSendingTest, ResultsRoundTrip) {
 
 TEST(WireSendingTest, RefusesBadShapes) {
     expect_errors<GetFeeForMessageResponse>({
+        {"empty-array", "[]", "invalid length 1, expected struct GetFeeForMessageResponse with 3 elements"},
         {"no-context", R"({"value": 1})", "missing field `context`"},
     });
     expect_errors<IsBlockhashValidResponse>({
@@ -132,6 +133,7 @@ TEST(WireSendingTest, RefusesBadShapes) {
         {"empty-array", "[]", "invalid length 0, expected struct IsBlockhashValidResponse with 2 elements"},
     });
     expect_errors<GetSignatureStatusesResponse>({
+        {"empty-array", "[]", "invalid length 1, expected struct GetSignatureStatusesResponse with 3 elements"},
         {"null-status", R"({"context": {"slot": 1}, "value": [{"slot": 1, "executed": true}, null]})",
          "invalid type: null, expected struct GetIndividualSignatureStatus"},
         {"unknown-error-name", R"({"context": {"slot": 1}, "value": [{"slot": 1, "err": "Nope", "executed": true}]})",

@@ -153,6 +153,7 @@ TEST(WireSubscriptionTest, RefusesBadShapes) {
     const std::string account_short = bad(R"("instructions": [["P", [["A", true]], []]])");
     const std::string four_elements = with_subscription(R"(["OneShot", "t", [], "S"])");
     expect_errors<GetSubscriptionResponse>({
+        {"empty-array", "[]", "invalid length 1, expected struct GetSubscriptionResponse with 3 elements"},
         {"kind-lower-case", kind_lower, "unknown variant `oneshot`, expected `Persistent` or `OneShot`"},
         {"kind-unit-with-value", kind_unit, "invalid type: integer `1`, expected unit"},
         {"kind-two-keys", kind_two_keys, "invalid value: map, expected map with a single key"},
@@ -198,6 +199,7 @@ TEST(WireTriggeredTransactionsTest, ResultRoundTrip) {
 
 TEST(WireTriggeredTransactionsTest, RefusesBadShapes) {
     expect_errors<GetTriggeredTransactionsResponse>({
+        {"empty-array", "[]", "invalid length 1, expected struct GetTriggeredTransactionsResponse with 2 elements"},
         {"no-transactions", R"({"context": {"slot": 1}})", "missing field `transactions`"},
         {"element-text", R"({"transactions": ["S"]})", "invalid type: string \"S\", expected struct TriggeredTransaction"},
     });
