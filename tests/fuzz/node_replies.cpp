@@ -1,7 +1,7 @@
 // Node replies: the input is the body of one reply, which a transport hands to the client for every request.
 // The reply stage (status, body, "error", "result") is the same for every operation, so one raw call stands for
-// all of them; a body with a result to decode goes to each of the 39 operations, which read it with their own
-// result decoders, conversions and checks (the block reader at all three detail levels, the threshold key's
+// all of them; a body with a result to decode goes to every operation of the client, each of which reads it with
+// its own result decoder, conversion and checks (the block reader at all three detail levels, the threshold key's
 // members, the confirmation loops). Invariants:
 // - with a success status, the call fails with VelmoError `Network` exactly when the body is no JSON text (the
 //   transport never fails), and with `Rpc` for any JSON body without a result to decode;

@@ -62,55 +62,56 @@ def script(node, method, result):
     node.add_knob(kind="result", method=method, result=result)
 
 
-# The class: its constructor and its 39 methods in the order of the kit client's interface, each with the
-# parameters of its text signature, all of them required.
-METHODS = {
-    "get_blocks": "($self, start_height, end_height)", "get_health": "($self)", "get_balance": "($self, pubkey)",
-    "get_epoch_info": "($self)", "get_transaction": "($self, signature)",
-    "request_airdrop": "($self, pubkey, amount)", "get_account_info": "($self, pubkey)",
-    "get_all_accounts": "($self)", "get_block_height": "($self)", "get_rex_requests": "($self, creator, nonce)",
-    "get_subscription": "($self, subscriber, nonce)", "get_transactions": "($self)",
-    "send_transaction": "($self, transaction)", "get_cluster_nodes": "($self)",
-    "get_stake_account": "($self, pubkey)", "is_blockhash_valid": "($self, blockhash)",
-    "confirm_transaction": "($self, signature)", "get_fee_for_message": "($self, message)",
-    "get_validator_health": "($self)", "get_workflow_lineage": "($self, request)",
-    "get_accounts_by_owner": "($self, owner)", "get_multiple_accounts": "($self, pubkeys)",
-    "get_rex_missed_duties": "($self, creator, nonce)", "get_transaction_count": "($self)",
-    "get_config_hash_prefix": "($self)", "get_signature_statuses": "($self, signatures)",
-    "get_validator_accounts": "($self)", "send_admin_transaction": "($self, request_json)",
-    "get_connected_full_nodes": "($self)", "get_connected_validators": "($self)",
-    "get_secret_sharing_pubkey": "($self)", "get_token_account_balance": "($self, pubkey)",
-    "get_signatures_for_address": "($self, address)",
-    "get_triggered_transactions": "($self, subscription_account, limit)",
-    "request_airdrop_and_confirm": "($self, pubkey, amount)",
-    "get_block_height_with_config": "($self, min_context_slot)",
-    "send_and_confirm_transaction": "($self, transaction)",
-    "get_minimum_balance_for_rent_exemption": "($self, size)", "get_block": "($self, block_height)",
-}
-
-
-# The documentation of each method after its text signature (the methods in the order above).
-DOCS = [
-    "Get block heights in a range.", "Get health status", "Get account balance", "Get epoch information",
-    "Get transaction information", "Request airdrop (testnet/devnet only)", "Get account info",
-    "Get all accounts on chain with optional config.",
-    "Get current block height from the blockchain.\n\nThe block height is a measure of blockchain progress, "
-    "representing the number\nof blocks that have been produced since genesis.\n\n# Returns\n\n"
-    "The current finalized block height as a u64.",
-    "Get REX requests for a creator.", "Get subscription for a subscriber and nonce", "Get recent transactions.",
-    "Send a transaction", "Get cluster node information.", "Get stake account info.", "Check if blockhash is valid",
-    "Confirm a transaction by signature string.", "Get the fee for a given message (base58-encoded).",
-    "Get validator health info.", "Get workflow lineage \u2014 accepts a GetWorkflowLineageRequest Python object.",
-    "Get all accounts owned by a program.", "Get info for multiple accounts in a single call.",
-    "Get REX missed duties.", "Get transaction count", "Get the config hash prefix.",
-    "Get signature statuses (takes a list of signature strings)", "Get validator accounts.",
-    "Send an admin/epoch-change transaction.", "Get connected full nodes.",
-    "Get connected validators (returns list of validator IDs).",
-    "Get the active threshold public key used for secret sharing.\n\nReturns a `SecretSharingPubkey` carrying both "
-    "the compressed Ristretto\nkey and its epoch. Pass the result directly to `encrypt_secret()`.",
-    "Get token account balance.", "Get signatures for an address.", "Get triggered transactions",
-    "Request airdrop and wait for confirmation.", "Get block height with optional min context slot configuration.",
-    "Send a transaction and wait for confirmation.", "Get minimum balance for rent exemption", "Get a block by height.",
+# The class's methods in the order it lists them (a new method goes at the end): the name, the parameters of its
+# text signature (every one required), and the documentation after the signature.
+METHODS = [
+    ("get_blocks", "($self, start_height, end_height)", "Get block heights in a range."),
+    ("get_health", "($self)", "Get health status"),
+    ("get_balance", "($self, pubkey)", "Get account balance"),
+    ("get_epoch_info", "($self)", "Get epoch information"),
+    ("get_transaction", "($self, signature)", "Get transaction information"),
+    ("request_airdrop", "($self, pubkey, amount)", "Request airdrop (testnet/devnet only)"),
+    ("get_account_info", "($self, pubkey)", "Get account info"),
+    ("get_all_accounts", "($self)", "Get all accounts on chain with optional config."),
+    ("get_block_height", "($self)",
+     "Get current block height from the blockchain.\n\n"
+     "The block height is a measure of blockchain progress, representing the number\n"
+     "of blocks that have been produced since genesis.\n\n# Returns\n\nThe current finalized block height as a u64."),
+    ("get_rex_requests", "($self, creator, nonce)", "Get REX requests for a creator."),
+    ("get_subscription", "($self, subscriber, nonce)", "Get subscription for a subscriber and nonce"),
+    ("get_transactions", "($self)", "Get recent transactions."),
+    ("send_transaction", "($self, transaction)", "Send a transaction"),
+    ("get_cluster_nodes", "($self)", "Get cluster node information."),
+    ("get_stake_account", "($self, pubkey)", "Get stake account info."),
+    ("is_blockhash_valid", "($self, blockhash)", "Check if blockhash is valid"),
+    ("confirm_transaction", "($self, signature)", "Confirm a transaction by signature string."),
+    ("get_fee_for_message", "($self, message)", "Get the fee for a given message (base58-encoded)."),
+    ("get_validator_health", "($self)", "Get validator health info."),
+    ("get_workflow_lineage", "($self, request)",
+     "Get workflow lineage \u2014 accepts a GetWorkflowLineageRequest Python object."),
+    ("get_accounts_by_owner", "($self, owner)", "Get all accounts owned by a program."),
+    ("get_multiple_accounts", "($self, pubkeys)", "Get info for multiple accounts in a single call."),
+    ("get_rex_missed_duties", "($self, creator, nonce)", "Get REX missed duties."),
+    ("get_transaction_count", "($self)", "Get transaction count"),
+    ("get_config_hash_prefix", "($self)", "Get the config hash prefix."),
+    ("get_signature_statuses", "($self, signatures)", "Get signature statuses (takes a list of signature strings)"),
+    ("get_validator_accounts", "($self)", "Get validator accounts."),
+    ("send_admin_transaction", "($self, request_json)", "Send an admin/epoch-change transaction."),
+    ("get_connected_full_nodes", "($self)", "Get connected full nodes."),
+    ("get_connected_validators", "($self)", "Get connected validators (returns list of validator IDs)."),
+    ("get_secret_sharing_pubkey", "($self)",
+     "Get the active threshold public key used for secret sharing.\n\n"
+     "Returns a `SecretSharingPubkey` carrying both the compressed Ristretto\n"
+     "key and its epoch. Pass the result directly to `encrypt_secret()`."),
+    ("get_token_account_balance", "($self, pubkey)", "Get token account balance."),
+    ("get_signatures_for_address", "($self, address)", "Get signatures for an address."),
+    ("get_triggered_transactions", "($self, subscription_account, limit)", "Get triggered transactions"),
+    ("request_airdrop_and_confirm", "($self, pubkey, amount)", "Request airdrop and wait for confirmation."),
+    ("get_block_height_with_config", "($self, min_context_slot)",
+     "Get block height with optional min context slot configuration."),
+    ("send_and_confirm_transaction", "($self, transaction)", "Send a transaction and wait for confirmation."),
+    ("get_minimum_balance_for_rent_exemption", "($self, size)", "Get minimum balance for rent exemption"),
+    ("get_block", "($self, block_height)", "Get a block by height."),
 ]
 
 
@@ -119,7 +120,7 @@ def test_the_class_and_its_methods():
     assert (cls.__text_signature__, cls.__doc__) == ("(url)", "Python-compatible wrapper for HttpRpcClient")
     methods = [(name, member.__text_signature__, member.__doc__) for name, member in vars(cls).items()
                if not name.startswith("__")]
-    assert methods == [(name, signature, doc) for (name, signature), doc in zip(METHODS.items(), DOCS, strict=True)]
+    assert methods == METHODS
     assert velmo.airdrop_vmo.__doc__ == "Request airdrop with amount in VMO"
 
 
