@@ -39,6 +39,7 @@ namespace {
 
 using Store = keyring::KeyringProvider;
 
+// The class docs name the blocking bridge (pyapi::run_blocking) by the name their readers have always seen.
 constexpr const char* IN_MEMORY_DOC =
     "In-memory keyring provider for testing and ephemeral use.\n"
     "\n"

@@ -83,7 +83,7 @@ ledger::Pubkey deploy_once(ProgramDeploymentObject& self, const RpcClientObject&
     Deployment deployment = std::move(*self.deployment);
     self.deployment.reset();
     const auto service = client.service;
-    return pyapi::execute_async([&] { return deployment.deploy(service, payer); });
+    return pyapi::run_blocking([&] { return deployment.deploy(service, payer); });
 }
 
 ledger::Pubkey deploy_with_keyring(ProgramDeploymentObject& self, const RpcClientObject& client,

@@ -84,7 +84,7 @@ std::string invoke_once(ProgramInvocationObject& self, const RpcClientObject& cl
 
 void simulate_once(ProgramInvocationObject& self, const keyring::Keyring& payer) {
     ProgramInvocation invocation = take(self);
-    pyapi::execute_async([&] { std::move(invocation).simulate(payer); });
+    pyapi::run_blocking([&] { std::move(invocation).simulate(payer); });
 }
 
 std::string invoke_with_keyring(ProgramInvocationObject& self, const RpcClientObject& client,

@@ -78,8 +78,8 @@ public:
         return decode_result<R>(reply);
     }
 
-    // The operations, in the order of the kit's interface. Each throws the call's errors (above) and those
-    // named with it.
+    // The operations, in the order of the kit's interface (a new one goes at the end). Each throws the call's
+    // errors (above) and those named with it.
 
     /// "getBalance": the account's balance in kelvin (0 for an address without account).
     std::uint64_t get_balance(const ledger::Pubkey& pubkey);
@@ -148,7 +148,7 @@ public:
     /// another form), "Missing epoch field in getSecretSharingPubkey response: network may not have completed
     /// the DKG ceremony" (absent, null, a boolean, an array or an object).
     secret::SecretSharingPubkey get_secret_sharing_pubkey();
-    /// "submitEpochChange": converts every validator with convert_validator_info_request (client_admin.hpp), in
+    /// "submitEpochChange": converts every validator with convert_validator_info_request (network.hpp), in
     /// order, then sends the request with version 0; the answer says whether the node took the change. Throws
     /// the first conversion's VelmoError before anything is sent, else the call's.
     [[nodiscard]] types::SubmitEpochChangeResponse send_admin_transaction(const types::SubmitEpochChangeRequest& request);
@@ -180,7 +180,7 @@ public:
         const std::optional<wire::get_all_accounts::GetAllAccountsConfig>& config = std::nullopt);
     /// "getBlock" for the block at `block_height`, asking for the transactions ("full"), their signatures
     /// ("signatures") or neither ("none"): exactly "signatures" and "none" select themselves, any other text and
-    /// none select "full". Reads the raw result by read_block_info (block_reader.hpp) and throws its VelmoError
+    /// none select "full". Reads the raw result by read_block_info (blocks.hpp) and throws its VelmoError
     /// or the call's.
     types::BlockInfo get_block(std::uint64_t block_height, std::optional<std::string_view> transaction_details);
     /// "getBlocks": the heights from `start_height` to `end_height` (or the node's latest), in the node's order.

@@ -22,7 +22,7 @@
 // A service method is a blocking method of a class that holds a kit service (ServiceClass, blocking.hpp): the
 // row names the service's own member function (or a function that takes the service first, where the method
 // fixes some of the operation's arguments itself), and the call borrows the object shared, converts the
-// arguments, takes its own reference to the service and runs the operation through execute_async.
+// arguments, takes its own reference to the service and runs the operation through run_blocking.
 //
 // Options after the documentation change one row of any kind:
 //     pyapi::result_as<T>            the result becomes T{result} before it is converted (a class of its own)

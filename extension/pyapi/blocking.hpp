@@ -1,8 +1,7 @@
 #pragma once
 // The blocking call of a service method. By the time it runs, the binder has copied every argument out of
-// Python into C++ values; `execute_async` readies what blocking calls share (prepare_blocking_call), then runs
-// the one operation to completion. The interpreter lock stays held throughout, so blocking calls of the process
-// never overlap, and the operation touches no Python object.
+// Python into C++ values, and run_blocking runs the one operation. The interpreter lock stays held throughout, so
+// blocking calls of the process never overlap, and the operation touches no Python object.
 #include <memory>
 
 #include "extension/pyapi/instance.hpp"
@@ -14,8 +13,10 @@ namespace velmo::pyapi {
 /// process). What it throws is raised like a failure of the operation, and the next call runs it again.
 void prepare_blocking_call();
 
+/// Readies what blocking calls share (prepare_blocking_call), then runs `operation` to completion on the calling
+/// thread, the interpreter lock held; returns its result, and lets what either throws through.
 template <class Operation>
-decltype(auto) execute_async(Operation&& operation) {
+decltype(auto) run_blocking(Operation&& operation) {
     prepare_blocking_call();
     return operation();
 }
@@ -37,7 +38,7 @@ concept ServiceClass = PythonClass<T> && detail::IS_SHARED_HANDLE<decltype(T::se
 template <ServiceClass T, class Operation>
 auto call_service(const T& object, Operation&& operation) {
     const auto service = object.service;
-    return execute_async([&] { return operation(*service); });
+    return run_blocking([&] { return operation(*service); });
 }
 
 }  // namespace velmo::pyapi

@@ -143,7 +143,7 @@ TEST(Boundary, EachFailureBecomesItsPythonError) {
 TEST(Boundary, SharedRuntimeFailureIsAPanicAndTheNextCallRetries) {
     ASSERT_FALSE(runtime::shared_runtime_made());
     runtime::fail_next_shared_runtime_creation("Resource temporarily unavailable (os error 11)");
-    const auto blocking_call = [] { return pyapi::execute_async([] { return pyapi::to_python(true); }); };
+    const auto blocking_call = [] { return pyapi::run_blocking([] { return pyapi::to_python(true); }); };
     const std::string failure = error_of(blocking_call);
     EXPECT_EQ(failure.rfind("PanicException: Failed to create the shared runtime: Resource temporarily unavailable "
                             "(os error 11)",
