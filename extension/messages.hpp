@@ -31,9 +31,7 @@ inline constexpr const char* KEYRING_KEYPAIR_LENGTH = "Keypair must be 64 bytes,
 inline constexpr const char* KEYRING_SIGNATURE_LENGTH = "Invalid signature length: expected 64 bytes, got {}";
 inline constexpr const char* ACCOUNT_INDEX_NOT_FOUND = "Account index {} not found";
 
-// The RPC client. A URL containing one of the refused words is refused whole, before any client is made.
-inline constexpr const char* INVALID_RPC_URL = "Invalid RPC URL: {}";
-inline constexpr const char* REFUSED_URL_WORDS[] = {"invalid", "bad"};
+// The RPC client.
 inline constexpr const char* INVALID_SIGNATURE_FORMAT = "Invalid signature format: {}";
 inline constexpr const char* INVALID_JSON = "Invalid JSON: {}";
 // How get_secret_sharing_pubkey renders its error: the exception type's name, then the mapped text.

@@ -59,7 +59,6 @@
 #include <utility>
 #include <vector>
 
-#include "core/error/error_codes.hpp"
 #include "core/json/reader.hpp"
 #include "core/ledger/kelvin.hpp"
 #include "core/ledger/parse_error.hpp"
@@ -192,14 +191,8 @@ constexpr const char* GET_SECRET_SHARING_PUBKEY_DOC =
     "Returns a `SecretSharingPubkey` carrying both the compressed Ristretto\n"
     "key and its epoch. Pass the result directly to `encrypt_secret()`.";
 
-RpcClientObject make_client(std::string url) {
-    for (const char* word : messages::REFUSED_URL_WORDS) {
-        if (url.find(word) != std::string::npos) {
-            throw new_err_with_code(text::fill(messages::INVALID_RPC_URL, {url}), error::codes::NETWORK_RATE_LIMIT);
-        }
-    }
-    return {std::make_shared<Client>(std::move(url))};
-}
+// Any text is taken: one that is no usable URL fails at the first request, with the transport's refusal.
+RpcClientObject make_client(std::string url) { return {std::make_shared<Client>(std::move(url))}; }
 
 // The operations whose other arguments the methods fix: no send options, confirmation settings, list
 // configuration, account filter or pagination, and the full transaction detail of a block.

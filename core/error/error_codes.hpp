@@ -17,7 +17,7 @@ inline constexpr std::uint16_t NETWORK_SIGNATURE_LENGTH = 2000;  // a keyring ve
 inline constexpr std::uint16_t NETWORK_TIMEOUT = 2001;           // timeout or connection (retryable); missing index
 inline constexpr std::uint16_t NETWORK_METHOD = 2002;            // an RPC failure about a method
 inline constexpr std::uint16_t NETWORK_OTHER = 2003;             // any other RPC failure
-inline constexpr std::uint16_t NETWORK_RATE_LIMIT = 2004;        // rate limit (retryable); a rejected endpoint URL
+inline constexpr std::uint16_t NETWORK_RATE_LIMIT = 2004;        // rate limit (retryable)
 
 // Wallet (3000-3999)
 inline constexpr std::uint16_t WALLET_NOT_FOUND = 3001;       // a keyring or wallet not found; a program file not found

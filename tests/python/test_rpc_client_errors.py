@@ -1,7 +1,7 @@
 """How PyHttpRpcClient fails: the kit's errors through the three error paths (the bracketed text, the error's own
 text, and get_secret_sharing_pubkey's text with the type's name in front) for an HTTP error status with a body,
-a JSON-RPC error object, a reply that is no JSON and an endpoint nobody listens on; the URL check of the
-constructor; argument errors that name their parameter; the methods' own checks, which send nothing; and that
+a JSON-RPC error object, a reply that is no JSON and an endpoint nobody listens on; URLs that the constructor
+takes whatever words they hold; argument errors that name their parameter; the methods' own checks, which send nothing; and that
 neither a refused argument nor a failed call leaves a trace."""
 
 import json
@@ -11,7 +11,7 @@ import textwrap
 import pytest
 
 import velmo_py_cdk as velmo
-from helpers import (UNDER_ADDRESS_SANITIZER, ReentrantIndex, closed_port, printed_by_subprocess, raises_coded,
+from helpers import (UNDER_ADDRESS_SANITIZER, ReentrantIndex, closed_port, printed_by_subprocess,
                      raises_noted, raises_text)
 
 KEY = velmo.PyPublicKey(bytes([7]) * 32)
@@ -131,14 +131,30 @@ def test_threshold_key_replies(client, node, result, text):
 
 # The constructor.
 
-@pytest.mark.parametrize("url", ["http://bad.example", "https://node.invalid:4104", "http://10.0.0.1/?q=bad"])
-def test_urls_naming_bad_or_invalid_are_refused(url):
-    with raises_coded(f"Invalid RPC URL: {url}", 2004):
-        velmo.PyHttpRpcClient(url)
+# URLs that hold "bad" or "invalid": none is refused for it, and the call goes out. The node stands in as the proxy
+# of every other host, so that none is looked up: it answers a plain http request for any host and refuses an https
+# request's tunnel. Each row: the URL, and what get_health gives.
+TUNNEL_REFUSED = "Network error: CONNECT tunnel failed, response 405"
+URLS_WITH_WORDS = [
+    pytest.param("https://rpc.badlands.example", TUNNEL_REFUSED, id="bad-in-a-host"),
+    pytest.param("https://sinbad-node.example:8899", TUNNEL_REFUSED, id="bad-inside-a-word"),
+    pytest.param("http://127.0.0.1:{port}/?tag=invalid", '"ok"', id="invalid-in-the-query"),
+    pytest.param("http://no-such-host.invalid:4104", '"ok"', id="invalid-top-level-domain"),
+    pytest.param("http://127.0.0.1:{port}/INVALID/BAD", '"ok"', id="capitals-in-the-path"),
+]
 
 
-def test_the_url_check_keeps_case(node):
-    assert velmo.PyHttpRpcClient(node.url + "/INVALID/BAD").get_health() == '"ok"'
+@pytest.mark.parametrize(("url", "outcome"), URLS_WITH_WORDS)
+def test_no_url_is_refused_for_a_word_in_it(node, monkeypatch, url, outcome):
+    for name in ("http_proxy", "https_proxy"):
+        monkeypatch.setenv(name, node.url)
+    monkeypatch.setenv("no_proxy", "127.0.0.1")
+    client = velmo.PyHttpRpcClient(url.format(port=node.port))
+    if outcome == TUNNEL_REFUSED:
+        with raises_text(outcome):
+            client.get_health()
+    else:
+        assert client.get_health() == outcome
 
 
 @pytest.mark.parametrize(("url", "text"), [
