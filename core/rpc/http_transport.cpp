@@ -61,8 +61,14 @@ struct Endpoint {
     bool local = false;                  // the host is this machine, as both the standard and libcurl read it
 };
 
-// The refusals quote the URL as given without its password and query, or only its scheme and host when it does not
-// parse: endpoint URLs often carry an API key or credentials, and these texts end up in logs.
+// Why a URL that does not parse is refused: what of it parsed, or, where not even a scheme did, what it lacks.
+std::string unparsed_url_refusal(const UrlParseError& error) {
+    if (error.what() == messages::URL_WITHOUT_SCHEME) return std::string(messages::URL_NEEDS_SCHEME);
+    return text::fill(messages::INVALID_URL, {error.shown(), error.what()});
+}
+
+// The refusals quote the URL as given without its password, query and fragment, or only its scheme and host when it
+// does not parse: endpoint URLs often carry an API key or credentials, and these texts end up in logs.
 Endpoint read_endpoint(const std::string& text) {
     Endpoint endpoint;
     try {
@@ -73,7 +79,7 @@ Endpoint read_endpoint(const std::string& text) {
         endpoint.url = serialize_url(parsed);
         endpoint.local = parsed.host && is_local_host(*parsed.host) && libcurl_reads_local_host(endpoint.url);
     } catch (const UrlParseError& error) {
-        endpoint.refusal = text::fill(messages::INVALID_URL, {error.shown(), error.what()});
+        endpoint.refusal = unparsed_url_refusal(error);
     }
     return endpoint;
 }

@@ -321,8 +321,9 @@ public:
         return std::move(m_url);
     }
 
-    /// `text`, the input as given (before strip_input, whose `positions` are passed), with the password and the
-    /// query that run() read each replaced by "***" where they are not empty.
+    /// `text`, the input as given (before strip_input, whose `positions` are passed), with the password, the query
+    /// and the fragment that run() read each replaced by "***" where they are not empty, and all of it after the
+    /// scheme so replaced when no "//" follows the scheme.
     std::string redact(std::string_view text, const std::vector<std::size_t>& positions) const {
         struct Span {
             std::size_t begin;
@@ -332,14 +333,21 @@ public:
         const auto hide = [&](std::size_t begin, std::size_t end) {
             if (begin < end) hidden.push_back({positions[begin], positions[end - 1] + 1});
         };
-        if (m_last_at_sign) {
-            // The password starts after the first ':' of the user information, whatever '@' came between.
-            const std::string_view user_info =
-                std::string_view(m_input).substr(m_authority_begin, *m_last_at_sign - m_authority_begin);
-            const std::size_t colon = user_info.find(':');
-            if (colon != std::string_view::npos) hide(m_authority_begin + colon + 1, *m_last_at_sign);
+        if (!m_slashes_after_scheme) {
+            // What the writer meant as user information may stand anywhere in such a rest: "user:PASSWORD@host"
+            // reads as the scheme "user" and a path.
+            hide(m_scheme_end + 1, m_input.size());
+        } else {
+            if (m_last_at_sign) {
+                // The password starts after the first ':' of the user information, whatever '@' came between.
+                const std::string_view user_info =
+                    std::string_view(m_input).substr(m_authority_begin, *m_last_at_sign - m_authority_begin);
+                const std::size_t colon = user_info.find(':');
+                if (colon != std::string_view::npos) hide(m_authority_begin + colon + 1, *m_last_at_sign);
+            }
+            if (m_query_begin) hide(*m_query_begin, m_query_end);
+            if (m_fragment_begin) hide(*m_fragment_begin, m_input.size());
         }
-        if (m_query_begin) hide(*m_query_begin, m_query_end);
         std::string out;
         std::size_t copied = 0;
         for (const Span& span : hidden) {
@@ -440,7 +448,7 @@ private:
             case State::Query:
                 if (c == '#' || c == END) m_query_end = static_cast<std::size_t>(m_pointer);
                 if (c == '#') {
-                    m_state = State::Fragment;
+                    start_fragment();
                 } else if (c != END) {
                     append_encoded(*m_url.query, static_cast<char>(c), special() ? in_special_query_set : in_query_set);
                 }
@@ -464,6 +472,8 @@ private:
         if (c != ':') fail(messages::URL_WITHOUT_SCHEME);
         m_url.scheme = std::move(m_buffer);
         m_buffer.clear();
+        m_scheme_end = static_cast<std::size_t>(m_pointer);
+        m_slashes_after_scheme = remaining().starts_with("//");
         if (m_url.scheme == "file") {
             m_url.host = "";
             m_state = State::File;
@@ -569,7 +579,7 @@ private:
         } else if (c == '?') {
             start_query();
         } else if (c == '#') {
-            m_state = State::Fragment;
+            start_fragment();
         } else if (c != END) {
             m_state = State::Path;
             if (c != '/') --m_pointer;
@@ -594,7 +604,7 @@ private:
         if (c == '?') {
             start_query();
         } else if (c == '#') {
-            m_state = State::Fragment;
+            start_fragment();
         }
     }
 
@@ -602,6 +612,11 @@ private:
         m_url.query.emplace();
         m_query_begin = static_cast<std::size_t>(m_pointer) + 1;
         m_state = State::Query;
+    }
+
+    void start_fragment() {
+        m_fragment_begin = static_cast<std::size_t>(m_pointer) + 1;
+        m_state = State::Fragment;
     }
 
     void shorten_path() {
@@ -613,7 +628,7 @@ private:
         if (c == '?') {
             start_query();
         } else if (c == '#') {
-            m_state = State::Fragment;
+            start_fragment();
         } else if (c == ' ') {
             const std::string_view rest = remaining();
             m_url.path += rest.starts_with('?') || rest.starts_with('#') ? "%20" : " ";
@@ -642,12 +657,15 @@ private:
     bool m_inside_brackets = false;
     bool m_opaque = false;
     std::vector<std::string> m_segments;
-    // Where the user information and the query stand in the input, for redact().
+    // Where the scheme ends, the user information, the query and the fragment stand in the input, for redact().
+    std::size_t m_scheme_end = 0;  // its ':'
+    bool m_slashes_after_scheme = false;
     bool m_authority_started = false;
     std::size_t m_authority_begin = 0;
     std::optional<std::size_t> m_last_at_sign;
     std::optional<std::size_t> m_query_begin;
     std::size_t m_query_end = 0;
+    std::optional<std::size_t> m_fragment_begin;
     ParsedUrl m_url;
 };
 

@@ -49,8 +49,10 @@ ParsedUrl parse_url(std::string_view text);
 /// The URL Standard's serialisation of `url` without its fragment: for an endpoint, the URL that is requested.
 std::string serialize_url(const ParsedUrl& url);
 
-/// `text` as given, with a password and a query that are not empty each replaced by "***": how the kit's own
-/// texts quote a URL ("ftp://user:***@127.0.0.1/?***"). Throws UrlParseError when it does not parse.
+/// `text` as given, with a password, a query and a fragment that are not empty each replaced by "***", and all of it
+/// after the scheme so replaced when no "//" follows the scheme: how the kit's own texts quote a URL
+/// ("ftp://user:***@127.0.0.1/?***#***", "user:***" for "user:PASSWORD@host"). Throws UrlParseError when it does
+/// not parse.
 std::string redacted_url(std::string_view text);
 
 /// Serialises the host of a special-scheme URL (the text between "//" and the port), as parse_url does.

@@ -26,8 +26,10 @@ inline constexpr std::string_view EMPTY_REPLY = "Empty reply from server";
 inline constexpr std::string_view FAILED_TO_BUILD_HTTP_CLIENT = "Failed to build HTTP client: ";
 inline constexpr std::string_view FAILED_TO_WRITE_REQUEST = "Failed to write the JSON-RPC request: ";
 
-// Endpoint URLs refused before any connection: the scheme and host read so far and why the URL does not parse;
-// the scheme and the URL with its password and query hidden (http_url.hpp).
+// Endpoint URLs refused before any connection: one without a scheme; the scheme and host read so far and why the
+// URL does not parse; the scheme and the URL with its secrets hidden (redacted_url in http_url.hpp).
+inline constexpr std::string_view URL_NEEDS_SCHEME =
+    "invalid URL: no scheme (an endpoint URL starts with \"http://\" or \"https://\")";
 inline constexpr std::string_view INVALID_URL = "invalid URL \"{}\": {}";
 inline constexpr std::string_view UNSUPPORTED_SCHEME =
     "unsupported URL scheme \"{}\" in \"{}\": only http and https are allowed";

@@ -1,8 +1,8 @@
 """How PyHttpRpcClient fails: the kit's errors through the three error paths (the bracketed text, the error's own
 text, and get_secret_sharing_pubkey's text with the type's name in front) for an HTTP error status with a body,
 a JSON-RPC error object, a reply that is no JSON and an endpoint nobody listens on; URLs that the constructor
-takes whatever words they hold; argument errors that name their parameter; the methods' own checks, which send nothing; and that
-neither a refused argument nor a failed call leaves a trace."""
+takes whatever words they hold; argument errors that name their parameter; the methods' own checks, which send
+nothing; and that neither a refused argument nor a failed call leaves a trace."""
 
 import json
 import re
@@ -157,9 +157,12 @@ def test_no_url_is_refused_for_a_word_in_it(node, monkeypatch, url, outcome):
         assert client.get_health() == outcome
 
 
+NEEDS_SCHEME = 'Network error: invalid URL: no scheme (an endpoint URL starts with "http://" or "https://")'
+
+
 @pytest.mark.parametrize(("url", "text"), [
-    pytest.param("", 'Network error: invalid URL "": relative URL without a base', id="empty"),
-    pytest.param("not a url", 'Network error: invalid URL "": relative URL without a base', id="no-url"),
+    pytest.param("", NEEDS_SCHEME, id="empty"),
+    pytest.param("not a url", NEEDS_SCHEME, id="no-url"),
     pytest.param("ftp://127.0.0.1", 'Network error: unsupported URL scheme "ftp" in "ftp://127.0.0.1": only http '
                                     "and https are allowed", id="other-scheme"),
 ])

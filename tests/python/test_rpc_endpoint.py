@@ -67,26 +67,33 @@ def test_every_url_that_the_standard_reads_reaches_its_host(node, form, path):
 
 SECRETS = "user:PASSWORD@"
 QUERY = "?api-key=KEY"
+NEEDS_SCHEME = 'Network error: invalid URL: no scheme (an endpoint URL starts with "http://" or "https://")'
 
-# Each row: the URL (with a password and a query), and the whole text of get_health's error, or a pattern for the
-# texts that libcurl words.
+# Each row: the URL (with a password, a query or a fragment, where it has one), and the whole text of get_health's
+# error, or a pattern for the texts that libcurl words.
 REFUSED_AND_FAILING = [
     pytest.param(f"ftp://{SECRETS}127.0.0.1/{QUERY}",
                  'Network error: unsupported URL scheme "ftp" in "ftp://user:***@127.0.0.1/?***": only http and '
                  "https are allowed", id="other-scheme"),
     pytest.param(f"velmo://{SECRETS}host:1/path{QUERY}#part",
-                 'Network error: unsupported URL scheme "velmo" in "velmo://user:***@host:1/path?***#part": only '
+                 'Network error: unsupported URL scheme "velmo" in "velmo://user:***@host:1/path?***#***": only '
                  "http and https are allowed", id="non-special-scheme"),
     pytest.param(f"mailto:someone{QUERY}",
-                 'Network error: unsupported URL scheme "mailto" in "mailto:someone?***": only http and https are '
-                 "allowed", id="opaque-path"),
+                 'Network error: unsupported URL scheme "mailto" in "mailto:***": only http and https are allowed',
+                 id="opaque-path"),
+    pytest.param(f"{SECRETS}127.0.0.1:4104/{QUERY}",
+                 'Network error: unsupported URL scheme "user" in "user:***": only http and https are allowed',
+                 id="user-information-read-as-a-scheme"),
+    pytest.param("ftp://127.0.0.1/#KEY?api-key=KEY",
+                 'Network error: unsupported URL scheme "ftp" in "ftp://127.0.0.1/#***": only http and https are '
+                 "allowed", id="fragment"),
     pytest.param(f"http://{SECRETS}127.0.0.1:99999/{QUERY}",
                  'Network error: invalid URL "http://127.0.0.1": invalid port number', id="bad-port"),
     pytest.param(f"https://{SECRETS}999.0.0.1/{QUERY}",
                  'Network error: invalid URL "https://": invalid IPv4 address', id="bad-address"),
     pytest.param(f"http://{SECRETS}/{QUERY}", 'Network error: invalid URL "http://": empty host', id="no-host"),
-    pytest.param(f"//{SECRETS}127.0.0.1/{QUERY}", 'Network error: invalid URL "": relative URL without a base',
-                 id="no-scheme"),
+    pytest.param(f"//{SECRETS}127.0.0.1/{QUERY}", NEEDS_SCHEME, id="no-scheme"),
+    pytest.param("127.0.0.1:4104", NEEDS_SCHEME, id="address-and-port"),
     pytest.param(f"http://{SECRETS}127.0.0.1:{{closed_port}}/{QUERY}",
                  re.compile(r"Network error: Failed to connect to 127\.0\.0\.1 port [0-9]+ after [0-9]+ ms: "
                             r"Couldn't connect to server"), id="refused-connection"),
@@ -96,7 +103,7 @@ REFUSED_AND_FAILING = [
 
 
 @pytest.mark.parametrize(("url", "text"), REFUSED_AND_FAILING)
-def test_no_text_shows_a_password_or_a_query(node, url, text):
+def test_no_text_shows_a_password_a_query_or_a_fragment(node, url, text):
     client = velmo.PyHttpRpcClient(url.format(closed_port=closed_port(), node_port=node.port))
     with pytest.raises(velmo.VelmoException) as raised:
         client.get_health()

@@ -116,19 +116,21 @@ struct RefusalCase {
 
 TEST_F(HttpRpcClientTest, UnusableUrlsFailWithNetworkBeforeAnyConnection) {
     const std::string port = std::to_string(server.port());
+    const std::string needs_scheme = R"(invalid URL: no scheme (an endpoint URL starts with "http://" or "https://"))";
     const RefusalCase cases[] = {
         {"other-scheme", "ftp://127.0.0.1:" + port + "/echo",
          "Network error: unsupported URL scheme \"ftp\" in \"ftp://127.0.0.1:" + port +
              "/echo\": only http and https are allowed"},
+        // Without "//" after the scheme, nothing after it is shown.
         {"scheme-less-host-and-port", "localhost:" + port,
-         "Network error: unsupported URL scheme \"localhost\" in \"localhost:" + port +
-             "\": only http and https are allowed"},
+         "Network error: unsupported URL scheme \"localhost\" in \"localhost:***\": only http and https are allowed"},
         {"file", "file:///etc/hostname",
          "Network error: unsupported URL scheme \"file\" in \"file:///etc/hostname\": only http and https are allowed"},
-        // A URL that does not parse is quoted by its scheme and host as far as they were read, if at all.
-        {"address-and-port", "127.0.0.1:" + port, "Network error: invalid URL \"\": relative URL without a base"},
-        {"empty", "", "Network error: invalid URL \"\": relative URL without a base"},
-        {"not-a-url", "not a url", "Network error: invalid URL \"\": relative URL without a base"},
+        // A URL without a scheme says what it lacks; another URL that does not parse is quoted by its scheme and
+        // host as far as they were read.
+        {"address-and-port", "127.0.0.1:" + port, "Network error: " + needs_scheme},
+        {"empty", "", "Network error: " + needs_scheme},
+        {"not-a-url", "not a url", "Network error: " + needs_scheme},
         {"port-without-host", "http://:" + port + "/echo", "Network error: invalid URL \"http://\": empty host"},
         {"bad-port", "http://127.0.0.1:99999/", "Network error: invalid URL \"http://127.0.0.1\": invalid port number"},
         {"secrets-of-another-scheme", "ftp://user:PASSWORD@127.0.0.1:" + port + "/?api-key=KEY",
@@ -136,6 +138,12 @@ TEST_F(HttpRpcClientTest, UnusableUrlsFailWithNetworkBeforeAnyConnection) {
              "/?***\": only http and https are allowed"},
         {"secrets-of-a-bad-url", "http://user:PASSWORD@127.0.0.1:99999/?api-key=KEY",
          "Network error: invalid URL \"http://127.0.0.1\": invalid port number"},
+        {"secrets-without-a-scheme", "user:PASSWORD@127.0.0.1:" + port + "/?api-key=KEY",
+         "Network error: unsupported URL scheme \"user\" in \"user:***\": only http and https are allowed"},
+        {"secrets-in-a-fragment", "ftp://127.0.0.1:" + port + "/#KEY?api-key=KEY",
+         "Network error: unsupported URL scheme \"ftp\" in \"ftp://127.0.0.1:" + port +
+             "/#***\": only http and https are allowed"},
+        {"secrets-after-no-scheme", "//user:PASSWORD@127.0.0.1/?api-key=KEY", "Network error: " + needs_scheme},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

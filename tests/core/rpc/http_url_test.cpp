@@ -176,7 +176,7 @@ TEST(ParseUrlTest, SerialisationIsTheStandardsWithoutTheFragment) {
     }
 }
 
-TEST(ParseUrlTest, RedactionHidesThePasswordAndTheQueryOfTheTextAsGiven) {
+TEST(ParseUrlTest, RedactionHidesThePasswordTheQueryAndTheFragmentOfTheTextAsGiven) {
     const SerialisationCase cases[] = {
         {"both", "ftp://user:PASSWORD@127.0.0.1/?api-key=KEY", "ftp://user:***@127.0.0.1/?***"},
         {"password-alone", "https://:PASSWORD@h:8443/p", "https://:***@h:8443/p"},
@@ -184,9 +184,21 @@ TEST(ParseUrlTest, RedactionHidesThePasswordAndTheQueryOfTheTextAsGiven) {
         {"at-sign-in-password", "http://u:p@ss:w@h/", "http://u:***@h/"},
         {"empty-password", "http://u:@h/?", "http://u:@h/?"},
         {"non-special", "velmo://u:PASSWORD@h/?k=KEY", "velmo://u:***@h/?***"},
-        {"opaque-path-query", "mailto:x?subject=KEY", "mailto:x?***"},
-        {"rest-as-given", " FTP://User:Pass\tWord@Host/a b?q=K\tEY#f ", " FTP://User:***@Host/a b?***#f "},
+        {"rest-as-given", " FTP://User:Pass\tWord@Host/a b?q=K\tEY#f ", " FTP://User:***@Host/a b?***#*** "},
+        {"fragment-after-the-path", "ftp://127.0.0.1/#KEY?api-key=KEY", "ftp://127.0.0.1/#***"},
+        {"fragment-after-the-query", "ftp://127.0.0.1/?api-key=KEY#KEY", "ftp://127.0.0.1/?***#***"},
+        {"fragment-after-the-host", "velmo://h#KEY", "velmo://h#***"},
+        {"empty-fragment", "ftp://h/#", "ftp://h/#"},
         {"nothing-to-hide", "ftp://127.0.0.1", "ftp://127.0.0.1"},
+        // Without "//" after the scheme, all of the rest.
+        {"user-info-read-as-a-scheme", "user:PASSWORD@host:4104/?api-key=KEY", "user:***"},
+        {"password-beyond-a-query-mark", "user:PASS?WORD@host", "user:***"},
+        {"opaque-path-query", "mailto:x?subject=KEY", "mailto:***"},
+        {"special-without-slashes", "ftp:user:PASSWORD@h/", "ftp:***"},
+        {"one-slash", "velmo:/u:PASSWORD@h", "velmo:***"},
+        {"slash-and-backslash", "ftp:/\\user:PASSWORD@h", "ftp:***"},
+        {"blanks-around-kept", " \tvelmo:\tu:PASSWORD@h\n", " \tvelmo:\t***\n"},
+        {"nothing-after-the-scheme", "velmo:", "velmo:"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
