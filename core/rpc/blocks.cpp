@@ -237,7 +237,7 @@ types::BlockInfo HttpRpcClient::get_block(std::uint64_t block_height,
     const TransactionDetails details = transaction_details_from(transaction_details);
     // The configuration is always sent, so that the node never falls back on a level of its own.
     const wire::get_block::GetBlockRequest record{0, block_height, wire::get_block::GetBlockConfig{details}};
-    ReplyResult reply = exchange(record_request_body("getBlock", record));
+    ReplyResult reply = record_request("getBlock", record);
     return read_block_info(Node(reply.value(), reply.node()), details);
 }
 

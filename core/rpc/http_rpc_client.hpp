@@ -71,10 +71,12 @@ public:
     /// and decodes the reply's "result" into R (by default the raw value; see decode_result). Throws VelmoError:
     /// `Network` when the exchange fails, `Rpc` for an HTTP status outside 200-299, an "error" member, a reply
     /// without "result", or a result that does not decode ("Failed to parse result: …"). Nothing is retried;
-    /// the call waits as long as the node takes. The id stays spent whatever the outcome.
+    /// the call waits as long as the node takes. The id stays spent whatever the outcome. A request of a method
+    /// that changes state on the node (changes_node_state) goes out once at most; one that only reads may go again
+    /// on a fresh connection when a reused one failed before any byte of the reply (see HttpTransport::post_json).
     template <class R = nlohmann::ordered_json>
     R call(std::string_view method, const nlohmann::ordered_json& params) {
-        ReplyResult reply = exchange(write_request_body(m_next_id.take(), method, params));
+        ReplyResult reply = exchange(method, write_request_body(m_next_id.take(), method, params));
         return decode_result<R>(reply);
     }
 
@@ -202,15 +204,16 @@ public:
     std::vector<std::uint32_t> get_connected_validators();
 
 private:
-    /// Posts one request body and reads what comes back (ReplyResult's errors). The body is let go of before the
-    /// reply is read, so that a large request and a large reply never take memory at once.
-    ReplyResult exchange(std::string body);
+    /// Posts one request body of `method` and reads what comes back (ReplyResult's errors); the request may go
+    /// again only when `method` does not change state on the node. The body is let go of before the reply is read,
+    /// so that a large request and a large reply never take memory at once.
+    ReplyResult exchange(std::string_view method, std::string body);
 
     /// One request whose params `write_params(json::TextSink&)` writes straight into the body. The reply's result
     /// stays in its text for the caller to read.
     template <class WriteParams>
     ReplyResult request(std::string_view method, WriteParams&& write_params) {
-        return exchange(write_request_body(m_next_id.take(), method, write_params));
+        return exchange(method, write_request_body(m_next_id.take(), method, write_params));
     }
 
     /// The body of one call whose params are the request record alone.
@@ -218,6 +221,13 @@ private:
     std::string record_request_body(std::string_view method, const Request& record) {
         return write_request_body(m_next_id.take(), method,
                                   [&record](json::TextSink& sink) { write_record_params(record, sink); });
+    }
+
+    /// One request whose params are the request record alone. The reply's result stays in its text for the caller
+    /// to read.
+    template <json::Record Request>
+    ReplyResult record_request(std::string_view method, const Request& record) {
+        return exchange(method, record_request_body(method, record));
     }
 
     /// The reply's result decoded into Result, which ResultTypes lists.
@@ -230,7 +240,7 @@ private:
     /// One call whose params are the request record alone, its result decoded into Result.
     template <class Result, json::Record Request>
     Result call_with(std::string_view method, const Request& record) {
-        ReplyResult reply = exchange(record_request_body(method, record));
+        ReplyResult reply = record_request(method, record);
         return decode<Result>(reply);
     }
 
@@ -241,7 +251,7 @@ private:
     Result call_with(std::string_view method, Request&& record) {
         std::string body = record_request_body(method, record);
         { [[maybe_unused]] const Request released = std::move(record); }
-        ReplyResult reply = exchange(std::move(body));
+        ReplyResult reply = exchange(method, std::move(body));
         return decode<Result>(reply);
     }
 

@@ -88,9 +88,15 @@ Endpoint read_endpoint(const std::string& text) {
 struct Exchange {
     CURL* handle = nullptr;
     const char* error_buffer = nullptr;
+    Resend resend = Resend::Allowed;
     std::string body;
     bool head_complete = false;  // the final reply head (status >= 200) has arrived in full
     bool out_of_memory = false;
+    // Bytes of the request that earlier attempts wrote, and libcurl's count of written bytes when the current
+    // attempt's request was about to go (none while a connection is set up). libcurl's count runs over the whole
+    // exchange and takes in a proxy's CONNECT requests too, which are written while a connection is set up.
+    long request_bytes_written = 0;
+    std::optional<long> written_when_request_began;
     bool resend_refused = false;
     bool failure_text_before_resend = false;  // libcurl had written the failed attempt's text when it was refused
 };
@@ -133,20 +139,41 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
     return bytes;
 }
 
+long bytes_written(const Exchange& exchange) noexcept {
+    long written = 0;
+    curl_easy_getinfo(exchange.handle, CURLINFO_REQUEST_SIZE, &written);
+    return written;
+}
+
+// Ends the current attempt's count of request bytes: at a new connection, or when the request goes again.
+void end_request_attempt(Exchange& exchange) noexcept {
+    if (!exchange.written_when_request_began) return;
+    exchange.request_bytes_written += bytes_written(exchange) - *exchange.written_when_request_began;
+    exchange.written_when_request_began.reset();
+}
+
+// libcurl calls this for every socket it opens, before it connects: what it writes from here on (a proxy's CONNECT
+// request and its authentication, the TLS handshake) sets up a connection until the request itself goes.
+int on_new_socket(void* user, curl_socket_t, curlsocktype) noexcept {
+    end_request_attempt(*static_cast<Exchange*>(user));
+    return CURL_SOCKOPT_OK;
+}
+
 // libcurl calls this before it sends the request: once, and again before it sends the same request a second time
-// on a fresh connection, which it does when a reused connection closed before any byte of the reply came. The node
-// may have read and run the request by then, so once any byte of it was written (libcurl counts them from the
-// start of each transfer) it is never sent again. An idle connection that libcurl finds dead before it writes
-// anything is replaced without coming here twice.
+// on a fresh connection, which it does when a reused connection failed before any byte of the reply came. The node
+// may have read and run the request by then, so a request that must not go twice is refused here once any byte of
+// it was written. An idle connection that libcurl finds dead before it writes anything is replaced without coming
+// here twice.
 int before_sending(void* user, char*, char*, int, int) noexcept {
     auto& exchange = *static_cast<Exchange*>(user);
-    long written = 0;
-    if (curl_easy_getinfo(exchange.handle, CURLINFO_REQUEST_SIZE, &written) != CURLE_OK || written == 0) {
-        return CURL_PREREQFUNC_OK;
+    end_request_attempt(exchange);
+    if (exchange.resend == Resend::Never && exchange.request_bytes_written > 0) {
+        exchange.resend_refused = true;
+        exchange.failure_text_before_resend = exchange.error_buffer[0] != '\0';
+        return CURL_PREREQFUNC_ABORT;
     }
-    exchange.resend_refused = true;
-    exchange.failure_text_before_resend = exchange.error_buffer[0] != '\0';
-    return CURL_PREREQFUNC_ABORT;
+    exchange.written_when_request_began = bytes_written(exchange);
+    return CURL_PREREQFUNC_OK;
 }
 
 // The failure of an exchange whose resend was refused, as libcurl words it for a fresh connection: the text it
@@ -217,6 +244,7 @@ std::unique_ptr<HttpTransport::Handle> HttpTransport::make_handle() const {
         curl_easy_setopt(curl, CURLOPT_HTTPHEADER, m_headers),
         curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &on_body),
         curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &on_header),
+        curl_easy_setopt(curl, CURLOPT_SOCKOPTFUNCTION, &on_new_socket),
         curl_easy_setopt(curl, CURLOPT_PREREQFUNCTION, &before_sending),
         curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, handle->error.data()),
     };
@@ -245,18 +273,20 @@ void HttpTransport::give_back(std::unique_ptr<Handle> handle) {
     // else `handle` is cleaned up on return (after the lock), closing its connection
 }
 
-HttpReply HttpTransport::post_json(const std::string& body) {
+HttpReply HttpTransport::post_json(const std::string& body, Resend resend) {
     if (m_refusal) return HttpReply{std::nullopt, {}, *m_refusal};
     std::unique_ptr<Handle> handle = take_handle();
     CURL* curl = handle->curl.get();
     Exchange exchange;
     exchange.handle = curl;
     exchange.error_buffer = handle->error.data();
+    exchange.resend = resend;
     handle->error[0] = '\0';
     curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.data());
     curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &exchange);
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, &exchange);
+    curl_easy_setopt(curl, CURLOPT_SOCKOPTDATA, &exchange);
     curl_easy_setopt(curl, CURLOPT_PREREQDATA, &exchange);
     const CURLcode code = curl_easy_perform(curl);
 
@@ -276,6 +306,7 @@ HttpReply HttpTransport::post_json(const std::string& body) {
     curl_easy_setopt(curl, CURLOPT_POSTFIELDS, nullptr);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, nullptr);
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, nullptr);
+    curl_easy_setopt(curl, CURLOPT_SOCKOPTDATA, nullptr);
     curl_easy_setopt(curl, CURLOPT_PREREQDATA, nullptr);
     give_back(std::move(handle));
     // Memory that ran out, while the body was kept or inside libcurl, is the caller's MemoryError.

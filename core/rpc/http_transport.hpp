@@ -3,9 +3,9 @@
 //
 // Each transport keeps a small pool of easy handles. A handle keeps its connection open after an exchange, so
 // calls reuse connections, and concurrent calls each take their own handle (a new one when the pool is empty).
-// The transport sets no time-out and retries nothing: an exchange waits for the peer. TCP keep-alive is on, so a
-// peer that has gone away is noticed; redirects are not followed; proxies come from the environment as libcurl
-// reads them (http_proxy, https_proxy, all_proxy and no_proxy, each also in upper case except HTTP_PROXY).
+// The transport sets no time-out and retries nothing of its own: an exchange waits for the peer. TCP keep-alive is
+// on, so a peer that has gone away is noticed; redirects are not followed; proxies come from the environment as
+// libcurl reads them (http_proxy, https_proxy, all_proxy and no_proxy, each also in upper case except HTTP_PROXY).
 #include <cstddef>
 #include <memory>
 #include <mutex>
@@ -24,6 +24,11 @@ namespace velmo::rpc {
 /// every batch reuses the connections of the one before instead of opening new ones.
 inline constexpr std::size_t MAX_IDLE_HANDLES = 32;
 
+/// Whether a request may go out a second time, on a fresh connection, when a reused connection failed before any
+/// byte of the reply came: HTTP allows it for a request that only reads (the node may have read and run it, to no
+/// effect), never for one that changes state on the node, which could then take effect twice.
+enum class Resend { Allowed, Never };
+
 /// Where a client's request bodies go: HTTP to the node, or a script in tests that drive the client's
 /// operations without a server.
 class Transport {
@@ -31,7 +36,7 @@ public:
     virtual ~Transport() = default;
     /// Delivers one request body and gives back what came of it. Whatever the peer does ends in the returned
     /// HttpReply; only running out of memory throws.
-    virtual HttpReply post_json(const std::string& body) = 0;
+    virtual HttpReply post_json(const std::string& body, Resend resend) = 0;
 };
 
 class HttpTransport final : public Transport {
@@ -45,11 +50,12 @@ public:
     HttpTransport(const HttpTransport&) = delete;
     HttpTransport& operator=(const HttpTransport&) = delete;
 
-    /// POSTs `body` with the one header Content-Type: application/json and reads the whole reply. A request of
-    /// which any byte was written is never sent again: libcurl's own resend on a fresh connection, after a reused
-    /// one closed before any byte of the reply, is refused, and the exchange fails as it would on a fresh
-    /// connection. Throws std::bad_alloc when memory runs out.
-    HttpReply post_json(const std::string& body) override;
+    /// POSTs `body` with the one header Content-Type: application/json and reads the whole reply. When a reused
+    /// connection fails before any byte of the reply, libcurl sends the request again on a fresh one; with
+    /// Resend::Never that is refused once any byte of the request was written (a proxy's CONNECT, its
+    /// authentication and the TLS set-up are no part of the request), and the exchange fails as it would on a
+    /// fresh connection. Throws std::bad_alloc when memory runs out.
+    HttpReply post_json(const std::string& body, Resend resend) override;
 
     /// Whether this transport checks server certificates (it does for every URL that is not local).
     bool verifies_certificates() const noexcept { return m_verify_certificates; }

@@ -53,7 +53,7 @@ constexpr std::uint32_t CONFIRMATION_ATTEMPTS = 2;
 class ReplayingTransport final : public rpc::Transport {
 public:
     explicit ReplayingTransport(rpc::HttpReply reply) : m_reply(std::move(reply)) {}
-    rpc::HttpReply post_json(const std::string&) override { return m_reply; }
+    rpc::HttpReply post_json(const std::string&, rpc::Resend) override { return m_reply; }
 
 private:
     rpc::HttpReply m_reply;

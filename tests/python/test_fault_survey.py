@@ -56,14 +56,16 @@ REPLY_FAULTS = [
 
 @pytest.mark.parametrize(("knob", "own_text", "bracketed_text"), REPLY_FAULTS)
 def test_a_failed_reply_reaches_python_as_the_calls_error(node, client, knob, own_text, bracketed_text):
-    node.add_knob(method="getHealth", **knob)
-    with raises_text(own_text):
-        client.get_health()
+    # The first call of a fresh client: a read that a kept-alive connection loses before its reply would go out
+    # again on a fresh one.
     node.add_knob(method="getBalance", **knob)
     with pytest.raises(velmo.VelmoException) as raised:
         client.get_balance(KEY)
     # "@" stands for the length of the rest of a cut balance reply, which depends on the node's slot.
     assert re.fullmatch(re.escape(bracketed_text).replace("@", "[0-9]+"), str(raised.value))
+    node.add_knob(method="getHealth", **knob)
+    with raises_text(own_text):
+        client.get_health()
     # Neither the node nor the client is the worse for it.
     assert client.get_health() == '"ok"'
 

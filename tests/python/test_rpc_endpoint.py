@@ -1,6 +1,7 @@
-"""The request that PyHttpRpcClient sends and the URL it sends it to: a request goes out once, even where libcurl
-would send it again on a fresh connection; every URL that the URL Standard reads reaches its host, at the path the
-standard's serialisation gives; and no text of the kit's own shows a URL's password or query."""
+"""The request that PyHttpRpcClient sends and the URL it sends it to: a read goes out again on a fresh connection
+where a kept-alive one closed before any byte of its reply, a request that changes state on the node never does;
+every URL that the URL Standard reads reaches its host, at the path the standard's serialisation gives; and no text
+of the kit's own shows a URL's password, query or fragment."""
 
 import re
 
@@ -16,27 +17,34 @@ def sent(node, method):
     return [entry["method"] for entry in node.requests()].count(method)
 
 
-# The node closes a kept-alive connection after reading the request whole and before any byte of its reply. Each
-# row: the method, its call, and the error's text by the method's error path.
+# The node closes a kept-alive connection after reading the request whole and before any byte of its reply, once.
+# Each row: the method, its call, and the error's text by the method's error path, or None where the call is
+# answered after the node read the request a second time, on a fresh connection.
 CLOSED_AFTER_READING = [
-    pytest.param("getBalance", lambda c: c.get_balance(KEY), "[Internal:9001] Network error: Empty reply from server",
-                 id="read-method"),
+    pytest.param("getBalance", lambda c: c.get_balance(KEY), None, id="read-method"),
     pytest.param("requestAirdrop", lambda c: c.request_airdrop(KEY, 1_000_000_000),
                  "Network error: Empty reply from server", id="request-airdrop"),
+    pytest.param("sendTransaction", lambda c: c.send_transaction(b"\x00"),
+                 "[Internal:9001] Network error: Empty reply from server", id="send-transaction"),
+    pytest.param("submitEpochChange", lambda c: c.send_admin_transaction('{"newEpoch": 1, "validators": []}'),
+                 "[Internal:9001] Network error: Empty reply from server", id="epoch-change"),
 ]
 
 
 @pytest.mark.parametrize(("method", "call", "text"), CLOSED_AFTER_READING)
-def test_a_request_goes_out_once_on_a_reused_connection(node, method, call, text):
+def test_only_a_read_goes_out_again_after_a_reused_connection_closed(node, method, call, text):
     client = velmo.PyHttpRpcClient(node.url)
     assert client.get_health() == '"ok"'  # the connection that the next call reuses
     node.add_knob(kind="close", method=method)
+    if text is None:
+        call(client)
+        assert sent(node, method) == 2
+        return
     with pytest.raises(velmo.VelmoException) as reused:
         call(client)
     assert str(reused.value) == text
     assert sent(node, method) == 1
-    call(client)
-    assert sent(node, method) == 2
+    assert client.get_health() == '"ok"'
     # A fresh client fails alike.
     node.add_knob(kind="close", method=method)
     with pytest.raises(velmo.VelmoException) as fresh:

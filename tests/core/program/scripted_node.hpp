@@ -267,7 +267,7 @@ private:
     class Transport final : public rpc::Transport {
     public:
         explicit Transport(std::shared_ptr<ScriptedNodeState> state) : m_state(std::move(state)) {}
-        rpc::HttpReply post_json(const std::string& body) override { return m_state->answer(body); }
+        rpc::HttpReply post_json(const std::string& body, rpc::Resend) override { return m_state->answer(body); }
 
     private:
         std::shared_ptr<ScriptedNodeState> m_state;

@@ -1,6 +1,7 @@
 // The client over HTTP: against a test server of this folder, the exact envelope with one header of ours, one
 // connection reused, distinct ids from concurrent calls, large bodies, unusable URLs, failed exchanges, the
-// proxy and the certificate checks; against the local node, the id each call takes.
+// proxies (https through a CONNECT proxy of this folder), the certificate checks, and which requests go out again
+// on a fresh connection; against the local node, the id each call takes.
 #include "core/rpc/http_rpc_client.hpp"
 
 #include <gtest/gtest.h>
@@ -40,6 +41,18 @@ bool contains(std::string_view text, std::string_view part) { return text.find(p
 
 // The id inside the request body that the echo path sends back.
 std::uint64_t echoed_id(const Json& echo) { return Json::parse(echo["body"].get<std::string>())["id"].get<std::uint64_t>(); }
+
+// A proxy variable set for the life of one test, whatever its checks find.
+class ProxyVariable {
+public:
+    ProxyVariable(const char* name, const std::string& value) : m_name(name) { setenv(name, value.c_str(), 1); }
+    ~ProxyVariable() { unsetenv(m_name); }
+    ProxyVariable(const ProxyVariable&) = delete;
+    ProxyVariable& operator=(const ProxyVariable&) = delete;
+
+private:
+    const char* m_name;
+};
 
 class HttpRpcClientTest : public ::testing::Test {
 protected:
@@ -193,43 +206,16 @@ TEST_F(HttpRpcClientTest, FailedExchangesEndTheCall) {
     }
 }
 
-struct ResendCase {
-    const char* name;
-    const char* method;  // how the test server ends the exchange after reading the request whole
-    const char* text;
-};
-
-TEST_F(HttpRpcClientTest, ARequestIsNeverSentTwice) {
-    // A reused connection that the server closes after reading the request: libcurl's own resend on a fresh
-    // connection is refused, and the call fails as a fresh connection does in the same situation.
-    const ResendCase cases[] = {
-        {"closed", "closeWithoutReply", "Network error: Empty reply from server"},
-        {"reset", "resetWithoutReply", "Network error: Recv failure: Connection reset by peer"},
-    };
-    const auto failure_of_call = [](HttpRpcClient& client, const char* method) {
-        return velmo::test::failure_of([&] { (void)client.call(method, HEALTH_PARAMS); });
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        HttpRpcClient reused(server.url("127.0.0.1", "/echo"));
-        const std::uint64_t before = reused.call("getHealth", HEALTH_PARAMS)["requests"].get<std::uint64_t>();
-        const Failure failure = failure_of_call(reused, c.method);
-        EXPECT_EQ(failure.kind, ErrorKind::Network);
-        EXPECT_EQ(failure.text, c.text);
-        const Json next = reused.call("getHealth", HEALTH_PARAMS);
-        EXPECT_EQ(next["requests"].get<std::uint64_t>(), before + 2);  // the failed request reached it once
-
-        HttpRpcClient fresh(server.url("127.0.0.1", "/echo"));
-        EXPECT_EQ(failure_of_call(fresh, c.method).text, failure.text);
-    }
-}
-
 TEST_F(HttpRpcClientTest, ProxyComesFromTheEnvironment) {
-    setenv("http_proxy", server.url("127.0.0.1", "").c_str(), 1);
+    const ProxyVariable http_proxy("http_proxy", server.url("127.0.0.1", ""));
     HttpRpcClient client("http://velmo-proxied.invalid/echo");
-    const Json echo = client.call("getHealth", HEALTH_PARAMS);
-    clear_proxy_environment();
-    EXPECT_EQ(echo["requestLine"], "POST http://velmo-proxied.invalid/echo HTTP/1.1");
+    const Json first = client.call("getHealth", HEALTH_PARAMS);
+    EXPECT_EQ(first["requestLine"], "POST http://velmo-proxied.invalid/echo HTTP/1.1");
+    for (std::uint64_t id = 2; id <= 6; ++id) {
+        const Json next = client.call("getHealth", HEALTH_PARAMS);
+        EXPECT_EQ(echoed_id(next), id);
+        EXPECT_EQ(next["peerPort"], first["peerPort"]);
+    }
 }
 
 struct TlsCase {
@@ -265,6 +251,101 @@ TEST(HttpRpcClientTlsTest, CertificatesAreCheckedExceptForLocalHosts) {
     const Failure failure = failure_of(backslash);
     EXPECT_EQ(failure.kind, ErrorKind::Rpc);
     EXPECT_EQ(failure.status, 404);
+}
+
+struct TunnelCase {
+    const char* name;
+    std::optional<std::string> asked;   // the credentials that the proxy asks for
+    std::optional<std::string> given;   // those in the proxy variable
+    std::optional<std::string> failure;  // the text of every call, or none when they are answered
+};
+
+TEST(HttpRpcClientProxyTest, HttpsGoesThroughAConnectProxyInOneTunnel) {
+    clear_proxy_environment();
+    TestServer node(TestServer::Scheme::Https);
+    const TunnelCase cases[] = {
+        {"no-credentials", std::nullopt, std::nullopt, std::nullopt},
+        {"credentials", "user:secret", "user:secret", std::nullopt},
+        {"wrong-credentials", "user:secret", "user:wrong", "Network error: CONNECT tunnel failed, response 407"},
+    };
+    constexpr std::uint64_t CALLS = 6;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const test_support::ConnectProxy proxy(c.asked);
+        const ProxyVariable https_proxy("https_proxy", proxy.url(c.given));
+        HttpRpcClient client(node.url("127.0.0.1", "/echo"));
+        std::optional<Json> first;
+        for (std::uint64_t id = 1; id <= CALLS; ++id) {
+            if (c.failure) {
+                EXPECT_EQ(failure_of(client).text, *c.failure);
+                continue;
+            }
+            const Json echo = client.call("getHealth", HEALTH_PARAMS);
+            EXPECT_EQ(echoed_id(echo), id);
+            if (!first) first = echo;
+            // One tunnel: the server sees one connection from the proxy's one port.
+            EXPECT_EQ(echo["connections"], (*first)["connections"]);
+            EXPECT_EQ(echo["peerPort"], (*first)["peerPort"]);
+        }
+    }
+}
+
+// A request whose exchange the server ends without any byte of reply, on a kept-alive connection (the second request
+// of its connection) or on any. Each row: the method, how the exchange ends, whether the URL is an https one
+// reached through a CONNECT proxy, and the call's failure (none: it is answered after the server read it twice).
+struct ResendCase {
+    const char* name;
+    const char* method;
+    const char* ending;
+    bool through_proxy;
+    std::optional<std::string> failure;
+};
+
+TEST(HttpRpcClientResendTest, AReadMayGoAgainOnAFreshConnectionARequestThatChangesStateNever) {
+    clear_proxy_environment();
+    TestServer plain(TestServer::Scheme::Http);
+    TestServer tls(TestServer::Scheme::Https);
+    const test_support::ConnectProxy proxy;
+    const ProxyVariable https_proxy("https_proxy", proxy.url(std::nullopt));
+    const std::string closed = "Network error: Empty reply from server";
+    const std::string reset = "Network error: Recv failure: Connection reset by peer";
+    const ResendCase cases[] = {
+        {"read-closed", "getHealth", "close", false, std::nullopt},
+        {"read-reset", "getBalance", "reset", false, std::nullopt},
+        {"transaction-closed", "sendTransaction", "close", false, closed},
+        {"transaction-reset", "sendTransaction", "reset", false, reset},
+        {"airdrop-closed", "requestAirdrop", "close", false, closed},
+        {"epoch-change-reset", "submitEpochChange", "reset", false, reset},
+        // The second tunnel's CONNECT is no part of the request: a read goes again, a transaction still never.
+        {"read-through-a-tunnel", "getHealth", "close", true, std::nullopt},
+        {"transaction-through-a-tunnel", "sendTransaction", "close", true, closed},
+    };
+    const auto ended = [](const char* ending, bool reused) {
+        Json end{{"withoutReply", ending}};
+        if (reused) end["reused"] = true;
+        return Json::array({end});
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const TestServer& server = c.through_proxy ? tls : plain;
+        HttpRpcClient client(server.url("127.0.0.1", "/echo"));
+        const auto requests_read = [](const Json& echo) { return echo["requests"].get<std::uint64_t>(); };
+        const std::uint64_t before = requests_read(client.call("getHealth", HEALTH_PARAMS));
+        if (c.failure) {
+            const Failure failure =
+                velmo::test::failure_of([&] { (void)client.call(c.method, ended(c.ending, true)); });
+            EXPECT_EQ(failure.kind, ErrorKind::Network);
+            EXPECT_EQ(failure.text, *c.failure);
+            // As a fresh connection fails in the same situation.
+            HttpRpcClient fresh(server.url("127.0.0.1", "/echo"));
+            EXPECT_EQ(velmo::test::failure_of([&] { (void)fresh.call(c.method, ended(c.ending, false)); }).text,
+                      *c.failure);
+        } else {
+            EXPECT_EQ(requests_read(client.call(c.method, ended(c.ending, true))), before + 2);  // read twice
+        }
+        // The next call works: the server has read the request once and the fresh client's once, or it twice.
+        EXPECT_EQ(requests_read(client.call("getHealth", HEALTH_PARAMS)), before + 3);
+    }
 }
 
 }  // namespace

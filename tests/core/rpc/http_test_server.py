@@ -11,8 +11,10 @@ What it answers depends on the request path (the path of an absolute-form target
                  (name and value pairs in arrival order), "body" (the raw body as text), "peerPort" (the
                  client's port, which stays the same while a connection is reused), "connections" (how many
                  connections the server has accepted so far) and "requests" (how many requests it has read, this
-                 one included). A request whose JSON-RPC method is "closeWithoutReply" is read whole and the
-                 connection closed without a byte of reply; "resetWithoutReply" the same, the connection reset.
+                 one included). A request whose first JSON-RPC param is {"withoutReply": "close"} is read whole
+                 and the connection closed without a byte of reply; "reset" the same, the connection reset. With
+                 "reused": true in that param, only a request that is not the first of its connection ends so
+                 (the same request sent again on a fresh connection is answered).
     /redirect    302 to /echo, with the body "moved"
     /drop        closes the connection without answering
     /cut/<n>     status n with a Content-Length of 100, then 10 bytes, then closes the connection
@@ -43,6 +45,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
     def setup(self):
         global connections
         super().setup()
+        self.read_on_connection = 0
         with connections_lock:
             connections += 1
 
@@ -57,9 +60,21 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.end_headers()
         self.wfile.write(body)
 
+    def ends_without_reply(self, request):
+        """How the request's first param asks the connection to end without a reply, if it does: "close" or
+        "reset"."""
+        params = request.get("params")
+        ending = params[0] if isinstance(params, list) and params and isinstance(params[0], dict) else {}
+        if ending.get("withoutReply") not in ("close", "reset"):
+            return None
+        if ending.get("reused") and self.read_on_connection == 1:
+            return None
+        return ending["withoutReply"]
+
     def do_POST(self):
         global requests
         body = self.rfile.read(int(self.headers.get("Content-Length", "0")))
+        self.read_on_connection += 1
         with connections_lock:
             requests += 1
             read = requests
@@ -71,9 +86,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
                 request = None
             if not isinstance(request, dict):
                 request = {}
-            if request.get("method") in ("closeWithoutReply", "resetWithoutReply"):
+            ending = self.ends_without_reply(request)
+            if ending is not None:
                 self.close_connection = True
-                if request["method"] == "resetWithoutReply":
+                if ending == "reset":
                     self.connection.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
                     self.connection.close()
                 else:
