@@ -298,7 +298,7 @@ ledger::Signature airdrop_vmo(const RpcClientObject& client, const ledger::Pubke
 PyMethodDef* client_methods() {
     using O = RpcClientObject;
     constexpr auto own_text = pyapi::error_path<&raise_display_text>;
-    // The methods in the order of the kit client's interface.
+    // The methods in the class's own order (tests/python/test_rpc_client.py pins it); a new one goes at the end.
     static PyMethodDef methods[] = {
         pyapi::service_method<O, "get_blocks", &Client::get_blocks, "start_height", "end_height">(
             "Get block heights in a range."),

@@ -20,7 +20,7 @@ inline constexpr std::uint16_t NETWORK_OTHER = 2003;             // any other RP
 inline constexpr std::uint16_t NETWORK_RATE_LIMIT = 2004;        // rate limit (retryable)
 
 // Wallet (3000-3999)
-inline constexpr std::uint16_t WALLET_NOT_FOUND = 3001;       // a keyring or wallet not found; a program file not found
+inline constexpr std::uint16_t WALLET_NOT_FOUND = 3001;       // a keyring or wallet not found
 inline constexpr std::uint16_t WALLET_PASSWORD = 3002;        // a keyring or wallet error about a password
 inline constexpr std::uint16_t WALLET_ALREADY_EXISTS = 3003;  // a keyring or wallet that already exists
 inline constexpr std::uint16_t WALLET_FUNDS = 3005;           // a keyring or wallet error about funds
