@@ -35,7 +35,7 @@ inline constexpr const char* ACCOUNT_INDEX_NOT_FOUND = "Account index {} not fou
 inline constexpr const char* INVALID_SIGNATURE_FORMAT = "Invalid signature format: {}";
 inline constexpr const char* INVALID_JSON = "Invalid JSON: {}";
 // How get_secret_sharing_pubkey renders its error: the exception type's name, then the mapped text.
-inline constexpr const char* NAMED_EXCEPTION_TEXT = "{}: {}";
+inline constexpr const char* NAMED_EXCEPTION_HEAD = "{}: ";
 
 // The program classes.
 inline constexpr const char* PROGRAM_PATH_EMPTY = "Program path cannot be empty";

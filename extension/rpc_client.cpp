@@ -65,7 +65,6 @@
 #include "core/ledger/saturating.hpp"
 #include "core/text/debug_quoted.hpp"
 #include "core/text/fill.hpp"
-#include "extension/error_mapping.hpp"
 #include "extension/json_to_py.hpp"
 #include "extension/ledger_values.hpp"
 #include "extension/messages.hpp"
@@ -270,20 +269,6 @@ types::SubmitEpochChangeResponse send_admin_transaction(const RpcClientObject& s
         throw plain_error(text::fill(messages::INVALID_JSON, {error.text()}));
     }
     return pyapi::call_service(self, [&](Client& client) { return client.send_admin_transaction(request); });
-}
-
-/// get_secret_sharing_pubkey's error path: the bracketed text, rendered once more as an exception's text with
-/// the type's name in front ("VelmoException: [Network:2003] ...").
-void raise_named_bracketed_text(std::exception& error) noexcept {
-    const auto* kit_error = dynamic_cast<const error::VelmoError*>(&error);
-    if (kit_error == nullptr) return pyapi::raise_library_error(error);
-    try {
-        const error::ErrorInfo info = map_velmo_error_to_info(*kit_error);
-        throw plain_error(text::fill(messages::NAMED_EXCEPTION_TEXT,
-                                     {messages::EXCEPTION_ATTRIBUTE, bracketed_text(info.code(), info.message())}));
-    } catch (...) {
-        pyapi::set_error_from_current_exception();
-    }
 }
 
 /// VMO to kelvin in double precision, rounded to the nearest kelvin and saturated, so no amount is an error. The

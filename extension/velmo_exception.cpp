@@ -2,6 +2,7 @@
 
 #include "core/error/error_info.hpp"
 #include "core/panic.hpp"
+#include "core/text/fill.hpp"
 #include "extension/error_mapping.hpp"
 #include "extension/messages.hpp"
 #include "extension/pyapi/convert.hpp"
@@ -43,6 +44,38 @@ std::string bracket_of(std::uint16_t code) {
     return text;
 }
 
+/// `head`, then "[{category}:{code}] {message}" by map_velmo_error, made in place of the error's display text,
+/// which it takes (VelmoError::release_text): the message, a node's reply of any size, is never copied.
+std::string bracketed_in_place(error::VelmoError& error, std::string_view head) {
+    const ErrorMapping mapping = map_velmo_error(error);
+    // The message is the detail that ends the display text, or the display text itself.
+    const std::size_t lead_in = mapping.message_is_detail ? error.text().size() - error.detail().size() : 0;
+    std::string bracket(head);
+    bracket += bracket_of(mapping.code);
+    std::string text = error.release_text();
+    text.replace(0, lead_in, bracket);
+    return text;
+}
+
+/// The error path that raises a kit error by `raise`; any other exception goes as raise_library_error takes it.
+void raise_kit_error(std::exception& error, pyapi::PythonError (*raise)(error::VelmoError&)) noexcept {
+    auto* kit_error = dynamic_cast<error::VelmoError*>(&error);
+    if (kit_error == nullptr) return pyapi::raise_library_error(error);
+    try {
+        throw raise(*kit_error);
+    } catch (...) {
+        pyapi::set_error_from_current_exception();
+    }
+}
+
+pyapi::PythonError display_text_error(error::VelmoError& error) { return set_exception_text(error.text()); }
+
+/// The bracketed text rendered as an error renders: the type's name in front ("VelmoException: [Network:2003] ...").
+pyapi::PythonError named_bracketed_error(error::VelmoError& error) {
+    return set_exception_text(
+        bracketed_in_place(error, text::fill(messages::NAMED_EXCEPTION_HEAD, {messages::EXCEPTION_ATTRIBUTE})));
+}
+
 }  // namespace
 
 PyObject* velmo_exception_type() {
@@ -65,12 +98,7 @@ std::string bracketed_text(std::uint16_t code, std::string_view message) {
 }
 
 pyapi::PythonError convert_result(error::VelmoError& error) {
-    const ErrorMapping mapping = map_velmo_error(error);
-    // The message is the detail that ends the display text, or the display text itself.
-    const std::size_t lead_in = mapping.message_is_detail ? error.text().size() - error.detail().size() : 0;
-    std::string text = error.release_text();
-    text.replace(0, lead_in, bracket_of(mapping.code));
-    return set_exception_text(text);
+    return set_exception_text(bracketed_in_place(error, {}));
 }
 
 pyapi::PythonError create_exception_from_code(std::uint16_t code, const std::string& message,
@@ -99,15 +127,9 @@ pyapi::PythonError new_err_with_code(const std::string& message, std::uint32_t c
 
 pyapi::PythonError plain_error(const std::string& text) { return set_exception_text(text); }
 
-void raise_display_text(std::exception& error) noexcept {
-    const auto* kit_error = dynamic_cast<const error::VelmoError*>(&error);
-    if (kit_error == nullptr) return pyapi::raise_library_error(error);
-    try {
-        throw plain_error(kit_error->text());
-    } catch (...) {
-        pyapi::set_error_from_current_exception();
-    }
-}
+void raise_display_text(std::exception& error) noexcept { raise_kit_error(error, &display_text_error); }
+
+void raise_named_bracketed_text(std::exception& error) noexcept { raise_kit_error(error, &named_bracketed_error); }
 
 void register_exception(PyObject* module) {
     pyapi::check(PyModule_AddObjectRef(module, messages::EXCEPTION_ATTRIBUTE, velmo_exception_type()));

@@ -8,7 +8,8 @@
 //   new_err_with_code          the message alone; attributes code, message, category = messages::UNKNOWN_CATEGORY
 //   plain_error                the given text alone; no attributes
 // A VelmoError that escapes a bound function unhandled takes convert_result (see raise_library_error), unless
-// the row names the error path raise_display_text.
+// the row names the error path raise_display_text or raise_named_bracketed_text. Every path that makes a text of
+// the error's message makes it once, in place of the error's own text.
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -41,6 +42,10 @@ std::string bracketed_text(std::uint16_t code, std::string_view message);
 /// The error path of the rows that raise a kit error with its own display text ("RPC error: boom"), no code and
 /// no attributes: `pyapi::error_path<&raise_display_text>`. Anything else goes as raise_library_error takes it.
 void raise_display_text(std::exception& error) noexcept;
+/// The error path that raises a kit error by convert_result's text rendered as an error renders, the type's name
+/// in front ("VelmoException: [Network:2003] boom"), no attributes. Anything else goes as raise_library_error
+/// takes it.
+void raise_named_bracketed_text(std::exception& error) noexcept;
 
 /// Registration step: adds the exception type to the module as "VelmoException".
 void register_exception(PyObject* module);

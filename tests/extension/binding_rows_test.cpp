@@ -119,6 +119,8 @@ PyTypeObject* ServiceObject::python_type() {
         pyapi::service_method<S, "fail", &Service::fail, "message">("Bracketed text"),
         pyapi::service_method<S, "fail_plainly", &Service::fail, "message">(
             "Display text", pyapi::error_path<&raise_display_text>),
+        pyapi::service_method<S, "fail_named", &Service::fail, "message">(
+            "Bracketed text after the type's name", pyapi::error_path<&raise_named_bracketed_text>),
         pyapi::service_method<S, "break_invariant", &Service::break_invariant, "message">("A panic"),
         pyapi::service_method<S, "break_invariant_plainly", &Service::break_invariant, "message">(
             "A panic on a row's own error path", pyapi::error_path<&raise_display_text>),
@@ -211,6 +213,7 @@ TEST_F(ServiceRows, OptionsChooseTheResultClassAndTheErrorPath) {
     EXPECT_EQ(call("quoted", "'a\"\\n', 1,"), repr_of(python_eval(R"('"a\\"\\n"')").get()));
     EXPECT_EQ(call("fail", "'boom',"), "VelmoException: [Network:2003] boom");
     EXPECT_EQ(call("fail_plainly", "'boom',"), "VelmoException: RPC error: boom");
+    EXPECT_EQ(call("fail_named", "'boom',"), "VelmoException: VelmoException: [Network:2003] boom");
 }
 
 TEST_F(ServiceRows, ABrokenInvariantIsThePanicExceptionOnEveryErrorPath) {

@@ -4,6 +4,7 @@ a JSON-RPC error object, a reply that is no JSON and an endpoint nobody listens 
 takes whatever words they hold; argument errors that name their parameter; the methods' own checks, which send
 nothing; and that neither a refused argument nor a failed call leaves a trace."""
 
+import hashlib
 import json
 import re
 import textwrap
@@ -127,6 +128,58 @@ def test_threshold_key_replies(client, node, result, text):
     node.add_knob(kind="result", method="getSecretSharingPubkey", result=result)
     with raises_text(f"VelmoException: [Network:2003] {text}"):
         client.get_secret_sharing_pubkey()
+
+
+# An HTTP error status with a large text body (below the node's 16 MiB limit on a knob): the whole body is the
+# error's message, held once in C++ while the exception's text is made and once in that text, whatever the method's
+# error path. The allowance is for the call's own objects and the pages of code its failure loads: one more copy of
+# the message would be twenty-four times as much.
+ERROR_BODY_LINE = "the upstream node failed and sent this text in place of its reply\n"
+ERROR_BODY_BYTES = 12 * 2**20
+PEAK_ALLOWANCE_BYTES = 2**19
+PEAK_CHILD = textwrap.dedent("""
+    import hashlib
+    import re
+    import sys
+    import velmo_py_cdk as velmo
+
+    KEY = velmo.PyPublicKey(bytes(32))
+    client = velmo.PyHttpRpcClient(sys.argv[1])
+
+    def kib(key):
+        with open("/proc/self/status") as status:
+            return int(re.search(key + r":\\s+(\\d+)", status.read()).group(1))
+
+    def message():
+        try:
+            {call}
+        except velmo.VelmoException as error:
+            return error.args[0]
+
+    message()  # a small body first: the first failure's own costs are not the large body's
+    with open("/proc/self/clear_refs", "w") as clear:
+        clear.write("5")  # the peak starts again from here
+    before = kib("VmRSS")
+    text = message()
+    print((kib("VmHWM") - before) * 1024, hashlib.sha256(text.encode()).hexdigest())
+""")
+
+
+@pytest.mark.skipif(UNDER_ADDRESS_SANITIZER, reason="the address sanitizer's quarantine holds freed memory")
+@pytest.mark.parametrize(("call", "head"), [
+    pytest.param("client.get_balance(KEY)", "[Network:2003] ", id="get_balance"),
+    pytest.param("client.get_block(1)", "[Network:2003] ", id="get_block"),
+    pytest.param("client.get_health()", "RPC error: ", id="get_health"),
+    pytest.param("client.get_secret_sharing_pubkey()", "VelmoException: [Network:2003] ",
+                 id="get_secret_sharing_pubkey"),
+])
+def test_a_large_error_body_peaks_at_twice_its_size(node, call, head):
+    body = (ERROR_BODY_LINE * (ERROR_BODY_BYTES // len(ERROR_BODY_LINE) + 1))[:ERROR_BODY_BYTES]
+    node.add_knob(kind="http", status=500, body="warm-up")
+    node.add_knob(kind="http", status=500, body=body)
+    peak, digest = printed_by_subprocess(PEAK_CHILD.format(call=call), node.url).split()
+    assert digest == hashlib.sha256((head + body).encode()).hexdigest()
+    assert int(peak) <= 2 * ERROR_BODY_BYTES + PEAK_ALLOWANCE_BYTES
 
 
 # The constructor.
