@@ -35,7 +35,7 @@ def main():
            "MESSAGE": MESSAGE, "KEY_TEXT": KEY_TEXT, "empty": (), "hex_text": bytes(range(32)).hex()}
 
     compare("get_default_num_accounts()", "velmo.get_default_num_accounts()", "len(())", "len(empty)",
-            number=1_000_000, env=env, target=">= 0.5 (within 2x of len)")
+            number=1_000_000, env=env, target=">= 0.85")
     compare("sign(keypair, message)", "velmo.sign(keypair, MESSAGE)", "C: seed key pair + detached sign",
             sodium_loop("seed-and-sign"), number=5_000, env=env, target=">= 0.95")
     compare("Keyring.sign(message)", "keyring.sign(MESSAGE)", "C: detached sign", sodium_loop("sign"),

@@ -143,6 +143,7 @@ struct ToPython<extension::QuotedText> {
 
 template <>
 struct ToPython<extension::RequiredStakeAccount> {
+    static constexpr bool MAKES_CONTAINERS = true;
     static Ref convert(const extension::RequiredStakeAccount& result) {
         if (result.account) return to_python(*result.account);
         // The written form of no record is null, which is no dict.
@@ -153,6 +154,7 @@ struct ToPython<extension::RequiredStakeAccount> {
 /// The pair's written form is the list of two.
 template <>
 struct ToPython<extension::OwnerAccountsList> {
+    static constexpr bool MAKES_CONTAINERS = true;
     static Ref convert(const extension::OwnerAccountsList& result) {
         return extension::written_form_to_py(result.page);
     }
@@ -160,6 +162,7 @@ struct ToPython<extension::OwnerAccountsList> {
 
 template <>
 struct ToPython<extension::BlockDict> {
+    static constexpr bool MAKES_CONTAINERS = true;
     static Ref convert(extension::BlockDict&& result) { return extension::block_to_py(std::move(result.block)); }
 };
 

@@ -98,11 +98,19 @@ public:
 
     /// Fills slots[0..count) with the borrowed argument of each parameter (null when omitted).
     /// Throws PythonError with the TypeError of a missing, surplus, unknown or repeated argument.
-    void bind(PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames, PyObject** slots) const;
+    void bind(PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames, PyObject** slots) const {
+        // Every argument by position, the common call, is bound here without a call of its own.
+        if (kwnames == nullptr && static_cast<std::size_t>(nargs) == m_count) {
+            std::copy_n(args, nargs, slots);
+            return;
+        }
+        bind_by_name(args, nargs, kwnames, slots);
+    }
     /// The same for a (tuple, dict) call, as tp_new receives it.
     void bind(PyObject* args, PyObject* kwargs, PyObject** slots) const;
 
 private:
+    void bind_by_name(PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames, PyObject** slots) const;
     void check_positional_count(Py_ssize_t nargs) const;
     void bind_keyword(PyObject* name, PyObject* value, Py_ssize_t nargs, PyObject** slots) const;
     void check_required(PyObject** slots) const;
@@ -209,9 +217,11 @@ struct RowPolicy {
     static constexpr LibraryErrorPath library_errors = &raise_library_error;
 };
 
-/// The cyclic garbage collector held off while a result becomes Python objects: a large result makes tens of
+/// The cyclic garbage collector held off while a result becomes Python containers: a large result makes tens of
 /// thousands of lists and dicts, none of them garbage, and the collector would otherwise walk them again and again
-/// while they are made. No Python code runs meanwhile; the caller's setting comes back afterwards.
+/// while they are made. No Python code runs meanwhile; the caller's setting comes back afterwards. Only results
+/// that make containers pay for it (CONVERSION_MAKES_CONTAINERS): for a number or a flag the two calls would be a
+/// good part of the whole call's cost.
 class CollectorPause {
 public:
     CollectorPause() noexcept : m_was_enabled(PyGC_Disable() != 0) {}
@@ -225,6 +235,17 @@ private:
     bool m_was_enabled;
 };
 
+/// to_python(value), with the collector paused where the conversion makes containers.
+template <class T>
+Ref result_to_python(T&& value) {
+    if constexpr (CONVERSION_MAKES_CONTAINERS<std::remove_cvref_t<T>>) {
+        const CollectorPause pause;
+        return to_python(std::forward<T>(value));
+    } else {
+        return to_python(std::forward<T>(value));
+    }
+}
+
 template <class Policy, class Call>
 Ref call_and_convert(Call&& call) {
     using Returned = decltype(call());
@@ -234,12 +255,10 @@ Ref call_and_convert(Call&& call) {
         return none();
     } else if constexpr (std::is_same_v<Result, ConvertedAsReturned>) {
         decltype(auto) returned = call();
-        const CollectorPause pause;
-        return to_python(std::forward<Returned>(returned));  // an owned result is handed over, a reference lent
+        // An owned result is handed over, a reference lent.
+        return result_to_python(std::forward<Returned>(returned));
     } else {
-        Result result{call()};
-        const CollectorPause pause;
-        return to_python(std::move(result));
+        return result_to_python(Result{call()});
     }
 }
 

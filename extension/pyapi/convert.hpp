@@ -145,6 +145,12 @@ struct FromPython<T> {
 template <class T>
 struct ToPython;
 
+/// Whether converting a T makes lists, dicts or tuples, which the binding keeps from the cyclic collector while
+/// they are made (binding.hpp): the ToPython of such a type says so, `static constexpr bool MAKES_CONTAINERS =
+/// true;`. Numbers, flags, texts, bytes and the module's own objects make none.
+template <class T>
+inline constexpr bool CONVERSION_MAKES_CONTAINERS = requires { requires ToPython<T>::MAKES_CONTAINERS; };
+
 /// The new reference of `value` as Python sees it (see the file comment).
 template <class T>
 Ref to_python(T&& value) {
@@ -220,6 +226,7 @@ decltype(auto) element_of(Element& element) {
 
 template <class T>
 struct ToPython<std::optional<T>> {
+    static constexpr bool MAKES_CONTAINERS = CONVERSION_MAKES_CONTAINERS<T>;
     template <class Optional>
     static Ref convert(Optional&& value) {
         if (!value) return none();
@@ -228,6 +235,7 @@ struct ToPython<std::optional<T>> {
 };
 template <class A, class B>
 struct ToPython<std::pair<A, B>> {
+    static constexpr bool MAKES_CONTAINERS = true;
     template <class Pair>
     static Ref convert(Pair&& items) {
         Ref first = to_python(detail::element_of<Pair>(items.first));
@@ -247,6 +255,7 @@ struct ToPython<std::vector<T>> {
     /// walks all the memory the allocator holds free).
     static constexpr std::size_t MIN_RELEASE_INTERVAL = 1024;
     static constexpr std::size_t MAX_RELEASES = 8;
+    static constexpr bool MAKES_CONTAINERS = true;
 
     /// The list is made at its final length and filled in place. A list that is handed over lets go of each
     /// element once converted, so that a long list's values and their Python objects are not all in memory at once.

@@ -1,5 +1,6 @@
 #include "extension/pyapi/errors.hpp"
 
+#include <exception>
 #include <new>
 
 #include "extension/pyapi/binding.hpp"
@@ -11,15 +12,6 @@ constexpr const char* PANIC_EXCEPTION_NAME = "velmo_py_cdk.PanicException";
 constexpr const char* PANIC_EXCEPTION_DOC = "A broken invariant inside the extension; not an Exception.";
 constexpr const char* UNKNOWN_FAILURE = "an unknown C++ exception crossed the Python boundary";
 }  // namespace
-
-Ref check(PyObject* new_reference) {
-    if (new_reference == nullptr) throw PythonError{};
-    return Ref::steal(new_reference);
-}
-
-void check(int status) {
-    if (status == -1) throw PythonError{};
-}
 
 void raise(PyObject* type, std::string_view text) {
     Ref message = Ref::steal(PyUnicode_FromStringAndSize(text.data(), static_cast<Py_ssize_t>(text.size())));
@@ -53,6 +45,11 @@ void add_note_to_current_error(const std::string& note) noexcept {
         }
     }
     PyErr_Restore(type, value, traceback);
+}
+
+void make_exception_state() noexcept {
+    // Volatile: the query counts as pure, and a call whose result goes unused would be dropped.
+    [[maybe_unused]] const volatile int exceptions_in_flight = std::uncaught_exceptions();
 }
 
 void set_panic(const char* message) noexcept {

@@ -22,9 +22,14 @@ namespace velmo::pyapi {
 struct PythonError {};
 
 /// Returns the new reference as a Ref, or throws PythonError when the call failed (null).
-Ref check(PyObject* new_reference);
+inline Ref check(PyObject* new_reference) {
+    if (new_reference == nullptr) [[unlikely]] throw PythonError{};
+    return Ref::steal(new_reference);
+}
 /// Throws PythonError when a C API status is -1.
-void check(int status);
+inline void check(int status) {
+    if (status == -1) [[unlikely]] throw PythonError{};
+}
 
 /// Sets `type` (TypeError, OverflowError, ...) with `text` and throws PythonError.
 [[noreturn]] void raise(PyObject* type, std::string_view text);
@@ -54,15 +59,25 @@ void set_error_from_current_exception(LibraryErrorPath library_errors = &raise_l
 /// Sets the panic exception with `message`.
 void set_panic(const char* message) noexcept;
 
+/// Makes the C++ runtime's exception state of the calling thread. The runtime keeps it in thread-local storage
+/// that the loader allocates at the thread's first use of it, and ends the process when that allocation fails; made
+/// at the thread's first call, it is there for a std::bad_alloc thrown later, when memory has run out.
+void make_exception_state() noexcept;
+
+namespace detail {
+/// Whether the calling thread has made it, one flag for every row: asking the runtime on every call would cost a
+/// trivial call a good part of its time.
+inline thread_local bool thread_has_exception_state = false;
+}  // namespace detail
+
 /// Runs `body` (which returns an owned object as a Ref) and hands its result to CPython: the new reference,
 /// or null with the Python error set for whatever it threw (library errors by `library_errors`).
 template <class Body>
 PyObject* call_guarded(Body&& body, LibraryErrorPath library_errors = &raise_library_error) noexcept {
-    // The C++ runtime keeps a thread's exception state in thread-local storage that the loader allocates at the
-    // thread's first use of it, and ends the process when that allocation fails. Made at the thread's first call,
-    // it is there for a std::bad_alloc thrown later, when memory has run out. (Volatile: the query counts as
-    // pure, and a call whose result goes unused would be dropped.)
-    [[maybe_unused]] const volatile int exceptions_in_flight = std::uncaught_exceptions();
+    if (!detail::thread_has_exception_state) [[unlikely]] {
+        make_exception_state();
+        detail::thread_has_exception_state = true;
+    }
     try {
         return body().release();
     } catch (...) {

@@ -1,7 +1,8 @@
 // Rows of the binding layer inside an embedded interpreter: a blocking service method over a kit-like service
 // (its own reference to the service, argument conversion before the runtime is made, results through
 // ToPython, the row options result_as and error_path), a kit record returned as a dict (checked against
-// Python's json module), and an enumeration-like class with a class attribute and int().
+// Python's json module), the results whose conversion pauses the collector, and an enumeration-like class with a
+// class attribute and int().
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -10,6 +11,7 @@
 #include <string>
 #include <string_view>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "core/crypto/bytes.hpp"
@@ -219,6 +221,34 @@ TEST_F(ServiceRows, OptionsChooseTheResultClassAndTheErrorPath) {
 TEST_F(ServiceRows, ABrokenInvariantIsThePanicExceptionOnEveryErrorPath) {
     EXPECT_EQ(call("break_invariant", "'broken',"), "PanicException: broken");
     EXPECT_EQ(call("break_invariant_plainly", "'broken',"), "PanicException: broken");
+}
+
+// The results whose conversion holds the cyclic collector off: those that make lists, dicts or tuples, and no other
+// (for a number the pause would cost a good part of the call).
+TEST(ResultConversion, OnlyContainersPauseTheCollector) {
+    struct Case {
+        const char* name;
+        bool pauses;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"int", pyapi::CONVERSION_MAKES_CONTAINERS<std::uint64_t>, false},
+        {"bool", pyapi::CONVERSION_MAKES_CONTAINERS<bool>, false},
+        {"str", pyapi::CONVERSION_MAKES_CONTAINERS<std::string>, false},
+        {"bytes", pyapi::CONVERSION_MAKES_CONTAINERS<std::vector<std::uint8_t>>, false},
+        {"none-or-int", pyapi::CONVERSION_MAKES_CONTAINERS<std::optional<std::uint64_t>>, false},
+        {"own-class", pyapi::CONVERSION_MAKES_CONTAINERS<LoaderObject>, false},
+        {"own-result-class", pyapi::CONVERSION_MAKES_CONTAINERS<Quoted>, false},
+        {"list", pyapi::CONVERSION_MAKES_CONTAINERS<std::vector<std::string>>, true},
+        {"record", pyapi::CONVERSION_MAKES_CONTAINERS<Sample>, true},
+        {"none-or-record", pyapi::CONVERSION_MAKES_CONTAINERS<std::optional<Sample>>, true},
+        {"tuple", pyapi::CONVERSION_MAKES_CONTAINERS<std::pair<std::string, std::uint64_t>>, true},
+        {"key-pair-info", pyapi::CONVERSION_MAKES_CONTAINERS<keyring::DerivedKeypairInfo>, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.pauses, c.expected);
+    }
 }
 
 TEST(ClassAttributes, AnEnumerationMemberIsAnInstanceWithAnInt) {

@@ -1,6 +1,7 @@
 """Leak checks: many calls through every kind of binding path (conversions, new objects, dicts, tuples, raised
 errors with notes and attributes) leave the resident memory where it was after a warm-up, and the network paths
-(against the local node) leave no Python object behind."""
+(against the local node) leave no Python object behind. A result made of dicts and lists is made with the cyclic
+collector held off, and the caller's setting is back afterwards."""
 
 import gc
 import os
@@ -107,3 +108,30 @@ def test_network_calls_leave_no_python_object_behind(node, tmp_path):
     # (32 bytes) per round would grow the traced memory by twice this.
     growth = traced[1] - traced[0]
     assert growth < ROUNDS * 16, f"{growth} more bytes traced after {ROUNDS} more rounds"
+
+
+@pytest.mark.parametrize("enabled", [pytest.param(True, id="collector-on"), pytest.param(False, id="collector-off")])
+def test_a_result_of_dicts_is_made_with_the_collector_held_off(enabled):
+    """With the collector on and a threshold of one, every dict made would start a collection; none starts while the
+    module makes forty of them, and the collector is as the caller left it."""
+    provider = v.InMemoryKeyringProvider()
+    provider.create("a", "password")
+    for index in range(1, 40):
+        provider.derive_keypair("a", index, "password")
+    collections = []
+
+    def note(phase, _info):
+        collections.append(phase)
+
+    threshold = gc.get_threshold()
+    gc.callbacks.append(note)
+    gc.set_threshold(1)
+    (gc.enable if enabled else gc.disable)()
+    try:
+        infos = provider.get_keypairs_info("a")
+        after = (len(collections), gc.isenabled())
+    finally:
+        gc.enable()
+        gc.set_threshold(*threshold)
+        gc.callbacks.remove(note)
+    assert (len(infos), after) == (40, (0, enabled))
