@@ -17,7 +17,9 @@ so a slow spell of the machine slows both and leaves the ratio alone.
 
 A side is a statement (a str, timed by timeit without the cost of a Python function call around it), a
 callable (where the work is itself a function call, or a few statements), or a `Measured` whose function
-times one round itself and returns the seconds per call (a C loop in a subprocess, say).
+times one round itself and returns the seconds per call (a C loop in a subprocess, or a `ProcessSide`: a
+statement timed in an interpreter of its own). timeit turns the cyclic collector off while it times; a line
+with `collector=True` times its statements with it on, as programs run.
 
 Memory lines (compare_memory) compare peak resident memory the same way, each side measured in a fresh
 interpreter every round; their ratio is the reference's bytes over ours (higher is better)."""
@@ -29,6 +31,7 @@ import statistics
 import subprocess
 import sys
 import tempfile
+import textwrap
 import timeit
 
 ROOT = pathlib.Path(__file__).resolve().parent.parent
@@ -63,11 +66,61 @@ class Measured:
         self.measure = measure
 
 
-def _timer(side, env):
+# timeit's setup that times a statement with the cyclic collector on.
+COLLECTOR_ON = "import gc; gc.enable()"
+
+
+def _timer(side, env, collector):
     if isinstance(side, Measured):
         return side.measure
-    timer = timeit.Timer(side, globals=env)
+    timer = timeit.Timer(side, setup=COLLECTOR_ON if collector else "pass", globals=env)
     return lambda number: timer.timeit(number) / number
+
+
+class ProcessSide(Measured):
+    """A statement timed in an interpreter of its own, started for the line and kept for its rounds:
+
+        with ProcessSide("json.loads(body)", setup="import json; body = ...", collector=True) as side:
+            compare(..., side, ...)
+
+    Nothing that the other side does to its own process (memory given back to the system, objects left for the
+    collector) then reaches this side's times. The collector is on while it times when `collector` is true."""
+
+    PROGRAM = textwrap.dedent("""
+        import sys
+        import timeit
+        exec(sys.argv[1])
+        timer = timeit.Timer(sys.argv[2], setup=sys.argv[3], globals=globals())
+        for line in sys.stdin:
+            number = int(line)
+            print(timer.timeit(number) / number, flush=True)
+    """)
+
+    def __init__(self, statement, *, setup="", collector=False):
+        super().__init__(self._measure)
+        self._command = [sys.executable, "-c", self.PROGRAM, setup, statement, COLLECTOR_ON if collector else "pass"]
+        self._process = None
+
+    def __enter__(self):
+        self._process = subprocess.Popen(self._command, stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True)
+        return self
+
+    def __exit__(self, *_):
+        self._process.stdin.close()
+        try:
+            self._process.wait(timeout=60)
+        except subprocess.TimeoutExpired:
+            self._process.kill()
+            self._process.wait()
+        self._process.stdout.close()
+
+    def _measure(self, number):
+        self._process.stdin.write(f"{number}\n")
+        self._process.stdin.flush()
+        answer = self._process.stdout.readline()
+        if not answer:
+            raise RuntimeError(f"the timing process ended (exit status {self._process.poll()})")
+        return float(answer)
 
 
 def alternate(ours, reference, rounds, *, warm_up=True):
@@ -108,11 +161,11 @@ def _duration(seconds):
     return f"{seconds / 1e-9:8.0f} ns"
 
 
-def compare(name, ours, reference_name, reference, *, number, rounds=ROUNDS, env=None, target=""):
+def compare(name, ours, reference_name, reference, *, number, rounds=ROUNDS, env=None, target="", collector=False):
     """Times both sides (see the module text), `number` calls a round (or (ours, reference) numbers, where one
     side is much slower than the other), and prints one line; returns its Line."""
     ours_number, reference_number = number if isinstance(number, tuple) else (number, number)
-    ours_timer, reference_timer = _timer(ours, env), _timer(reference, env)
+    ours_timer, reference_timer = _timer(ours, env, collector), _timer(reference, env, collector)
     line = Line(alternate(lambda: ours_timer(ours_number), lambda: reference_timer(reference_number), rounds),
                 lambda ours_seconds, reference_seconds: reference_seconds / ours_seconds)
     print(f"{name:<54} {_duration(line.ours)}   {reference_name:<38} {_duration(line.reference)}   "

@@ -10,9 +10,11 @@ A canned node (bench/rpc_canned_server.c) answers with replies of about 2 MB and
                             node writes them and the kit's block reader reads them
 Ours is the whole Python call, the request written and sent, the reply received, checked and turned into Python
 objects; the reference is json.loads of the reply's bytes alone, which neither sends, receives nor checks
-anything. Each size gives a time line and a peak-memory line (growth of resident memory in a fresh interpreter,
-see harness.py). Last, an error body: a call answered with HTTP 500 and a 20 MB text body, whose peak memory is
-set against the body's size.
+anything, timed in an interpreter of its own (harness.ProcessSide), so that memory ours gives back to the system
+costs no page faults on the reference's side. Each size gives two time lines, with the cyclic collector off (as
+timeit times) and on (as programs run), and a peak-memory line (growth of resident memory in a fresh interpreter,
+see harness.py). Last, an error body: calls of several methods answered with HTTP 500 and a 20 MB text body, whose
+peak memory is set against the body's size.
 
 Ratios are ours over the reference, higher is better: time as the reference's time over ours, memory as the
 reference's bytes over ours."""
@@ -23,7 +25,8 @@ import random
 import struct
 import sys
 
-from harness import REPLY_CONTEXT, ROOT, CannedNode, PeakMemory, build_folder, compare, compare_memory, envelope
+from harness import (REPLY_CONTEXT, ROOT, CannedNode, PeakMemory, ProcessSide, build_folder, compare, compare_memory,
+                     envelope)
 
 sys.path.insert(0, str(ROOT / "tools" / "localnode"))
 import base58  # noqa: E402  (the local node's own encoder: the replies are written as the node writes them)
@@ -39,6 +42,10 @@ ROUND_BYTES = 10 * 2**20
 # A small call that every canned node answers, made before a memory measurement so that the client's first-use
 # costs (libcurl, the connection) are not counted as the call's.
 WARM_UP = {"getBlockHeight": b'{"jsonrpc":"2.0","id":1,"result":42}'}
+# The methods whose error body is measured, one for each way the error's text is made: the bracketed text, the
+# error's own text, and the bracketed text after the exception type's name.
+ERROR_CALLS = {"get_balance": "client.get_balance(key)", "get_health": "client.get_health()",
+               "get_secret_sharing_pubkey": "client.get_secret_sharing_pubkey()"}
 
 
 def multiple_accounts_reply(count):
@@ -136,17 +143,21 @@ def json_loads_memory(path):
 
 def reply_lines(name, method, body, call, setup=""):
     """The time and memory lines of one large reply: the statement `call` (after `setup`, both with `velmo` and
-    `client` at hand) against json.loads of `body`."""
+    `client` at hand) against json.loads of `body` in an interpreter of its own."""
     path = build_folder() / f"{method}.{len(body)}.json"
     path.write_bytes(body)
     label = f"{name}, {len(body) / 2**20:.1f} MB"
     with CannedNode({**WARM_UP, method: body}) as node:
-        env = {"velmo": velmo, "client": velmo.PyHttpRpcClient(node.url), "json": json, "body": body}
+        env = {"velmo": velmo, "client": velmo.PyHttpRpcClient(node.url)}
         exec(setup, env)
         # Rounds of about 10 MB: a 2 MB reply's round is then long enough to leave the timer's noise behind.
         number = max(1, ROUND_BYTES // len(body))
-        compare(label, call, "json.loads of the reply bytes", "json.loads(body)", number=number, env=env,
-                target=">= 1.0")
+        for collector in (False, True):
+            state = "on" if collector else "off"
+            with ProcessSide("json.loads(body)", setup=f"import json\nbody = open({str(path)!r}, 'rb').read()",
+                             collector=collector) as reference:
+                compare(f"{label}, collector {state}", call, "json.loads of the bytes, own process", reference,
+                        number=number, env=env, collector=collector, target=">= 1.0")
         compare_memory(f"{label}: peak memory", client_memory(node.url, f"result = {call}", setup),
                        "json.loads of the reply bytes", json_loads_memory(path),
                        target=">= 0.77 (peak <= 1.3x json.loads)")
@@ -164,15 +175,19 @@ def main():
         reply_lines(f"get_block ({transactions:,} transactions)", "getBlock", body, "client.get_block(123456)")
 
     body = error_body()
-    with CannedNode({**WARM_UP, "getBalance": (500, body)}) as node:
-        call = "try:\n    client.get_balance(key)\nexcept Exception as error:\n    message = str(error)"
-        setup = "key = velmo.PyPublicKey(bytes(32))"
-        checked = {"velmo": velmo, "client": velmo.PyHttpRpcClient(node.url)}
-        exec(f"{setup}\n{call}", checked)
-        assert len(checked["message"]) >= len(body), "the error's message holds the body"
-        compare_memory(f"HTTP 500 with a {len(body) / 2**20:.0f} MB body: peak memory",
-                       client_memory(node.url, call, setup), "the body's size", len(body),
-                       target=">= 0.5 (peak <= 2x the body)")
+    # A client of a node that fails with a small body first makes the same call: the code of the failure's path is
+    # then loaded, and the pages it takes are not counted as the large body's.
+    with CannedNode({**WARM_UP, "*": (500, body)}) as node, CannedNode({"*": (500, b"warm-up")}) as small:
+        for method, call in ERROR_CALLS.items():
+            failing = f"try:\n    {call}\nexcept Exception as error:\n    message = str(error)"
+            setup = (f"key = velmo.PyPublicKey(bytes(32))\nwarm = velmo.PyHttpRpcClient({small.url!r})\n"
+                     + failing.replace("client.", "warm."))
+            checked = {"velmo": velmo, "client": velmo.PyHttpRpcClient(node.url)}
+            exec(f"{setup}\n{failing}", checked)
+            assert len(checked["message"]) >= len(body), "the error's message holds the body"
+            compare_memory(f"peak, HTTP 500 + {len(body) / 2**20:.0f} MB body: {method}",
+                           client_memory(node.url, failing, setup), "the body's size", len(body),
+                           target=">= 0.5 (peak <= 2x the body)")
 
 
 if __name__ == "__main__":

@@ -24,7 +24,6 @@
 #include "core/error/velmo_error.hpp"
 #include "core/ledger/pubkey.hpp"
 #include "core/ledger/signature.hpp"
-#include "core/runtime/memory.hpp"
 
 namespace velmo::rpc {
 
@@ -46,16 +45,12 @@ std::vector<std::string> base58_texts(std::span<const Value> values) {
 }
 
 /// `convert` applied to every element of `list`, in order. The first element that throws ends the conversion
-/// with its error; the elements already converted are dropped. A large list's freed memory is given back once it
-/// is converted (runtime::release_freed_memory).
+/// with its error; the elements already converted are dropped.
 template <class From, class Convert>
 auto convert_list(std::vector<From> list, Convert convert) {
     std::vector<std::invoke_result_t<Convert, From&&>> converted;
     converted.reserve(list.size());  // the list is already in memory, so its length is no claim of the peer
     for (From& element : list) converted.push_back(convert(std::move(element)));
-    const bool large = list.size() * sizeof(From) >= runtime::LARGE_RELEASE_BYTES;
-    std::vector<From>().swap(list);
-    if (large) runtime::release_freed_memory();
     return converted;
 }
 

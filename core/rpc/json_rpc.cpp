@@ -10,7 +10,6 @@
 #include "core/json/tree_teardown.hpp"
 #include "core/json/writer.hpp"
 #include "core/rpc/messages.hpp"
-#include "core/runtime/memory.hpp"
 #include "core/text/fill.hpp"
 #include "core/text/utf8.hpp"
 
@@ -134,13 +133,6 @@ ReplyResult::ReplyResult(HttpReply reply) {
     const std::optional<LocatedTreeNode> result = body.find("result");
     if (!result) throw VelmoError::rpc({std::nullopt, 0, std::string(messages::MISSING_RESULT)});
     m_node = result->index();
-}
-
-ReplyResult::~ReplyResult() {
-    if (m_body.size() < runtime::LARGE_RELEASE_BYTES) return;
-    m_value = {};
-    std::string().swap(m_body);
-    runtime::release_freed_memory();
 }
 
 nlohmann::ordered_json read_reply_result(HttpReply reply) {

@@ -102,7 +102,6 @@ struct HttpReply {
 class ReplyResult {
 public:
     explicit ReplyResult(HttpReply reply);
-    ~ReplyResult();
     ReplyResult(const ReplyResult&) = delete;
     ReplyResult& operator=(const ReplyResult&) = delete;
 

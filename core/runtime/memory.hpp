@@ -1,16 +1,23 @@
 #pragma once
-// Memory that the kit has freed, given back to the system. The allocator keeps what the kit frees for later use;
-// after a large reply (its text, its located values, the node's records once converted), that can be many times
-// what the caller keeps, and it would stay with the process while Python builds the result's objects in memory of
-// its own.
+// Memory that the kit has freed, given back to the system, by one rule. The allocator keeps what the kit frees for
+// later use, and Python builds a result's objects in memory of its own: while a long list of the node's records
+// becomes Python objects, the records it lets go of would stay with the process beside them. Given back in steps as
+// they go, they lower the peak of a large result by a sixth or so. Nowhere else: memory given back costs its page
+// faults when it is used again (a sixth of a 2 MB reply's time), and giving it back after a reply is read, after a
+// list is converted in C++, or once per call at all lowers no peak.
 #include <cstddef>
 
 namespace velmo::runtime {
 
-/// The freed bytes from which giving them back is worth its cost (a walk over the allocator's free lists).
-inline constexpr std::size_t LARGE_RELEASE_BYTES = std::size_t{1} << 20;
+/// While a list is taken apart element by element, its freed memory is given back after every this many elements:
+/// at least MIN_RELEASE_INTERVAL, and for a long list so many that it happens at most MAX_RELEASES times (each time
+/// walks all the memory the allocator holds free).
+inline constexpr std::size_t MIN_RELEASE_INTERVAL = 1024;
+inline constexpr std::size_t MAX_RELEASES = 8;
 
-/// Gives the memory the process has freed back to the system where the allocator can (malloc_trim). Never fails.
-void release_freed_memory() noexcept;
+/// Called once `released` of the `count` elements of a list taken apart in order have been let go: gives the memory
+/// the process has freed back to the system where the allocator can (malloc_trim), at the steps of the rule above.
+/// Never fails.
+void release_freed_memory_step(std::size_t released, std::size_t count) noexcept;
 
 }  // namespace velmo::runtime

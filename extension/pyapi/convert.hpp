@@ -27,7 +27,6 @@
 // as a new instance of its class. Teach it a result type once by specialising ToPython<T> with
 // `static Ref convert(const T&)` (or `(T)` to take the value over); the extension does so for the kit's records
 // and values, which this layer does not know.
-#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -243,18 +242,14 @@ struct ToPython<std::pair<A, B>> {
         return check(PyTuple_Pack(2, first.get(), second.get()));
     }
 };
-/// Defined once by the module that links this layer: gives the memory that converted values freed back to the
-/// system (Python builds its objects in memory of its own, so what the values held would otherwise stay with the
+/// Defined once by the module that links this layer: called as the elements of a handed-over list are let go in
+/// order, `released` of `count` so far, it gives the memory they held back to the system where the module's rule
+/// says so (Python builds its objects in memory of its own, so what the values held would otherwise stay with the
 /// process beside them).
-void release_converted_memory() noexcept;
+void converted_element_released(std::size_t released, std::size_t count) noexcept;
 
 template <class T>
 struct ToPython<std::vector<T>> {
-    /// While a handed-over list is converted, its elements' memory is given back every so many elements: at
-    /// least this many, and for a long list so many that it happens at most MAX_RELEASES times (each release
-    /// walks all the memory the allocator holds free).
-    static constexpr std::size_t MIN_RELEASE_INTERVAL = 1024;
-    static constexpr std::size_t MAX_RELEASES = 8;
     static constexpr bool MAKES_CONTAINERS = true;
 
     /// The list is made at its final length and filled in place. A list that is handed over lets go of each
@@ -262,14 +257,13 @@ struct ToPython<std::vector<T>> {
     template <class Vector>
     static Ref convert(Vector&& items) {
         constexpr bool RELEASES = std::is_rvalue_reference_v<Vector&&> && !std::is_trivially_destructible_v<T>;
-        const std::size_t release_interval = std::max(MIN_RELEASE_INTERVAL, items.size() / MAX_RELEASES);
         Ref list = check(PyList_New(static_cast<Py_ssize_t>(items.size())));
         for (std::size_t i = 0; i < items.size(); ++i) {
             Ref item = to_python(detail::element_of<Vector>(items[i]));
             check(PyList_SetItem(list.get(), static_cast<Py_ssize_t>(i), item.release()));  // steals the item
             if constexpr (RELEASES) {
                 { [[maybe_unused]] const T released = std::move(items[i]); }
-                if ((i + 1) % release_interval == 0) release_converted_memory();
+                converted_element_released(i + 1, items.size());
             }
         }
         return list;

@@ -13,6 +13,7 @@
 #include "core/json/strict_parser.hpp"
 #include "core/keyring/keyring.hpp"
 #include "core/panic.hpp"
+#include "core/runtime/memory.hpp"
 #include "core/runtime/worker_pool.hpp"
 #include "extension/json_to_py.hpp"
 #include "extension/pyapi/blocking.hpp"
@@ -70,7 +71,7 @@ TEST(JsonValueToPy, BoundsNesting) {
 // A list that is lent stays as it was; one that is handed over lets go of each element once converted (more than
 // one release's worth here), and both give the same Python list.
 TEST(ListToPy, AHandedOverListLetsGoOfItsElements) {
-    const std::size_t count = pyapi::ToPython<std::vector<std::string>>::MIN_RELEASE_INTERVAL + 3;
+    const std::size_t count = runtime::MIN_RELEASE_INTERVAL + 3;
     std::vector<std::string> lent(count, std::string(40, 'k'));
     lent.back() = "last";
     std::vector<std::string> handed = lent;
