@@ -2,9 +2,9 @@
 // Memory that the kit has freed, given back to the system, by one rule. The allocator keeps what the kit frees for
 // later use, and Python builds a result's objects in memory of its own: while a long list of the node's records
 // becomes Python objects, the records it lets go of would stay with the process beside them. Given back in steps as
-// they go, they lower the peak of a large result by a sixth or so. Nowhere else: memory given back costs its page
-// faults when it is used again (a sixth of a 2 MB reply's time), and giving it back after a reply is read, after a
-// list is converted in C++, or once per call at all lowers no peak.
+// they go, they lower the peak of a large result by 12 to 16 %. Nowhere else: memory given back costs its page
+// faults when it is used again (up to a fifth of a 2 MB reply's time), and giving it back once per call, after the
+// reply is read or after a list is converted in C++, lowers no peak.
 #include <cstddef>
 
 namespace velmo::runtime {
