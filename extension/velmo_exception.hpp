@@ -8,8 +8,9 @@
 //   new_err_with_code          the message alone; attributes code, message, category = messages::UNKNOWN_CATEGORY
 //   plain_error                the given text alone; no attributes
 // A VelmoError that escapes a bound function unhandled takes convert_result (see raise_library_error), unless
-// the row names the error path raise_display_text or raise_named_bracketed_text. Every path that makes a text of
-// the error's message makes it once, in place of the error's own text.
+// the row names the error path raise_display_text or raise_named_bracketed_text. Each path makes its text in place
+// of the error's own, never beside it: a message of any size (a node's reply) is held once in C++ and once in the
+// exception's text.
 #include <cstdint>
 #include <optional>
 #include <string>

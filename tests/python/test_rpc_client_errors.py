@@ -1,8 +1,9 @@
 """How PyHttpRpcClient fails: the kit's errors through the three error paths (the bracketed text, the error's own
 text, and get_secret_sharing_pubkey's text with the type's name in front) for an HTTP error status with a body,
-a JSON-RPC error object, a reply that is no JSON and an endpoint nobody listens on; URLs that the constructor
-takes whatever words they hold; argument errors that name their parameter; the methods' own checks, which send
-nothing; and that neither a refused argument nor a failed call leaves a trace."""
+a JSON-RPC error object, a reply that is no JSON and an endpoint nobody listens on; a large error body, held at
+most twice on every path; URLs that the constructor takes whatever words they hold; argument errors that name
+their parameter; the methods' own checks, which send nothing; and that neither a refused argument nor a failed
+call leaves a trace."""
 
 import hashlib
 import json
