@@ -16,6 +16,9 @@ ATTRIBUTES = ("code", "message", "category")
 # is no measure of leaks there) and does not hold its locks across fork().
 UNDER_ADDRESS_SANITIZER = "libasan" in os.environ.get("LD_PRELOAD", "")
 
+# What a call of a client whose URL has no scheme raises.
+NEEDS_SCHEME = 'Network error: invalid URL: no scheme (an endpoint URL starts with "http://" or "https://")'
+
 
 def raises_coded(message, code):
     """The argument-check form: the bare message, with the attributes code, message and category "Unknown"."""

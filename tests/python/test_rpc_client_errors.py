@@ -13,7 +13,7 @@ import textwrap
 import pytest
 
 import velmo_py_cdk as velmo
-from helpers import (UNDER_ADDRESS_SANITIZER, ReentrantIndex, closed_port, printed_by_subprocess,
+from helpers import (NEEDS_SCHEME, UNDER_ADDRESS_SANITIZER, ReentrantIndex, closed_port, printed_by_subprocess,
                      raises_noted, raises_text)
 
 KEY = velmo.PyPublicKey(bytes([7]) * 32)
@@ -209,9 +209,6 @@ def test_no_url_is_refused_for_a_word_in_it(node, monkeypatch, url, outcome):
             client.get_health()
     else:
         assert client.get_health() == outcome
-
-
-NEEDS_SCHEME = 'Network error: invalid URL: no scheme (an endpoint URL starts with "http://" or "https://")'
 
 
 @pytest.mark.parametrize(("url", "text"), [

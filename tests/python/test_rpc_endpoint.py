@@ -8,7 +8,7 @@ import re
 import pytest
 
 import velmo_py_cdk as velmo
-from helpers import closed_port
+from helpers import NEEDS_SCHEME, closed_port
 
 KEY = velmo.PyPublicKey(bytes([7]) * 32)
 
@@ -75,7 +75,6 @@ def test_every_url_that_the_standard_reads_reaches_its_host(node, form, path):
 
 SECRETS = "user:PASSWORD@"
 QUERY = "?api-key=KEY"
-NEEDS_SCHEME = 'Network error: invalid URL: no scheme (an endpoint URL starts with "http://" or "https://")'
 
 # Each row: the URL (with a password, a query or a fragment, where it has one), and the whole text of get_health's
 # error, or a pattern for the texts that libcurl words.
