@@ -84,19 +84,29 @@ Endpoint read_endpoint(const std::string& text) {
     return endpoint;
 }
 
+// One attempt at sending the request: libcurl's count of written bytes as it began, where libcurl could tell it.
+struct RequestAttempt {
+    std::optional<long> written_before;
+};
+
 // What one exchange collects while libcurl runs it.
 struct Exchange {
-    CURL* handle = nullptr;
-    const char* error_buffer = nullptr;
-    Resend resend = Resend::Allowed;
+    Exchange(CURL* curl, const char* error_text, Resend resend_rule) noexcept
+        : handle(curl), error_buffer(error_text), resend(resend_rule) {}
+
+    CURL* const handle;
+    const char* const error_buffer;
+    const Resend resend;
     std::string body;
     bool head_complete = false;  // the final reply head (status >= 200) has arrived in full
     bool out_of_memory = false;
-    // Bytes of the request that earlier attempts wrote, and libcurl's count of written bytes when the current
+    // Whether earlier attempts wrote any byte of the request, and libcurl's count of written bytes when the current
     // attempt's request was about to go (none while a connection is set up). libcurl's count runs over the whole
     // exchange and takes in a proxy's CONNECT requests too, which are written while a connection is set up.
-    long request_bytes_written = 0;
-    std::optional<long> written_when_request_began;
+    bool request_written = false;
+    std::optional<RequestAttempt> attempt;
+    bool request_began = false;  // some attempt's request was about to go
+    bool resent = false;         // libcurl opened a connection after that: it resent, or was refused a resend
     bool resend_refused = false;
     bool failure_text_before_resend = false;  // libcurl had written the failed attempt's text when it was refused
 };
@@ -139,23 +149,30 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
     return bytes;
 }
 
-long bytes_written(const Exchange& exchange) noexcept {
+// libcurl's count of the bytes written in this exchange so far, or none where it cannot tell.
+std::optional<long> bytes_written(const Exchange& exchange) noexcept {
     long written = 0;
-    curl_easy_getinfo(exchange.handle, CURLINFO_REQUEST_SIZE, &written);
+    if (curl_easy_getinfo(exchange.handle, CURLINFO_REQUEST_SIZE, &written) != CURLE_OK) return std::nullopt;
     return written;
 }
 
-// Ends the current attempt's count of request bytes: at a new connection, or when the request goes again.
+// Ends the current attempt's count of request bytes: at a new connection, or when the request goes again. A count
+// that libcurl could not give at either end counts as bytes written: a request that must not go twice then doesn't.
 void end_request_attempt(Exchange& exchange) noexcept {
-    if (!exchange.written_when_request_began) return;
-    exchange.request_bytes_written += bytes_written(exchange) - *exchange.written_when_request_began;
-    exchange.written_when_request_began.reset();
+    if (!exchange.attempt) return;
+    const std::optional<long> before = exchange.attempt->written_before;
+    const std::optional<long> now = bytes_written(exchange);
+    if (!before || !now || *now != *before) exchange.request_written = true;
+    exchange.attempt.reset();
 }
 
 // libcurl calls this for every socket it opens, before it connects: what it writes from here on (a proxy's CONNECT
 // request and its authentication, the TLS handshake) sets up a connection until the request itself goes.
 int on_new_socket(void* user, curl_socket_t, curlsocktype) noexcept {
-    end_request_attempt(*static_cast<Exchange*>(user));
+    auto& exchange = *static_cast<Exchange*>(user);
+    end_request_attempt(exchange);
+    // No redirect is followed, so a connection opened once the request has begun carries it again.
+    if (exchange.request_began) exchange.resent = true;
     return CURL_SOCKOPT_OK;
 }
 
@@ -167,12 +184,13 @@ int on_new_socket(void* user, curl_socket_t, curlsocktype) noexcept {
 int before_sending(void* user, char*, char*, int, int) noexcept {
     auto& exchange = *static_cast<Exchange*>(user);
     end_request_attempt(exchange);
-    if (exchange.resend == Resend::Never && exchange.request_bytes_written > 0) {
+    if (exchange.resend == Resend::Never && exchange.request_written) {
         exchange.resend_refused = true;
         exchange.failure_text_before_resend = exchange.error_buffer[0] != '\0';
         return CURL_PREREQFUNC_ABORT;
     }
-    exchange.written_when_request_began = bytes_written(exchange);
+    exchange.request_began = true;
+    exchange.attempt = RequestAttempt{bytes_written(exchange)};
     return CURL_PREREQFUNC_OK;
 }
 
@@ -190,6 +208,9 @@ struct HttpTransport::Handle {
     std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl{nullptr, &curl_easy_cleanup};
     std::array<char, CURL_ERROR_SIZE> error{};
     std::uint64_t process = runtime::process_generation();  // whose connection the handle keeps open
+
+    /// Sets the options that every exchange of `transport` shares; returns the first failure.
+    CURLcode set_fixed_options(const HttpTransport& transport);
 };
 
 void HttpTransport::forget_inherited_handles() {
@@ -229,29 +250,43 @@ HttpTransport::~HttpTransport() {
     curl_slist_free_all(m_headers);
 }
 
+CURLcode HttpTransport::Handle::set_fixed_options(const HttpTransport& transport) {
+    CURL* handle = curl.get();
+    const bool verify = transport.m_verify_certificates;
+    const CURLcode codes[] = {
+        curl_easy_setopt(handle, CURLOPT_URL, transport.m_url.c_str()),
+        curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, ALLOWED_PROTOCOLS),
+        curl_easy_setopt(handle, CURLOPT_NOSIGNAL, 1L),  // handles run on many threads; no SIGALRM for DNS
+        curl_easy_setopt(handle, CURLOPT_TCP_KEEPALIVE, 1L),
+        curl_easy_setopt(handle, CURLOPT_SSL_VERIFYPEER, verify ? 1L : 0L),
+        curl_easy_setopt(handle, CURLOPT_SSL_VERIFYHOST, verify ? 2L : 0L),
+        curl_easy_setopt(handle, CURLOPT_HTTPHEADER, transport.m_headers),
+        curl_easy_setopt(handle, CURLOPT_WRITEFUNCTION, &on_body),
+        curl_easy_setopt(handle, CURLOPT_HEADERFUNCTION, &on_header),
+        curl_easy_setopt(handle, CURLOPT_SOCKOPTFUNCTION, &on_new_socket),
+        curl_easy_setopt(handle, CURLOPT_PREREQFUNCTION, &before_sending),
+        curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, error.data()),
+    };
+    for (const CURLcode code : codes) {
+        if (code != CURLE_OK) return code;
+    }
+    return CURLE_OK;
+}
+
 std::unique_ptr<HttpTransport::Handle> HttpTransport::make_handle() const {
     auto handle = std::make_unique<Handle>();
     handle->curl.reset(curl_easy_init());
-    CURL* curl = handle->curl.get();
-    if (curl == nullptr) fail_to_build("curl_easy_init failed");
-    const CURLcode codes[] = {
-        curl_easy_setopt(curl, CURLOPT_URL, m_url.c_str()),
-        curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, ALLOWED_PROTOCOLS),
-        curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L),  // handles run on many threads; no SIGALRM for DNS
-        curl_easy_setopt(curl, CURLOPT_TCP_KEEPALIVE, 1L),
-        curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, m_verify_certificates ? 1L : 0L),
-        curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, m_verify_certificates ? 2L : 0L),
-        curl_easy_setopt(curl, CURLOPT_HTTPHEADER, m_headers),
-        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, &on_body),
-        curl_easy_setopt(curl, CURLOPT_HEADERFUNCTION, &on_header),
-        curl_easy_setopt(curl, CURLOPT_SOCKOPTFUNCTION, &on_new_socket),
-        curl_easy_setopt(curl, CURLOPT_PREREQFUNCTION, &before_sending),
-        curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, handle->error.data()),
-    };
-    for (const CURLcode code : codes) {
-        if (code != CURLE_OK) fail_to_build(curl_easy_strerror(code));
+    if (!handle->curl) fail_to_build("curl_easy_init failed");
+    if (const CURLcode code = handle->set_fixed_options(*this); code != CURLE_OK) {
+        fail_to_build(curl_easy_strerror(code));
     }
     return handle;
+}
+
+bool HttpTransport::restart_resend_count(Handle& handle) const {
+    // A reset keeps the handle's open connections and caches; only its options go, and they are set again.
+    curl_easy_reset(handle.curl.get());
+    return handle.set_fixed_options(*this) == CURLE_OK;
 }
 
 std::unique_ptr<HttpTransport::Handle> HttpTransport::take_handle() {
@@ -277,10 +312,7 @@ HttpReply HttpTransport::post_json(const std::string& body, Resend resend) {
     if (m_refusal) return HttpReply{std::nullopt, {}, *m_refusal};
     std::unique_ptr<Handle> handle = take_handle();
     CURL* curl = handle->curl.get();
-    Exchange exchange;
-    exchange.handle = curl;
-    exchange.error_buffer = handle->error.data();
-    exchange.resend = resend;
+    Exchange exchange(curl, handle->error.data(), resend);
     handle->error[0] = '\0';
     curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.data());
     curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
@@ -308,7 +340,8 @@ HttpReply HttpTransport::post_json(const std::string& body, Resend resend) {
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, nullptr);
     curl_easy_setopt(curl, CURLOPT_SOCKOPTDATA, nullptr);
     curl_easy_setopt(curl, CURLOPT_PREREQDATA, nullptr);
-    give_back(std::move(handle));
+    // A handle whose options could not be set again is cleaned up here instead, closing its connection.
+    if (!exchange.resent || restart_resend_count(*handle)) give_back(std::move(handle));
     // Memory that ran out, while the body was kept or inside libcurl, is the caller's MemoryError.
     if (exchange.out_of_memory || code == CURLE_OUT_OF_MEMORY) throw std::bad_alloc();
     return reply;

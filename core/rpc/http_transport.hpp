@@ -64,6 +64,11 @@ private:
     struct Handle;
 
     std::unique_ptr<Handle> make_handle() const;
+    /// libcurl before 8.17 keeps its count of resends on the handle and never resets it between transfers, so a
+    /// long-lived handle would give up after five resends in all, a refused one included: after an exchange in which
+    /// libcurl resent or was refused a resend, the handle is reset (keeping its connections) and set up again.
+    /// Returns false when its options could not be set again: the handle is then no longer fit for use.
+    [[nodiscard]] bool restart_resend_count(Handle& handle) const;
     std::unique_ptr<Handle> take_handle();
     void give_back(std::unique_ptr<Handle> handle);
     /// Lets go of the idle handles that a fork() child inherited from its parent, whose open connections are the

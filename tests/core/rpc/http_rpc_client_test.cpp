@@ -348,6 +348,48 @@ TEST(HttpRpcClientResendTest, AReadMayGoAgainOnAFreshConnectionARequestThatChang
     }
 }
 
+// A node that closes every kept-alive connection as a request comes on it (a balancer's keep-alive race): each read
+// takes one resend however many went before it on the client, refused resends of state-changing requests included.
+// (libcurl before 8.17 counts resends on its handle across transfers, and gives up at the sixth.)
+TEST(HttpRpcClientResendTest, EveryExchangeKeepsTheResendThatHttpAllows) {
+    clear_proxy_environment();
+    TestServer server(TestServer::Scheme::Http);
+    const Json closed_when_reused = Json::array({Json{{"withoutReply", "close"}, {"reused", true}}});
+    const auto requests_read = [&](HttpRpcClient& client) {
+        return client.call("getHealth", closed_when_reused)["requests"].get<std::uint64_t>();
+    };
+    {
+        SCOPED_TRACE("reads");
+        HttpRpcClient client(server.url("127.0.0.1", "/echo"));
+        std::uint64_t read = requests_read(client);  // the first request of its connection: answered at once
+        for (int i = 0; i < 30; ++i) {
+            const std::uint64_t now = requests_read(client);
+            EXPECT_EQ(now, read + 2) << "read " << i;  // on the kept-alive connection, then again on a fresh one
+            read = now;
+        }
+    }
+    {
+        SCOPED_TRACE("airdrops, then reads");
+        HttpRpcClient client(server.url("127.0.0.1", "/echo"));
+        std::uint64_t read = requests_read(client);
+        for (int i = 0; i < 10; ++i) {
+            EXPECT_EQ(velmo::test::failure_of([&] { (void)client.call("requestAirdrop", closed_when_reused); }).text,
+                      "Network error: Empty reply from server")
+                << "airdrop " << i;
+            // The airdrop was read once; the read after it goes on a fresh connection, each one after that on the
+            // kept-alive one and then again.
+            std::uint64_t now = requests_read(client);
+            EXPECT_EQ(now, read + 2) << "airdrop " << i;
+            for (int j = 0; j < 4; ++j) {
+                read = now;
+                now = requests_read(client);
+                EXPECT_EQ(now, read + 2) << "airdrop " << i << ", read " << j;
+            }
+            read = now;
+        }
+    }
+}
+
 }  // namespace
 }  // namespace velmo::rpc
 
