@@ -114,18 +114,28 @@ bool wait_for_chunk_processed(rpc::HttpRpcClient& client, const ledger::Signatur
 
 void wait_for_buffer_ready_solana(rpc::HttpRpcClient& client, const ledger::Pubkey& program_pubkey,
                                   std::uint64_t program_length, LoaderType loader_type,
-                                  const WaitSettings& settings, runtime::Clock& clock) {
+                                  const WaitSettings& settings, runtime::Clock& clock,
+                                  const std::optional<ledger::Signature>& created_by) {
     const std::uint64_t expected_size = program_length > UINT64_MAX - PROGRAM_ACCOUNT_HEADER_BYTES
                                             ? UINT64_MAX
                                             : program_length + PROGRAM_ACCOUNT_HEADER_BYTES;
     const ledger::Pubkey& loader_id = loader_program(loader_type).id;
     const auto poll_once = [&] {
         try {
-            const rpc::types::AccountInfo account = client.get_account_info(program_pubkey);
-            return account.owner == loader_id && account.space >= expected_size ? Poll::Done : Poll::Retry;
+            if (const std::optional<rpc::types::AccountInfo> account = client.find_account_info(program_pubkey)) {
+                return account->owner == loader_id && account->space >= expected_size ? Poll::Done : Poll::Retry;
+            }
         } catch (const error::VelmoError&) {
-            return Poll::Retry;  // an account that does not exist yet is such an error
+            return Poll::Retry;
         }
+        // No account yet: a creation that failed on chain (a payer that cannot pay) would leave none for good.
+        if (created_by) {
+            const StatusPoll poll = poll_signature_status(client, *created_by);
+            if (poll.status && poll.status->err) {
+                throw error::VelmoError::transaction(messages::transaction_failed(*poll.status->err));
+            }
+        }
+        return Poll::Retry;
     };
     const auto time_out = [&] { return timed_out(messages::buffer_timed_out(settings.max_attempts)); };
     (void)poll_with_backoff(settings, clock, {}, poll_once, time_out);

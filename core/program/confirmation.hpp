@@ -8,6 +8,7 @@
 // signature wait at once with VelmoError Transaction. Anything but a VelmoError from the client (Panic,
 // std::bad_alloc) passes through unchanged.
 #include <cstdint>
+#include <optional>
 #include <stop_token>
 
 #include "core/ledger/pubkey.hpp"
@@ -48,10 +49,14 @@ void wait_for_transaction_confirmation(rpc::HttpRpcClient& client, const ledger:
                                             runtime::Clock& clock, std::stop_token stop = {});
 
 /// Waits until the account `program_pubkey` belongs to the loader of `loader_type` and holds at least
-/// `program_length` + 48 bytes. A failed request (an account that does not exist yet among them), another owner
-/// and a smaller account are all retried. Throws VelmoError Rpc messages::buffer_timed_out.
+/// `program_length` + 48 bytes. A failed request, an account that does not exist yet, another owner and a smaller
+/// account are all retried. When the account does not exist and `created_by` names the transaction that creates it,
+/// the poll also asks for that transaction's status: an error there ends the wait at once (a failed status request
+/// or no status is retried). Throws VelmoError Transaction messages::transaction_failed or Rpc
+/// messages::buffer_timed_out.
 void wait_for_buffer_ready_solana(rpc::HttpRpcClient& client, const ledger::Pubkey& program_pubkey,
                                   std::uint64_t program_length, LoaderType loader_type,
-                                  const WaitSettings& settings, runtime::Clock& clock);
+                                  const WaitSettings& settings, runtime::Clock& clock,
+                                  const std::optional<ledger::Signature>& created_by = std::nullopt);
 
 }  // namespace velmo::program

@@ -70,13 +70,14 @@ public:
         m_config_hash_prefix = m_client->get_config_hash_prefix();
         m_payer_keypair.emplace(keyring::convert_keyring_to_solana_keypair(m_payer));
         const std::uint64_t funding = funding_for(m_client->get_minimum_balance_for_rent_exemption(length));
+        std::optional<ledger::Signature> created_by;
         if (const std::optional<rpc::types::AccountInfo> account = find_program_account()) {
             prepare_for_redeploy(*account, funding);
         } else {
-            create_program_account(funding);
+            created_by = create_program_account(funding);
         }
         wait_for_buffer_ready_solana(*m_client, m_program_pubkey, length, m_target.loader_type, m_settings.waits,
-                                     *m_clock);
+                                     *m_clock, created_by);
         write_chunks();
         const ledger::Signature deployed = send({m_loader.deploy(m_program_pubkey, payer_pubkey())}, payer_only());
         wait_for_transaction_confirmation(*m_client, deployed, m_settings.waits, *m_clock);
@@ -94,12 +95,12 @@ private:
         return m_client->find_account_info(m_program_pubkey);
     }
 
-    /// Creates the program account, owned by the loader and sized for the program. Not awaited: the buffer wait
-    /// stands for it.
-    void create_program_account(std::uint64_t funding) {
+    /// Creates the program account, owned by the loader and sized for the program; returns the transaction's
+    /// signature. Not awaited: the buffer wait stands for it, and looks at its status while no account is there.
+    ledger::Signature create_program_account(std::uint64_t funding) {
         const std::vector<ledger::Instruction> instructions = m_loader.create_buffer(
             payer_pubkey(), m_program_pubkey, funding, payer_pubkey(), program_length(), payer_pubkey());
-        (void)send(instructions, {*m_payer_keypair, m_target.program_keypair});
+        return send(instructions, {*m_payer_keypair, m_target.program_keypair});
     }
 
     /// Tops the existing account up to the funding, retracts a deployed program and sets the new length, in one

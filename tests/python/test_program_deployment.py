@@ -161,6 +161,24 @@ def test_a_transaction_that_fails_on_chain_ends_the_deploy(node, client, payer, 
     assert raised.value.args == (f"[Transaction:{transaction_error_code(message)}] {message}",)
 
 
+@pytest.mark.parametrize("kelvin, error", [
+    pytest.param(0, "Attempt to debit an account but found no record of a prior credit.", id="unfunded"),
+    pytest.param(funding(100) // 2, "Error processing Instruction 0: insufficient funds for instruction",
+                 id="short-of-the-funding"),
+])
+def test_a_payer_that_cannot_pay_ends_the_deploy_at_the_first_buffer_poll(node, client, tmp_path, kelvin, error):
+    payer = velmo.Keyring("payer", velmo.generate_keypair())
+    if kelvin:
+        assert client.request_airdrop_and_confirm(payer.get_public_key(), kelvin)["executed"]
+        node.reset()
+    with raises_text(f"[Transaction:4002] Transaction failed with error: {error}"):
+        deployment_of(program_file(tmp_path, 100), velmo.generate_keypair()).deploy_with_keyring(client, payer)
+    # No account at the first poll: the status of the create transaction, which carries the chain's error.
+    assert methods(node) == [PREFIX, RENT, ACCOUNT, SEND, ACCOUNT, STATUS]
+    asked = json.loads(node.requests()[-1]["body"])["params"][0]["signatures"]
+    assert asked == [b58(sent_signature(node, 0))]
+
+
 @pytest.mark.parametrize("method, sends_before, expected_methods", [
     pytest.param(PREFIX, 0, [PREFIX], id="prefix"),
     pytest.param(RENT, 0, [PREFIX, RENT], id="rent"),

@@ -174,6 +174,51 @@ TEST(ConfirmationTest, BufferWaitOutcomes) {
     });
 }
 
+// The buffer wait of a create path: while no account is there, the creating transaction's status is asked for, and
+// an error there ends the wait (a payer that cannot pay leaves no account for good). Each row: the replies to the
+// account polls and to the status polls, each in turn (the last one repeated), the outcome and the methods in order.
+struct CreationCase {
+    std::string_view name;
+    std::vector<rpc::HttpReply> accounts;
+    std::vector<rpc::HttpReply> statuses;
+    std::string error;
+    std::vector<std::string> methods;
+};
+
+TEST(ConfirmationTest, BufferWaitLooksAtTheCreationWhileNoAccountIsThere) {
+    const rpc::HttpReply missing = account_reply(nullptr);
+    const rpc::HttpReply other_owner = account_reply(account_json(10, OTHER_OWNER, false, 5000));
+    const rpc::HttpReply ready = account_reply(account_json(10, RISC_V, false, 1048));
+    const std::string account = "getAccountInfo";
+    const std::string status = "getSignatureStatuses";
+    const std::string failed = "Transaction: Transaction failed with error: Account in use";
+    const CreationCase cases[] = {
+        {"ready-at-once", {ready}, {FAILED}, "<no error>", {account}},
+        {"creation-failed", {missing}, {FAILED}, failed, {account, status}},
+        {"creation-failed-although-executed", {missing}, {FAILED_BUT_EXECUTED}, failed, {account, status}},
+        {"creation-failed-after-waiting", {missing}, {NONE, FAILS, WAITING, FAILED}, failed,
+         {account, status, account, status, account, status, account, status}},
+        {"creation-pending-then-ready", {missing, ready}, {NONE}, "<no error>", {account, status, account}},
+        {"creation-executed-then-ready", {missing, ready}, {EXECUTED}, "<no error>", {account, status, account}},
+        // Only a poll that finds no account asks: a failed lookup and an account not yet ready do not.
+        {"lookup-fails-then-ready", {FAILS, RPC_FAILS, other_owner, ready}, {FAILED}, "<no error>",
+         {account, account, account, account}},
+    };
+    for (const CreationCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedNode node;
+        node.on(account, in_turn(c.accounts));
+        node.on(status, in_turn(c.statuses));
+        VirtualClock clock;
+        const auto client = node.client();
+        EXPECT_EQ(error_of([&] {
+                      wait_for_buffer_ready_solana(*client, PROGRAM, 1000, LoaderType::RiscV, DEFAULTS, clock, SIGNATURE);
+                  }),
+                  c.error);
+        EXPECT_EQ(node.methods(), c.methods);
+    }
+}
+
 TEST(ConfirmationTest, BufferWaitExpectsTheOwnerOfTheChosenLoader) {
     const rpc::HttpReply riscv_owned = account_reply(account_json(10, RISC_V, false, 1048));
     const rpc::HttpReply rex_owned = account_reply(account_json(10, REX_WASM_V1, false, 1048));
