@@ -11,7 +11,8 @@
 //         @staticmethod
 //         def from_dict(data: dict) -> PyConfig                  # no lookup: a fixed local URL by default
 // Every URL comes from the configuration read afresh (embedded defaults under the user's config.toml); a
-// failure is raised as VelmoException with the configuration error's outermost message alone.
+// failure is raised as VelmoException with the configuration error's outermost message alone, each cause it keeps
+// (the reader's own text of a file that does not parse) as the __cause__ of the one before.
 #include "extension/configuration.hpp"
 
 #include <string_view>
@@ -33,7 +34,7 @@ std::string get_rpc_url_for_network(std::string_view network) {
     try {
         return config::lookup_rpc_url(network);
     } catch (const config::ConfigError& error) {
-        throw plain_error(error.what());
+        throw plain_error_with_causes(error.chain());
     }
 }
 

@@ -77,9 +77,4 @@ ErrorMapping map_velmo_error(const error::VelmoError& error) {
     }
 }
 
-error::ErrorInfo map_velmo_error_to_info(const error::VelmoError& error) {
-    const ErrorMapping mapping = map_velmo_error(error);
-    return {mapping.code, std::string(mapping.message_is_detail ? error.detail() : std::string_view(error.text()))};
-}
-
 }  // namespace velmo::extension

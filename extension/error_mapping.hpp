@@ -1,7 +1,6 @@
 #pragma once
 // The mapping from the kit's error to the code, category and message that Python sees. No Python here, so
 // the table is tested on its own.
-#include "core/error/error_info.hpp"
 #include "core/error/velmo_error.hpp"
 
 #include <cstdint>
@@ -17,8 +16,5 @@ struct ErrorMapping {
     bool message_is_detail = false;
 };
 ErrorMapping map_velmo_error(const error::VelmoError& error);
-
-/// The ErrorInfo of an error by map_velmo_error, its message a copy. Details are always absent.
-error::ErrorInfo map_velmo_error_to_info(const error::VelmoError& error);
 
 }  // namespace velmo::extension

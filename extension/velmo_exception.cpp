@@ -57,18 +57,33 @@ std::string bracketed_in_place(error::VelmoError& error, std::string_view head) 
     return text;
 }
 
-/// The error path that raises a kit error by `raise`; any other exception goes as raise_library_error takes it.
-void raise_kit_error(std::exception& error, pyapi::PythonError (*raise)(error::VelmoError&)) noexcept {
-    auto* kit_error = dynamic_cast<error::VelmoError*>(&error);
-    if (kit_error == nullptr) return pyapi::raise_library_error(error);
+/// A way of raising a kit error: sets the Python error for it and returns the PythonError to throw.
+using RaiseKitError = pyapi::PythonError (*)(error::VelmoError&);
+
+/// Sets the Python error for `error` by `raise`, with the cause the error keeps, raised the same way, as its
+/// __cause__.
+void raise_with_causes(error::VelmoError& error, RaiseKitError raise) {
+    const std::shared_ptr<error::VelmoError> cause = error.take_cause();
+    (void)raise(error);
+    if (cause) pyapi::add_cause_to_current_error([&] { raise_with_causes(*cause, raise); });
+}
+
+void raise_kit_error(error::VelmoError& error, RaiseKitError raise) noexcept {
     try {
-        throw raise(*kit_error);
+        raise_with_causes(error, raise);
     } catch (...) {
         pyapi::set_error_from_current_exception();
     }
 }
 
-pyapi::PythonError display_text_error(error::VelmoError& error) { return set_exception_text(error.text()); }
+/// The error path that raises a kit error by `raise`; any other exception goes as raise_library_error takes it.
+void raise_by(std::exception& error, RaiseKitError raise) noexcept {
+    auto* kit_error = dynamic_cast<error::VelmoError*>(&error);
+    if (kit_error == nullptr) return pyapi::raise_library_error(error);
+    raise_kit_error(*kit_error, raise);
+}
+
+pyapi::PythonError own_text_error(error::VelmoError& error) { return plain_error(error.release_text()); }
 
 /// The bracketed text rendered as an error renders: the type's name in front ("VelmoException: [Network:2003] ...").
 pyapi::PythonError named_bracketed_error(error::VelmoError& error) {
@@ -127,9 +142,15 @@ pyapi::PythonError new_err_with_code(const std::string& message, std::uint32_t c
 
 pyapi::PythonError plain_error(const std::string& text) { return set_exception_text(text); }
 
-void raise_display_text(std::exception& error) noexcept { raise_kit_error(error, &display_text_error); }
+pyapi::PythonError plain_error_with_causes(std::span<const std::string> chain) {
+    (void)plain_error(chain.front());
+    if (chain.size() > 1) pyapi::add_cause_to_current_error([&] { (void)plain_error_with_causes(chain.subspan(1)); });
+    return pyapi::PythonError{};
+}
 
-void raise_named_bracketed_text(std::exception& error) noexcept { raise_kit_error(error, &named_bracketed_error); }
+void raise_display_text(std::exception& error) noexcept { raise_by(error, &own_text_error); }
+
+void raise_named_bracketed_text(std::exception& error) noexcept { raise_by(error, &named_bracketed_error); }
 
 void register_exception(PyObject* module) {
     pyapi::check(PyModule_AddObjectRef(module, messages::EXCEPTION_ATTRIBUTE, velmo_exception_type()));
@@ -140,11 +161,11 @@ void register_exception(PyObject* module) {
 namespace velmo::pyapi {
 
 void raise_library_error(std::exception& error) noexcept {
+    if (dynamic_cast<const velmo::Panic*>(&error) != nullptr) return set_panic(error.what());
+    if (auto* kit_error = dynamic_cast<velmo::error::VelmoError*>(&error)) {
+        return extension::raise_kit_error(*kit_error, &extension::convert_result);
+    }
     try {
-        if (dynamic_cast<const velmo::Panic*>(&error) != nullptr) return set_panic(error.what());
-        if (auto* kit_error = dynamic_cast<velmo::error::VelmoError*>(&error)) {
-            throw extension::convert_result(*kit_error);
-        }
         set_panic((std::string(extension::messages::UNEXPECTED_EXCEPTION) + error.what()).c_str());
     } catch (...) {
         set_error_from_current_exception();

@@ -10,9 +10,11 @@
 // A VelmoError that escapes a bound function unhandled takes convert_result (see raise_library_error), unless
 // the row names the error path raise_display_text or raise_named_bracketed_text. Each path makes its text in place
 // of the error's own, never beside it: a message of any size (a node's reply) is held once in C++ and once in the
-// exception's text.
+// exception's text. A kit error that keeps a cause (VelmoError::cause) is raised with that cause, raised by the same
+// path, as its __cause__.
 #include <cstdint>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -39,6 +41,9 @@ std::string bracketed_text(std::uint16_t code, std::string_view message);
 /// attribute is ignored.
 [[nodiscard]] pyapi::PythonError new_err_with_code(const std::string& message, std::uint32_t code);
 [[nodiscard]] pyapi::PythonError plain_error(const std::string& text);
+/// plain_error of the first text of `chain` (not empty), with plain_error_with_causes of the rest as its __cause__:
+/// a message whose causes its own text leaves out.
+[[nodiscard]] pyapi::PythonError plain_error_with_causes(std::span<const std::string> chain);
 
 /// The error path of the rows that raise a kit error with its own display text ("RPC error: boom"), no code and
 /// no attributes: `pyapi::error_path<&raise_display_text>`. Anything else goes as raise_library_error takes it.

@@ -54,6 +54,8 @@ std::string VelmoError::release_text() noexcept {
     return std::move(m_text);
 }
 
+void VelmoError::set_cause(VelmoError cause) { m_cause = std::make_shared<VelmoError>(std::move(cause)); }
+
 std::string VelmoError::debug() const {
     std::string out(error_kind_name(m_kind));
     if (m_kind == ErrorKind::TransactionTimeout) {

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <exception>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -97,6 +98,14 @@ public:
     /// of it), so that a large detail is never held twice; the error's texts are empty afterwards.
     std::string release_text() noexcept;
 
+    /// Keeps `cause`, the error that this one's fixed text leaves out (the last failed request of a wait that ran
+    /// out of attempts), for the Python exception's __cause__. Neither text changes.
+    void set_cause(VelmoError cause);
+    /// The kept cause, if any.
+    const VelmoError* cause() const noexcept { return m_cause.get(); }
+    /// Hands the cause over to the last user of the error (see release_text); none is kept afterwards.
+    std::shared_ptr<VelmoError> take_cause() noexcept { return std::move(m_cause); }
+
 private:
     VelmoError(ErrorKind kind, std::string detail, std::string payload_debug = {});
 
@@ -107,6 +116,7 @@ private:
     std::string m_payload_debug;
     std::optional<std::uint16_t> m_rpc_status;  // `Rpc` only
     std::int64_t m_rpc_code = 0;                // `Rpc` only
+    std::shared_ptr<VelmoError> m_cause;        // shared by copies: an exception may be copied as it is thrown
 };
 
 }  // namespace velmo::error

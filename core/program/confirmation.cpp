@@ -18,8 +18,12 @@ namespace {
 
 enum class Poll { Done, Retry };
 
-error::VelmoError timed_out(std::string message) {
-    return error::VelmoError::rpc({std::nullopt, 0, std::move(message)});
+/// A wait's time-out, with the last poll's failed request as its cause when the last poll failed: the time-out's
+/// text does not say why.
+error::VelmoError timed_out(std::string message, const std::optional<error::VelmoError>& last_failure = std::nullopt) {
+    error::VelmoError error = error::VelmoError::rpc({std::nullopt, 0, std::move(message)});
+    if (last_failure) error.set_cause(*last_failure);
+    return error;
 }
 
 /// The loop every wait shares: poll; on Retry sleep the backoff of the attempt and poll again, up to
@@ -67,10 +71,12 @@ StatusPoll poll_signature_status(rpc::HttpRpcClient& client, const ledger::Signa
 void wait_for_transaction_confirmation(rpc::HttpRpcClient& client, const ledger::Signature& signature,
                                        const WaitSettings& settings, runtime::Clock& clock) {
     std::string_view last_error;
+    std::optional<error::VelmoError> last_failure;
     const auto poll_once = [&] {
-        const StatusPoll poll = poll_signature_status(client, signature);
-        if (poll.failure) {
-            last_error = messages::FAILED_TO_GET_SIGNATURE_STATUS;  // the request's own error is dropped
+        StatusPoll poll = poll_signature_status(client, signature);
+        last_failure = std::move(poll.failure);
+        if (last_failure) {
+            last_error = messages::FAILED_TO_GET_SIGNATURE_STATUS;  // the request's own error is the cause alone
         } else if (!poll.status) {
             last_error = messages::TRANSACTION_NOT_YET_PROCESSED;
         } else if (poll.status->err) {  // an error fails the wait even when the status says executed
@@ -82,7 +88,9 @@ void wait_for_transaction_confirmation(rpc::HttpRpcClient& client, const ledger:
         }
         return Poll::Retry;
     };
-    const auto time_out = [&] { return timed_out(messages::transaction_timed_out(settings.max_attempts, last_error)); };
+    const auto time_out = [&] {
+        return timed_out(messages::transaction_timed_out(settings.max_attempts, last_error), last_failure);
+    };
     (void)poll_with_backoff(settings, clock, {}, poll_once, time_out);
 }
 
@@ -120,12 +128,15 @@ void wait_for_buffer_ready_solana(rpc::HttpRpcClient& client, const ledger::Pubk
                                             ? UINT64_MAX
                                             : program_length + PROGRAM_ACCOUNT_HEADER_BYTES;
     const ledger::Pubkey& loader_id = loader_program(loader_type).id;
+    std::optional<error::VelmoError> last_failure;
     const auto poll_once = [&] {
+        last_failure.reset();
         try {
             if (const std::optional<rpc::types::AccountInfo> account = client.find_account_info(program_pubkey)) {
                 return account->owner == loader_id && account->space >= expected_size ? Poll::Done : Poll::Retry;
             }
-        } catch (const error::VelmoError&) {
+        } catch (const error::VelmoError& failure) {
+            last_failure = failure;
             return Poll::Retry;
         }
         // No account yet: a creation that failed on chain (a payer that cannot pay) would leave none for good.
@@ -137,7 +148,7 @@ void wait_for_buffer_ready_solana(rpc::HttpRpcClient& client, const ledger::Pubk
         }
         return Poll::Retry;
     };
-    const auto time_out = [&] { return timed_out(messages::buffer_timed_out(settings.max_attempts)); };
+    const auto time_out = [&] { return timed_out(messages::buffer_timed_out(settings.max_attempts), last_failure); };
     (void)poll_with_backoff(settings, clock, {}, poll_once, time_out);
 }
 

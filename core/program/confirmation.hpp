@@ -4,7 +4,9 @@
 //
 // A wait polls at most max_attempts + 1 times and sleeps max_attempts times: never before the first poll, never
 // after the last. A failed status request never ends a wait by itself; only the attempt limit does, with
-// VelmoError Rpc (code 0, no status) naming max_attempts. A transaction that the chain reports as failed ends a
+// VelmoError Rpc (code 0, no status) naming max_attempts, whose cause (VelmoError::cause) is the last poll's failed
+// request where the last poll failed (the transaction and buffer waits, whose texts leave it out). A transaction
+// that the chain reports as failed ends a
 // signature wait at once with VelmoError Transaction. Anything but a VelmoError from the client (Panic,
 // std::bad_alloc) passes through unchanged.
 #include <cstdint>

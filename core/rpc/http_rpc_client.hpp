@@ -167,7 +167,8 @@ public:
     /// in any way, or finds the transaction at block height 0 without error, counts as not yet run. Returns
     /// executed true, or executed false with the transaction's error text as soon as one is seen; `signature` is
     /// kept as given. Throws `Rpc` "Invalid signature: {}" before any request when `signature` is no signature,
-    /// and "Transaction confirmation timed out after {} attempts: {}" when the attempts run out.
+    /// and "Transaction confirmation timed out after {} attempts: {}" when the attempts run out, with the last
+    /// lookup's error as its cause when that lookup failed.
     types::ConfirmedTransaction confirm_transaction(
         std::string_view signature, const std::optional<ConfirmationSettings>& settings = std::nullopt);
     /// send_transaction, then confirm_transaction of the returned signature; with settings, their retries,

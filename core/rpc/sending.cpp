@@ -1,6 +1,7 @@
 // Sending transactions and airdrops (sending.hpp), and waiting until the chain has run them.
 #include "core/rpc/sending.hpp"
 
+#include <optional>
 #include <span>
 #include <string>
 
@@ -28,8 +29,13 @@ std::optional<types::ConfirmedTransaction> confirmed_by(const types::Transaction
     return std::nullopt;
 }
 
-[[noreturn]] void throw_confirmation_timeout(std::uint32_t attempts, std::string_view signature) {
-    throw client_error(text::fill(messages::CONFIRMATION_TIMED_OUT, {std::to_string(attempts), signature}));
+// The time-out keeps the last lookup's error, when that lookup failed, as its cause: its own text does not say why.
+[[noreturn]] void throw_confirmation_timeout(std::uint32_t attempts, std::string_view signature,
+                                             std::optional<error::VelmoError> last_failure) {
+    error::VelmoError timed_out =
+        client_error(text::fill(messages::CONFIRMATION_TIMED_OUT, {std::to_string(attempts), signature}));
+    if (last_failure) timed_out.set_cause(std::move(*last_failure));
+    throw timed_out;
 }
 
 }  // namespace
@@ -86,6 +92,7 @@ types::ConfirmedTransaction HttpRpcClient::confirm_transaction(std::string_view 
                                                                const std::optional<ConfirmationSettings>& settings) {
     const ConfirmationSettings limits = settings.value_or(ConfirmationSettings{});
     const ledger::Signature parsed = parse_signature(signature, messages::INVALID_SIGNATURE);
+    std::optional<error::VelmoError> last_failure;
     for (std::uint32_t attempt = 0; attempt < limits.max_attempts; ++attempt) {
         if (attempt > 0) {
             // Nothing can stop this wait early: the sleep's result tells nothing here.
@@ -93,12 +100,14 @@ types::ConfirmedTransaction HttpRpcClient::confirm_transaction(std::string_view 
         }
         try {
             if (auto confirmed = confirmed_by(get_transaction(parsed), signature)) return std::move(*confirmed);
-        } catch (const error::VelmoError&) {
+            last_failure.reset();
+        } catch (const error::VelmoError& failure) {
             // Whatever failed (the exchange, the reply, a transaction the node does not show yet), the next
             // lookup may succeed; only the attempt limit ends the loop.
+            last_failure = failure;
         }
     }
-    throw_confirmation_timeout(limits.max_attempts, signature);
+    throw_confirmation_timeout(limits.max_attempts, signature, std::move(last_failure));
 }
 
 types::ConfirmedTransaction HttpRpcClient::send_and_confirm_transaction(

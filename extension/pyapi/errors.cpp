@@ -31,20 +31,41 @@ PyObject* panic_exception_type() {
 }
 
 void add_note_to_current_error(const std::string& note) noexcept {
-    PyObject* type = nullptr;
-    PyObject* value = nullptr;
-    PyObject* traceback = nullptr;
-    PyErr_Fetch(&type, &value, &traceback);
-    PyErr_NormalizeException(&type, &value, &traceback);
-    if (value != nullptr) {
+    FetchedError error;
+    if (error.exception() != nullptr) {
         try {
             Ref text = check(PyUnicode_FromStringAndSize(note.data(), static_cast<Py_ssize_t>(note.size())));
-            check(PyObject_CallMethodObjArgs(value, interned<"add_note">(), text.get(), nullptr));
+            check(PyObject_CallMethodObjArgs(error.exception(), interned<"add_note">(), text.get(), nullptr));
         } catch (const PythonError&) {
             PyErr_Clear();  // an exception that takes no note is raised without it
         }
     }
-    PyErr_Restore(type, value, traceback);
+    error.restore();
+}
+
+FetchedError::FetchedError() noexcept {
+    PyErr_Fetch(&m_type, &m_value, &m_traceback);
+    PyErr_NormalizeException(&m_type, &m_value, &m_traceback);
+}
+
+FetchedError::~FetchedError() {
+    Py_XDECREF(m_type);
+    Py_XDECREF(m_value);
+    Py_XDECREF(m_traceback);
+}
+
+void FetchedError::restore() noexcept {
+    PyErr_Restore(m_type, m_value, m_traceback);  // hands the references over
+    m_type = m_value = m_traceback = nullptr;
+}
+
+void FetchedError::restore_with_current_as_cause() noexcept {
+    FetchedError cause;
+    if (m_value != nullptr && cause.m_value != nullptr) {
+        PyException_SetCause(m_value, cause.m_value);  // takes the reference
+        cause.m_value = nullptr;
+    }
+    restore();
 }
 
 void make_exception_state() noexcept {

@@ -42,6 +42,28 @@ PyObject* panic_exception_type();
 /// the error is left as it was.
 void add_note_to_current_error(const std::string& note) noexcept;
 
+/// The Python error that was set when it was made, taken off the thread and normalized, so that other Python code
+/// can run meanwhile; restored by one of the restore calls, or dropped with the object.
+class FetchedError {
+public:
+    FetchedError() noexcept;
+    ~FetchedError();
+    FetchedError(const FetchedError&) = delete;
+    FetchedError& operator=(const FetchedError&) = delete;
+
+    /// The exception (borrowed), or null when no error was set.
+    PyObject* exception() const noexcept { return m_value; }
+    /// Sets it as the thread's error again.
+    void restore() noexcept;
+    /// Sets it as the thread's error again, with the error that is set now, if any, as its __cause__.
+    void restore_with_current_as_cause() noexcept;
+
+private:
+    PyObject* m_type = nullptr;
+    PyObject* m_value = nullptr;
+    PyObject* m_traceback = nullptr;
+};
+
 /// Sets the Python error for a std::exception other than bad_alloc: the library's own errors. A path that names
 /// its own handling of some errors hands every other to raise_library_error. The exception is the one being
 /// handled, and the path is its last user: it may take the exception's texts rather than copy them.
@@ -63,6 +85,19 @@ void set_panic(const char* message) noexcept;
 /// that the loader allocates at the thread's first use of it, and ends the process when that allocation fails; made
 /// at the thread's first call, it is there for a std::bad_alloc thrown later, when memory has run out.
 void make_exception_state() noexcept;
+
+/// Runs `raise_cause`, which sets a Python error (returning or throwing), and makes that error the __cause__ of the
+/// Python error that was set before it, which stays the error to raise.
+template <class RaiseCause>
+void add_cause_to_current_error(RaiseCause&& raise_cause) noexcept {
+    FetchedError raised;
+    try {
+        raise_cause();
+    } catch (...) {
+        set_error_from_current_exception();
+    }
+    raised.restore_with_current_as_cause();
+}
 
 namespace detail {
 /// Whether the calling thread has made it, one flag for every row: asking the runtime on every call would cost a

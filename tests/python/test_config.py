@@ -100,6 +100,22 @@ def test_user_file(config_file, text, answers):
             assert outcome(URL_FUNCTIONS[network]) == expected, network
 
 
+@pytest.mark.parametrize(("text", "reason"), [
+    pytest.param("a = 1\nb = \n", "Error while parsing key-value pair: expected value, saw '\\n'\n\t(error occurred "
+                 "at line 2, column 5 of '{path}')", id="value-missing"),
+    pytest.param("[cdk\n", "Error while parsing table header: expected ']', saw '\\n'\n\t(error occurred at line 1, "
+                 "column 5 of '{path}')", id="header-not-closed"),
+])
+def test_a_file_that_does_not_parse_keeps_the_readers_reason_as_the_cause(config_file, text, reason):
+    path = config_file(text)
+    for call in (v.get_localnet_url, v.PyConfig):
+        with raises_text(f"Failed to parse TOML config file: {path}") as raised:
+            call()
+        cause = raised.value.__cause__
+        assert type(cause) is v.VelmoException and cause.__cause__ is None
+        assert cause.args == (reason.format(path=path),)
+
+
 def test_unreadable_user_file(config_file):
     path = config_file("")
     path.write_bytes(b"\xff\xfe")

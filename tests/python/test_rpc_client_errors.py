@@ -98,6 +98,47 @@ def test_unreachable_endpoint_is_a_network_error(call, path):
     assert len(raised.value.args) == 1 and not hasattr(raised.value, "code")
 
 
+# A confirmation that runs out of attempts says so in the text that it always had; why the last lookup failed, where
+# it failed, is the exception's __cause__, raised as that lookup alone raises it. Each row: the node's answers to the
+# ten lookups of a transaction it took, and that cause (None: the last lookup was answered).
+def not_executed(count):
+    return {"kind": "notExecuted", "method": "getTransaction", "count": count}
+
+
+def busy(count):
+    return {"kind": "rpcError", "method": "getTransaction", "code": -32000, "message": "node is busy", "count": count}
+
+
+@pytest.mark.parametrize(("knobs", "cause"), [
+    pytest.param([not_executed(9), busy(1)], "[Network:2003] node is busy", id="failed-last"),
+    pytest.param([busy(9), not_executed(1)], None, id="answered-last"),
+    pytest.param([not_executed(9), {"kind": "pending", "method": "getTransaction"}],
+                 "[Network:2003] Failed to parse result: invalid type: null, expected struct GetTransactionResponse",
+                 id="not-shown-last"),
+])
+def test_a_confirmation_that_runs_out_keeps_the_last_failure_as_its_cause(client, node, knobs, cause):
+    signature = str(client.request_airdrop(KEY, 1))
+    for knob in knobs:
+        node.add_knob(**knob)
+    with raises_text(f"[Network:2003] Transaction confirmation timed out after 10 attempts: {signature}") as raised:
+        client.confirm_transaction(signature)
+    if cause is None:
+        assert raised.value.__cause__ is None
+    else:
+        assert type(raised.value.__cause__) is velmo.VelmoException
+        assert raised.value.__cause__.args == (cause,)
+        assert raised.value.__suppress_context__
+
+
+def test_a_confirmation_against_a_node_that_is_down_keeps_the_connection_failure():
+    port = closed_port()
+    signature = str(SIGNATURE)
+    with raises_text(f"[Network:2003] Transaction confirmation timed out after 10 attempts: {signature}") as raised:
+        velmo.PyHttpRpcClient(f"http://127.0.0.1:{port}").confirm_transaction(signature)
+    assert re.fullmatch(f"\\[Internal:9001\\] Network error: Failed to connect to 127.0.0.1 port {port} after [0-9]+ ms: "
+                        "Couldn't connect to server", str(raised.value.__cause__))
+
+
 @pytest.mark.parametrize(("call", "text"), [
     pytest.param(lambda c: c.get_balance(KEY),
                  '[Network:2003] Failed to parse result: invalid type: string "many", expected struct '

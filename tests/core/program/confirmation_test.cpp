@@ -260,6 +260,45 @@ TEST(ConfirmationTest, TimeOutsAreRpcErrorsOfTheKitItself) {
     }
 }
 
+// A time-out whose text leaves the reason out keeps the last poll's failed request as its cause, and only when the
+// last poll failed. Each row: the wait, the replies to its polls in turn, and the cause's text ("" for none).
+struct CauseCase {
+    std::string_view name;
+    bool buffer_wait;
+    std::vector<rpc::HttpReply> replies;
+    std::string cause;
+};
+
+TEST(ConfirmationTest, TimeOutsKeepTheLastFailedRequestAsTheirCause) {
+    const rpc::HttpReply missing = account_reply(nullptr);
+    const CauseCase cases[] = {
+        {"transaction-node-down", false, {FAILS}, "Network error: Connection refused"},
+        {"transaction-failed-last", false, {NONE, WAITING, RPC_FAILS}, "RPC error: Node is behind"},
+        {"transaction-answered-last", false, {FAILS, WAITING}, ""},
+        {"buffer-node-down", true, {FAILS}, "Network error: Connection refused"},
+        {"buffer-failed-last", true, {missing, RPC_FAILS}, "RPC error: Node is behind"},
+        {"buffer-answered-last", true, {FAILS, missing}, ""},
+    };
+    for (const CauseCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        ScriptedNode node;
+        node.on(c.buffer_wait ? "getAccountInfo" : "getSignatureStatuses", in_turn(c.replies));
+        VirtualClock clock;
+        const auto client = node.client();
+        const WaitSettings poll_each_reply{static_cast<std::uint32_t>(c.replies.size() - 1), 50, 1000};
+        try {
+            if (c.buffer_wait) {
+                wait_for_buffer_ready_solana(*client, PROGRAM, 1000, LoaderType::RiscV, poll_each_reply, clock);
+            } else {
+                wait_for_transaction_confirmation(*client, SIGNATURE, poll_each_reply, clock);
+            }
+            ADD_FAILURE() << "no time-out";
+        } catch (const error::VelmoError& failure) {
+            EXPECT_EQ(failure.cause() ? failure.cause()->text() : std::string(), c.cause);
+        }
+    }
+}
+
 TEST(ConfirmationTest, StoppedChunkWaitEndsWithoutAnotherRequest) {
     ScriptedNode node;
     std::stop_source stop;
