@@ -30,8 +30,10 @@ constexpr std::size_t DIGITS_WITHOUT_OVERFLOW = 19;
 constexpr std::uint64_t U64_MAX_TENTH = std::numeric_limits<std::uint64_t>::max() / 10;
 constexpr std::uint64_t U64_MAX_LAST_DIGIT = std::numeric_limits<std::uint64_t>::max() % 10;
 constexpr int HEX_ESCAPE_DIGITS = 4;
-// An exponent this large already decides overflow or underflow; stop accumulating to avoid overflowing.
-constexpr long EXPONENT_SATURATION = 100000;
+// A written exponent is held up to this bound, beyond which only its sign decides "too large" or "too small". No
+// text holds that many digits (64-bit address spaces end at 2^57 bytes), so a digit count added to it neither
+// turns the sign of the sum nor takes it past 64 bits.
+constexpr std::int64_t EXPONENT_BOUND = std::int64_t{1} << 62;
 // Objects look a key up by a scan of the keys held so far until they hold this many; from then on through a
 // hash index, so that an object of n members costs O(n) and not O(n^2) (n = 100,000 keys take hours otherwise).
 constexpr std::size_t KEY_INDEX_FROM_MEMBERS = 16;
@@ -426,7 +428,7 @@ private:
             integer_digits = m_index - digits_begin;
         }
         bool is_float = overflow;
-        long leading_fraction_zeros = 0;
+        std::int64_t leading_fraction_zeros = 0;
         bool fraction_nonzero = false;
         if (!at_end() && peek() == '.') {
             is_float = true;
@@ -438,7 +440,7 @@ private:
                 ++m_index;
             }
         }
-        long exponent = 0;
+        std::int64_t exponent = 0;
         if (!at_end() && (peek() == 'e' || peek() == 'E')) {
             is_float = true;
             ++m_index;
@@ -449,7 +451,7 @@ private:
             }
             expect_digit();
             while (!at_end() && is_digit(peek())) {
-                if (exponent < EXPONENT_SATURATION) exponent = exponent * 10 + (peek() - '0');
+                exponent = exponent < EXPONENT_BOUND / 10 ? exponent * 10 + (peek() - '0') : EXPONENT_BOUND;
                 ++m_index;
             }
             if (exponent_negative) exponent = -exponent;
@@ -467,8 +469,10 @@ private:
         double value = 0.0;
         const auto result = std::from_chars(m_text.data() + begin, m_text.data() + end, value);
         if (result.ec == std::errc::result_out_of_range) {
-            const long magnitude_exponent = integer_digits > 0 ? static_cast<long>(integer_digits) + exponent
-                                                               : exponent - leading_fraction_zeros;
+            // The decimal exponent of the leading digit, plus one: above zero the value is at least 1.
+            const std::int64_t magnitude_exponent = integer_digits > 0
+                                                        ? static_cast<std::int64_t>(integer_digits) + exponent
+                                                        : exponent - leading_fraction_zeros;
             if (magnitude_exponent > 0) fail_after(end, messages::NUMBER_OUT_OF_RANGE);
             value = negative ? -0.0 : 0.0;  // too small for a double: it reads as zero
         }

@@ -14,9 +14,10 @@ namespace {
 
 using Json = nlohmann::ordered_json;
 
-std::string parse_error(std::string_view text) {
+template <class Read>
+std::string refusal(Read read) {
     try {
-        (void)parse_strict(text);
+        (void)read();
     } catch (const ReadError& error) {
         EXPECT_TRUE(error.position().has_value());
         return error.text();
@@ -24,12 +25,24 @@ std::string parse_error(std::string_view text) {
     return "no error";
 }
 
+/// The value tree's refusal; a text read as its records are read (located) is refused with the same.
+std::string parse_error(std::string_view text) {
+    const std::string from_tree = refusal([&] { return parse_strict(text); });
+    EXPECT_EQ(refusal([&] { return from_json_text<Json>(text); }), from_tree);
+    return from_tree;
+}
+
 std::string nested_arrays(std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); }
+
+// Digit counts on both sides of 100,000: "too large" and "too small" are decided on counts of any size.
+const std::string ZEROS(100'000, '0');
+const std::string FEWER_ZEROS(99'999, '0');
+const std::string NINES_PAST_64_BITS(30, '9');
 
 TEST(StrictParserTest, NumbersFollowTheReadingModel) {
     struct Case {
         const char* name;
-        const char* text;
+        std::string text;
         ValueKind kind;
         Json expected;
     };
@@ -44,14 +57,18 @@ TEST(StrictParserTest, NumbersFollowTheReadingModel) {
         {"written-with-exponent", "1E+2", ValueKind::Float, Json(100.0)},
         {"negative-exponent", "25e-1", ValueKind::Float, Json(2.5)},
         {"too-small-reads-as-zero", "1e-400", ValueKind::Float, Json(0.0)},
+        {"too-small-after-100000-zeros", "1" + ZEROS + "e-1000000", ValueKind::Float, Json(0.0)},
+        {"too-small-after-99999-zeros", "1" + FEWER_ZEROS + "e-1000000", ValueKind::Float, Json(0.0)},
+        {"too-small-exponent-past-64-bits", "1" + ZEROS + "e-" + NINES_PAST_64_BITS, ValueKind::Float, Json(0.0)},
         {"long-integer-beyond-both", "-123456789012345678901234567890", ValueKind::Float,
          Json(-123456789012345678901234567890.0)},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const Json value = parse_strict(c.text);
-        EXPECT_EQ(kind_of(value), c.kind);
-        EXPECT_EQ(value, c.expected);
+        for (const Json& value : {parse_strict(c.text), from_json_text<Json>(c.text)}) {
+            EXPECT_EQ(kind_of(value), c.kind);
+            EXPECT_EQ(value, c.expected);
+        }
     }
 }
 
@@ -139,6 +156,11 @@ TEST(StrictParserTest, RefusesMalformedTextWithItsPosition) {
         {"no-exponent-digit", "1e", "EOF while parsing a value at line 1 column 2"},
         {"lone-minus", "-a", "invalid number at line 1 column 2"},
         {"float-overflow", "1e400", "number out of range at line 1 column 5"},
+        {"too-large-after-100000-zeros", "0." + ZEROS + "1e1000000", "number out of range at line 1 column 100011"},
+        {"too-large-after-99999-zeros", "0." + FEWER_ZEROS + "1e1000000",
+         "number out of range at line 1 column 100010"},
+        {"too-large-exponent-past-64-bits", "0." + ZEROS + "1e" + NINES_PAST_64_BITS,
+         "number out of range at line 1 column 100034"},
         {"bad-escape", R"("a\x")", "invalid escape at line 1 column 4"},
         {"bad-hex-escape", R"("\u12g4")", "invalid escape at line 1 column 6"},
         {"control-character", "\"a\tb\"",
