@@ -219,9 +219,10 @@ struct RowPolicy {
 
 /// The cyclic garbage collector held off while a result becomes Python containers: a large result makes tens of
 /// thousands of lists and dicts, none of them garbage, and the collector would otherwise walk them again and again
-/// while they are made. No Python code runs meanwhile; the caller's setting comes back afterwards. Only results
-/// that make containers pay for it (CONVERSION_MAKES_CONTAINERS): for a number or a flag the two calls would be a
-/// good part of the whole call's cost.
+/// while they are made. No Python code runs meanwhile; the caller's setting comes back afterwards. Every result
+/// pays for it but those whose conversion makes no containers (CONVERSION_MAKES_CONTAINERS): for a number or a
+/// flag the two calls would add about a tenth to the whole call's time (make bench's line
+/// "get_default_num_accounts()", with the pause and without).
 class CollectorPause {
 public:
     CollectorPause() noexcept : m_was_enabled(PyGC_Disable() != 0) {}
