@@ -104,13 +104,16 @@ public:
             std::copy_n(args, nargs, slots);
             return;
         }
-        bind_by_name(args, nargs, kwnames, slots);
+        bind_positions_and_keywords(args, nargs, kwnames, slots);
     }
     /// The same for a (tuple, dict) call, as tp_new receives it.
     void bind(PyObject* args, PyObject* kwargs, PyObject** slots) const;
 
 private:
-    void bind_by_name(PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames, PyObject** slots) const;
+    /// bind() for any call: checks the count of positional arguments, binds the keywords by name and checks that
+    /// every required parameter has its argument.
+    void bind_positions_and_keywords(PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames,
+                                     PyObject** slots) const;
     void check_positional_count(Py_ssize_t nargs) const;
     void bind_keyword(PyObject* name, PyObject* value, Py_ssize_t nargs, PyObject** slots) const;
     void check_required(PyObject** slots) const;
@@ -328,11 +331,12 @@ const CallShape& call_shape() {
 template <std::size_t Count>
 using Slots = std::array<PyObject*, Count + 1>;
 
-template <FixedString Name, auto Fn, class Policy, FixedString... Specs>
+/// A callable without an object: a module function (Owner void) or a static method of the class Owner.
+template <class Owner, FixedString Name, auto Fn, class Policy, FixedString... Specs>
 PyObject* function_trampoline(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
     return call_guarded(
         [&] {
-            const CallShape& shape = call_shape<void, Name, Specs...>();
+            const CallShape& shape = call_shape<Owner, Name, Specs...>();
             Slots<sizeof...(Specs)> slots{};
             shape.bind(args, nargs, kwnames, slots.data());
             return invoke<ArgumentsOf<Fn>, 0, Policy>(shape, slots.data(), calling<Fn>());
@@ -351,18 +355,6 @@ PyObject* method_trampoline(PyObject* self, PyObject* const* args, Py_ssize_t na
             auto held_self = Holder<SelfParameter>::make(self);
             auto&& payload = Holder<SelfParameter>::pass(held_self);
             return invoke<ArgumentsOf<Fn>, 1, Policy>(shape, slots.data(), calling<Fn>(payload));
-        },
-        Policy::library_errors);
-}
-
-template <class T, FixedString Name, auto Fn, class Policy, FixedString... Specs>
-PyObject* static_trampoline(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
-    return call_guarded(
-        [&] {
-            const CallShape& shape = call_shape<T, Name, Specs...>();
-            Slots<sizeof...(Specs)> slots{};
-            shape.bind(args, nargs, kwnames, slots.data());
-            return invoke<ArgumentsOf<Fn>, 0, Policy>(shape, slots.data(), calling<Fn>());
         },
         Policy::library_errors);
 }
@@ -441,8 +433,8 @@ template <FixedString Name, auto Fn, FixedString... Specs, class... Options>
 PyMethodDef function(const char* doc, Options...) {
     static_assert(detail::arity<Fn>() == sizeof...(Specs), "one parameter name per C++ parameter");
     using Policy = detail::RowPolicy<Options...>;
-    return {Name.text, detail::as_cfunction(&detail::function_trampoline<Name, Fn, Policy, Specs...>), FASTCALL_FLAGS,
-            detail::row_documentation<void, Name, false, Specs...>(doc)};
+    return {Name.text, detail::as_cfunction(&detail::function_trampoline<void, Name, Fn, Policy, Specs...>),
+            FASTCALL_FLAGS, detail::row_documentation<void, Name, false, Specs...>(doc)};
 }
 
 /// An instance method: `name($self, params)`; Fn takes the object's payload first.
@@ -460,7 +452,7 @@ template <PythonClass T, FixedString Name, auto Fn, FixedString... Specs, class.
 PyMethodDef static_method(const char* doc, Options...) {
     static_assert(detail::arity<Fn>() == sizeof...(Specs), "one parameter name per C++ parameter");
     using Policy = detail::RowPolicy<Options...>;
-    return {Name.text, detail::as_cfunction(&detail::static_trampoline<T, Name, Fn, Policy, Specs...>),
+    return {Name.text, detail::as_cfunction(&detail::function_trampoline<T, Name, Fn, Policy, Specs...>),
             FASTCALL_FLAGS | METH_STATIC, detail::row_documentation<T, Name, false, Specs...>(doc)};
 }
 
