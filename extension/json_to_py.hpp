@@ -105,13 +105,11 @@ namespace velmo::pyapi {
 /// A kit record becomes the dict of its JSON form: its keys in written order.
 template <json::Record R>
 struct ToPython<R> {
-    static constexpr bool MAKES_CONTAINERS = true;
     static Ref convert(const R& record) { return extension::written_form_to_py(record); }
 };
 
 template <>
 struct ToPython<keyring::DerivedKeypairInfo> {
-    static constexpr bool MAKES_CONTAINERS = true;
     static Ref convert(const keyring::DerivedKeypairInfo& info) { return extension::derived_keypair_info_to_py(info); }
 };
 

@@ -34,6 +34,7 @@ namespace velmo::pyapi {
 /// their own class with result_as<WalletObject>).
 template <>
 struct ToPython<keyring::Keyring> {
+    static constexpr bool MAKES_NO_CONTAINERS = true;
     static Ref convert(keyring::Keyring keyring) { return new_instance(extension::KeyringObject{std::move(keyring)}); }
 };
 

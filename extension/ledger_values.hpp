@@ -35,12 +35,14 @@ namespace velmo::pyapi {
 /// A public key the kit hands back becomes a new PyPublicKey.
 template <>
 struct ToPython<ledger::Pubkey> {
+    static constexpr bool MAKES_NO_CONTAINERS = true;
     static Ref convert(const ledger::Pubkey& key) { return new_instance(extension::PublicKeyObject{key}); }
 };
 
 /// A signature the kit hands back becomes a new PySignature.
 template <>
 struct ToPython<ledger::Signature> {
+    static constexpr bool MAKES_NO_CONTAINERS = true;
     static Ref convert(const ledger::Signature& signature) {
         return new_instance(extension::SignatureObject{signature});
     }

@@ -138,12 +138,12 @@ namespace velmo::pyapi {
 
 template <>
 struct ToPython<extension::QuotedText> {
+    static constexpr bool MAKES_NO_CONTAINERS = true;
     static Ref convert(const extension::QuotedText& quoted) { return to_python(text::debug_quoted(quoted.text)); }
 };
 
 template <>
 struct ToPython<extension::RequiredStakeAccount> {
-    static constexpr bool MAKES_CONTAINERS = true;
     static Ref convert(const extension::RequiredStakeAccount& result) {
         if (result.account) return to_python(*result.account);
         // The written form of no record is null, which is no dict.
@@ -154,7 +154,6 @@ struct ToPython<extension::RequiredStakeAccount> {
 /// The pair's written form is the list of two.
 template <>
 struct ToPython<extension::OwnerAccountsList> {
-    static constexpr bool MAKES_CONTAINERS = true;
     static Ref convert(const extension::OwnerAccountsList& result) {
         return extension::written_form_to_py(result.page);
     }
@@ -162,12 +161,12 @@ struct ToPython<extension::OwnerAccountsList> {
 
 template <>
 struct ToPython<extension::BlockDict> {
-    static constexpr bool MAKES_CONTAINERS = true;
     static Ref convert(extension::BlockDict&& result) { return extension::block_to_py(std::move(result.block)); }
 };
 
 template <>
 struct ToPython<extension::BlockhashValidity> {
+    static constexpr bool MAKES_NO_CONTAINERS = true;
     static Ref convert(const extension::BlockhashValidity& result) { return to_python(result.reply.value); }
 };
 

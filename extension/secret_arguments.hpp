@@ -63,6 +63,7 @@ struct FromPython<crypto::SecretString> {
 /// A secret text the kit hands back (a new mnemonic phrase) becomes a str; the C++ copy wipes itself.
 template <>
 struct ToPython<crypto::SecretString> {
+    static constexpr bool MAKES_NO_CONTAINERS = true;
     static Ref convert(const crypto::SecretString& text) { return to_python(text.view()); }
 };
 

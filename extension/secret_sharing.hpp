@@ -25,6 +25,7 @@ namespace velmo::pyapi {
 /// The threshold key the node reports becomes a new SecretSharingPubkey.
 template <>
 struct ToPython<secret::SecretSharingPubkey> {
+    static constexpr bool MAKES_NO_CONTAINERS = true;
     static Ref convert(secret::SecretSharingPubkey record) {
         return new_instance(extension::SecretSharingPubkeyObject{std::move(record)});
     }

@@ -4,8 +4,8 @@
 //             object holds each key once.
 //   TextNode: a value of a text parsed with positions (request texts, files). Errors name the line and column;
 //             an object keeps repeated keys, so a repeated declared key is reported.
-//   LocatedTreeNode: a value of a text parsed with positions, read as TreeNode reads its tree (node replies,
-//             read in one pass from their text into records).
+//   LocatedTreeNode: a value of a text parsed with positions, read as TreeNode reads its tree (node replies:
+//             parsed once into located nodes, from which the records are read).
 #include <bit>
 #include <cstddef>
 #include <cstdint>

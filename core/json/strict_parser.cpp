@@ -35,7 +35,8 @@ constexpr int HEX_ESCAPE_DIGITS = 4;
 // turns the sign of the sum nor takes it past 64 bits.
 constexpr std::int64_t EXPONENT_BOUND = std::int64_t{1} << 62;
 // Objects look a key up by a scan of the keys held so far until they hold this many; from then on through a
-// hash index, so that an object of n members costs O(n) and not O(n^2) (n = 100,000 keys take hours otherwise).
+// hash index, so that an object of n members costs O(n) and not O(n^2) (make bench times n = 100,000 in its line
+// "parse_strict, one object of 100,000 keys").
 constexpr std::size_t KEY_INDEX_FROM_MEMBERS = 16;
 // An object's first growth makes room for this many members.
 constexpr std::size_t MIN_MEMBER_ROOM = 4;

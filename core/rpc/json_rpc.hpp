@@ -97,8 +97,9 @@ struct HttpReply {
 ///   ("Missing 'result' field in response");
 /// - `Rpc` with the HTTP status for any other status, from the body's "error" when it has one, else with the
 ///   status as code and the body (ill-formed UTF-8 replaced by U+FFFD) as message.
-/// The body is read as its value tree would be (a repeated key keeps its first position and its last value), but
-/// no tree is made: records are read from the text in one pass (decode_result).
+/// The body is parsed once into located nodes (json::LocatedValue: each value's kind and place in the text, no value
+/// tree), and decode_result reads the records from those nodes as the value tree would hold them (a repeated key
+/// keeps its first position and its last value).
 class ReplyResult {
 public:
     explicit ReplyResult(HttpReply reply);

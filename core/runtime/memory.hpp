@@ -4,7 +4,9 @@
 // becomes Python objects, the records it lets go of would stay with the process beside them. Given back in steps as
 // they go, they lower the peak of a large result by 12 to 16 %. Nowhere else: memory given back costs its page
 // faults when it is used again (up to a fifth of a 2 MB reply's time), and giving it back once per call, after the
-// reply is read or after a list is converted in C++, lowers no peak.
+// reply is read or after a list is converted in C++, lowers no peak. The figures compare make bench's lines of the
+// large replies (bench/rpc_replies.py) with and without the steps: the lines "...: peak memory" for the peak, the
+// 2 MB replies' lines "..., collector off" and "..., collector on" for the time.
 #include <cstddef>
 
 namespace velmo::runtime {

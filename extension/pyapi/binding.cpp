@@ -73,7 +73,8 @@ void CallShape::check_required(PyObject** slots) const {
     }
 }
 
-void CallShape::bind_by_name(PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames, PyObject** slots) const {
+void CallShape::bind_positions_and_keywords(PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames,
+                                            PyObject** slots) const {
     check_positional_count(nargs);
     for (Py_ssize_t i = 0; i < nargs; ++i) slots[i] = args[i];
     if (kwnames != nullptr) {

@@ -104,13 +104,16 @@ public:
             std::copy_n(args, nargs, slots);
             return;
         }
-        bind_by_name(args, nargs, kwnames, slots);
+        bind_positions_and_keywords(args, nargs, kwnames, slots);
     }
     /// The same for a (tuple, dict) call, as tp_new receives it.
     void bind(PyObject* args, PyObject* kwargs, PyObject** slots) const;
 
 private:
-    void bind_by_name(PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames, PyObject** slots) const;
+    /// bind() for any call: checks the count of positional arguments, binds the keywords by name and checks that
+    /// every required parameter has its argument.
+    void bind_positions_and_keywords(PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames,
+                                     PyObject** slots) const;
     void check_positional_count(Py_ssize_t nargs) const;
     void bind_keyword(PyObject* name, PyObject* value, Py_ssize_t nargs, PyObject** slots) const;
     void check_required(PyObject** slots) const;
@@ -219,9 +222,10 @@ struct RowPolicy {
 
 /// The cyclic garbage collector held off while a result becomes Python containers: a large result makes tens of
 /// thousands of lists and dicts, none of them garbage, and the collector would otherwise walk them again and again
-/// while they are made. No Python code runs meanwhile; the caller's setting comes back afterwards. Only results
-/// that make containers pay for it (CONVERSION_MAKES_CONTAINERS): for a number or a flag the two calls would be a
-/// good part of the whole call's cost.
+/// while they are made. No Python code runs meanwhile; the caller's setting comes back afterwards. Every result
+/// pays for it but those whose conversion makes no containers (CONVERSION_MAKES_CONTAINERS): for a number or a
+/// flag the two calls would add about a tenth to the whole call's time (make bench's line
+/// "get_default_num_accounts()", with the pause and without).
 class CollectorPause {
 public:
     CollectorPause() noexcept : m_was_enabled(PyGC_Disable() != 0) {}
@@ -327,11 +331,12 @@ const CallShape& call_shape() {
 template <std::size_t Count>
 using Slots = std::array<PyObject*, Count + 1>;
 
-template <FixedString Name, auto Fn, class Policy, FixedString... Specs>
+/// A callable without an object: a module function (Owner void) or a static method of the class Owner.
+template <class Owner, FixedString Name, auto Fn, class Policy, FixedString... Specs>
 PyObject* function_trampoline(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
     return call_guarded(
         [&] {
-            const CallShape& shape = call_shape<void, Name, Specs...>();
+            const CallShape& shape = call_shape<Owner, Name, Specs...>();
             Slots<sizeof...(Specs)> slots{};
             shape.bind(args, nargs, kwnames, slots.data());
             return invoke<ArgumentsOf<Fn>, 0, Policy>(shape, slots.data(), calling<Fn>());
@@ -350,18 +355,6 @@ PyObject* method_trampoline(PyObject* self, PyObject* const* args, Py_ssize_t na
             auto held_self = Holder<SelfParameter>::make(self);
             auto&& payload = Holder<SelfParameter>::pass(held_self);
             return invoke<ArgumentsOf<Fn>, 1, Policy>(shape, slots.data(), calling<Fn>(payload));
-        },
-        Policy::library_errors);
-}
-
-template <class T, FixedString Name, auto Fn, class Policy, FixedString... Specs>
-PyObject* static_trampoline(PyObject*, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
-    return call_guarded(
-        [&] {
-            const CallShape& shape = call_shape<T, Name, Specs...>();
-            Slots<sizeof...(Specs)> slots{};
-            shape.bind(args, nargs, kwnames, slots.data());
-            return invoke<ArgumentsOf<Fn>, 0, Policy>(shape, slots.data(), calling<Fn>());
         },
         Policy::library_errors);
 }
@@ -440,8 +433,8 @@ template <FixedString Name, auto Fn, FixedString... Specs, class... Options>
 PyMethodDef function(const char* doc, Options...) {
     static_assert(detail::arity<Fn>() == sizeof...(Specs), "one parameter name per C++ parameter");
     using Policy = detail::RowPolicy<Options...>;
-    return {Name.text, detail::as_cfunction(&detail::function_trampoline<Name, Fn, Policy, Specs...>), FASTCALL_FLAGS,
-            detail::row_documentation<void, Name, false, Specs...>(doc)};
+    return {Name.text, detail::as_cfunction(&detail::function_trampoline<void, Name, Fn, Policy, Specs...>),
+            FASTCALL_FLAGS, detail::row_documentation<void, Name, false, Specs...>(doc)};
 }
 
 /// An instance method: `name($self, params)`; Fn takes the object's payload first.
@@ -459,7 +452,7 @@ template <PythonClass T, FixedString Name, auto Fn, FixedString... Specs, class.
 PyMethodDef static_method(const char* doc, Options...) {
     static_assert(detail::arity<Fn>() == sizeof...(Specs), "one parameter name per C++ parameter");
     using Policy = detail::RowPolicy<Options...>;
-    return {Name.text, detail::as_cfunction(&detail::static_trampoline<T, Name, Fn, Policy, Specs...>),
+    return {Name.text, detail::as_cfunction(&detail::function_trampoline<T, Name, Fn, Policy, Specs...>),
             FASTCALL_FLAGS | METH_STATIC, detail::row_documentation<T, Name, false, Specs...>(doc)};
 }
 

@@ -25,8 +25,9 @@
 // is, bool, integers, double, text as str, std::vector<std::uint8_t> and std::array<std::uint8_t, N> as bytes,
 // std::optional as None or the value, std::vector<T> as a list, std::pair as a 2-tuple, a PythonClass payload
 // as a new instance of its class. Teach it a result type once by specialising ToPython<T> with
-// `static Ref convert(const T&)` (or `(T)` to take the value over); the extension does so for the kit's records
-// and values, which this layer does not know.
+// `static Ref convert(const T&)` (or `(T)` to take the value over), and with MAKES_NO_CONTAINERS where it makes no
+// list, dict or tuple (see CONVERSION_MAKES_CONTAINERS); the extension does so for the kit's records and values,
+// which this layer does not know.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -144,11 +145,13 @@ struct FromPython<T> {
 template <class T>
 struct ToPython;
 
-/// Whether converting a T makes lists, dicts or tuples, which the binding keeps from the cyclic collector while
-/// they are made (binding.hpp): the ToPython of such a type says so, `static constexpr bool MAKES_CONTAINERS =
-/// true;`. Numbers, flags, texts, bytes and the module's own objects make none.
+/// Whether converting a T may make lists, dicts or tuples, which the binding keeps from the cyclic collector while
+/// they are made (binding.hpp). Every conversion is taken to make them, so that a new result type that builds
+/// containers keeps the pause without a word, unless its ToPython says it makes none:
+/// `static constexpr bool MAKES_NO_CONTAINERS = true;`. Numbers, flags, texts, bytes and the module's own objects
+/// say so, and their calls pay for no pause.
 template <class T>
-inline constexpr bool CONVERSION_MAKES_CONTAINERS = requires { requires ToPython<T>::MAKES_CONTAINERS; };
+inline constexpr bool CONVERSION_MAKES_CONTAINERS = !requires { requires ToPython<T>::MAKES_NO_CONTAINERS; };
 
 /// The new reference of `value` as Python sees it (see the file comment).
 template <class T>
@@ -162,15 +165,18 @@ Ref none();
 
 template <>
 struct ToPython<Ref> {
+    static constexpr bool MAKES_NO_CONTAINERS = true;  // hands over what the function made itself
     static Ref convert(Ref object) noexcept { return object; }
 };
 template <>
 struct ToPython<bool> {
+    static constexpr bool MAKES_NO_CONTAINERS = true;
     static Ref convert(bool value) { return Ref::borrow(value ? Py_True : Py_False); }
 };
 template <class T>
     requires(std::is_integral_v<T> && !std::is_same_v<T, bool>)
 struct ToPython<T> {
+    static constexpr bool MAKES_NO_CONTAINERS = true;
     static Ref convert(T value) {
         if constexpr (std::is_signed_v<T>) {
             return check(PyLong_FromLongLong(value));
@@ -181,32 +187,39 @@ struct ToPython<T> {
 };
 template <>
 struct ToPython<double> {
+    static constexpr bool MAKES_NO_CONTAINERS = true;
     static Ref convert(double value) { return check(PyFloat_FromDouble(value)); }
 };
 template <>
 struct ToPython<std::string_view> {
+    static constexpr bool MAKES_NO_CONTAINERS = true;
     static Ref convert(std::string_view text) {
         return check(PyUnicode_FromStringAndSize(text.data(), static_cast<Py_ssize_t>(text.size())));
     }
 };
 template <>
 struct ToPython<std::string> {
+    static constexpr bool MAKES_NO_CONTAINERS = true;
     static Ref convert(const std::string& text) { return to_python(std::string_view(text)); }
 };
 template <>
 struct ToPython<const char*> {
+    static constexpr bool MAKES_NO_CONTAINERS = true;
     static Ref convert(const char* text) { return to_python(std::string_view(text)); }
 };
 template <>
 struct ToPython<std::vector<std::uint8_t>> {
+    static constexpr bool MAKES_NO_CONTAINERS = true;
     static Ref convert(const std::vector<std::uint8_t>& bytes) { return bytes_to_python(bytes); }
 };
 template <std::size_t N>
 struct ToPython<std::array<std::uint8_t, N>> {
+    static constexpr bool MAKES_NO_CONTAINERS = true;
     static Ref convert(const std::array<std::uint8_t, N>& bytes) { return bytes_to_python(bytes); }
 };
 template <PythonClass T>
 struct ToPython<T> {
+    static constexpr bool MAKES_NO_CONTAINERS = true;
     static Ref convert(T payload) { return new_instance<T>(std::move(payload)); }
 };
 
@@ -225,7 +238,7 @@ decltype(auto) element_of(Element& element) {
 
 template <class T>
 struct ToPython<std::optional<T>> {
-    static constexpr bool MAKES_CONTAINERS = CONVERSION_MAKES_CONTAINERS<T>;
+    static constexpr bool MAKES_NO_CONTAINERS = !CONVERSION_MAKES_CONTAINERS<T>;
     template <class Optional>
     static Ref convert(Optional&& value) {
         if (!value) return none();
@@ -234,7 +247,6 @@ struct ToPython<std::optional<T>> {
 };
 template <class A, class B>
 struct ToPython<std::pair<A, B>> {
-    static constexpr bool MAKES_CONTAINERS = true;
     template <class Pair>
     static Ref convert(Pair&& items) {
         Ref first = to_python(detail::element_of<Pair>(items.first));
@@ -250,8 +262,6 @@ void converted_element_released(std::size_t released, std::size_t count) noexcep
 
 template <class T>
 struct ToPython<std::vector<T>> {
-    static constexpr bool MAKES_CONTAINERS = true;
-
     /// The list is made at its final length and filled in place. A list that is handed over lets go of each
     /// element once converted, so that a long list's values and their Python objects are not all in memory at once.
     template <class Vector>

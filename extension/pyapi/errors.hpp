@@ -101,7 +101,7 @@ void add_cause_to_current_error(RaiseCause&& raise_cause) noexcept {
 
 namespace detail {
 /// Whether the calling thread has made it, one flag for every row: asking the runtime on every call would cost a
-/// trivial call a good part of its time.
+/// trivial call a good part of its time (make bench times one in its line "get_default_num_accounts()").
 inline thread_local bool thread_has_exception_state = false;
 }  // namespace detail
 

@@ -1,8 +1,8 @@
 // Rows of the binding layer inside an embedded interpreter: a blocking service method over a kit-like service
 // (its own reference to the service, argument conversion before the runtime is made, results through
 // ToPython, the row options result_as and error_path), a kit record returned as a dict (checked against
-// Python's json module), the results whose conversion pauses the collector, and an enumeration-like class with a
-// class attribute and int().
+// Python's json module), the results whose conversion pauses the collector (through module-function rows too),
+// and an enumeration-like class with a class attribute and int().
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -61,12 +61,40 @@ struct Quoted {
     std::string text;
 };
 
+/// Results that Python sees as whether the cyclic collector was on while they were converted: one whose conversion
+/// says nothing of containers, as a result type new to the binding would, and one that says it makes none.
+struct CollectorStateUnsaid {};
+struct CollectorStateWithoutContainers {};
+
+/// A result type new to the binding that makes a tuple and says nothing of containers.
+struct Coordinates {
+    std::uint64_t x = 0;
+    std::uint64_t y = 0;
+};
+
 }  // namespace
 }  // namespace velmo::extension
 
 template <>
 struct velmo::pyapi::ToPython<velmo::extension::Quoted> {
+    static constexpr bool MAKES_NO_CONTAINERS = true;
     static Ref convert(const extension::Quoted& quoted) { return to_python(text::debug_quoted(quoted.text)); }
+};
+
+template <>
+struct velmo::pyapi::ToPython<velmo::extension::CollectorStateUnsaid> {
+    static Ref convert(extension::CollectorStateUnsaid) { return to_python(PyGC_IsEnabled() != 0); }
+};
+
+template <>
+struct velmo::pyapi::ToPython<velmo::extension::CollectorStateWithoutContainers> {
+    static constexpr bool MAKES_NO_CONTAINERS = true;
+    static Ref convert(extension::CollectorStateWithoutContainers) { return to_python(PyGC_IsEnabled() != 0); }
+};
+
+template <>
+struct velmo::pyapi::ToPython<velmo::extension::Coordinates> {
+    static Ref convert(const extension::Coordinates& point) { return to_python(std::pair{point.x, point.y}); }
 };
 
 namespace velmo::extension {
@@ -223,9 +251,9 @@ TEST_F(ServiceRows, ABrokenInvariantIsThePanicExceptionOnEveryErrorPath) {
     EXPECT_EQ(call("break_invariant_plainly", "'broken',"), "PanicException: broken");
 }
 
-// The results whose conversion holds the cyclic collector off: those that make lists, dicts or tuples, and no other
-// (for a number the pause would cost a good part of the call).
-TEST(ResultConversion, OnlyContainersPauseTheCollector) {
+// The results whose conversion holds the cyclic collector off: every one but those whose conversion says it makes
+// no lists, dicts or tuples (for a number the pause would add about a tenth to the call).
+TEST(ResultConversion, ResultsPauseTheCollectorUnlessTheyMakeNoContainers) {
     struct Case {
         const char* name;
         bool pauses;
@@ -244,10 +272,41 @@ TEST(ResultConversion, OnlyContainersPauseTheCollector) {
         {"none-or-record", pyapi::CONVERSION_MAKES_CONTAINERS<std::optional<Sample>>, true},
         {"tuple", pyapi::CONVERSION_MAKES_CONTAINERS<std::pair<std::string, std::uint64_t>>, true},
         {"key-pair-info", pyapi::CONVERSION_MAKES_CONTAINERS<keyring::DerivedKeypairInfo>, true},
+        {"new-type-saying-nothing", pyapi::CONVERSION_MAKES_CONTAINERS<Coordinates>, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(c.pauses, c.expected);
+    }
+}
+
+CollectorStateUnsaid collector_state_unsaid() { return {}; }
+CollectorStateWithoutContainers collector_state_without_containers() { return {}; }
+
+// Through module-function rows, with the collector on: a result that says nothing is converted with the collector
+// paused, one without containers with the collector as the caller had it, and the caller's setting is back after
+// either.
+TEST(ResultConversion, AResultThatSaysNothingIsConvertedWithTheCollectorPaused) {
+    static PyMethodDef rows[] = {
+        pyapi::function<"collector_state_unsaid", &collector_state_unsaid>("Unsaid"),
+        pyapi::function<"collector_state_without_containers", &collector_state_without_containers>("None made"),
+    };
+    struct Case {
+        const char* name;
+        PyMethodDef* row;
+        std::string expected;
+    };
+    const Case cases[] = {
+        {"says-nothing", &rows[0], "False"},
+        {"makes-no-containers", &rows[1], "True"},
+    };
+    ASSERT_EQ(PyGC_Enable(), 1);  // on already, as in a fresh interpreter
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        pyapi::Ref function = pyapi::check(PyCFunction_New(c.row, nullptr));
+        pyapi::Ref result = pyapi::Ref::steal(PyObject_CallNoArgs(function.get()));
+        EXPECT_EQ(result ? repr_of(result.get()) : take_error(), c.expected);
+        EXPECT_EQ(PyGC_IsEnabled(), 1);
     }
 }
 
