@@ -63,8 +63,15 @@ struct Endpoint {
 
 // Why a URL that does not parse is refused: what of it parsed, or, where not even a scheme did, what it lacks.
 std::string unparsed_url_refusal(const UrlParseError& error) {
-    if (error.what() == messages::URL_WITHOUT_SCHEME) return std::string(messages::URL_NEEDS_SCHEME);
+    if (error.fault() == UrlFault::NoScheme) return std::string(messages::URL_NEEDS_SCHEME);
     return text::fill(messages::INVALID_URL, {error.shown(), error.what()});
+}
+
+// Whether `url` is a host and a port without a scheme, which reads as the host for a scheme and the port for a path
+// ("localhost:4104", "node.example.com:4104/rpc"): no URL of another scheme has a path that starts with a digit and
+// no host.
+bool is_host_and_port(const ParsedUrl& url) {
+    return !url.host && !url.path.empty() && url.path.front() >= '0' && url.path.front() <= '9';
 }
 
 // The refusals quote the URL as given without its password, query and fragment, or only its scheme and host when it
@@ -74,7 +81,9 @@ Endpoint read_endpoint(const std::string& text) {
     try {
         const ParsedUrl parsed = parse_url(text);
         if (parsed.scheme != "http" && parsed.scheme != "https") {
-            endpoint.refusal = text::fill(messages::UNSUPPORTED_SCHEME, {parsed.scheme, redacted_url(text)});
+            endpoint.refusal = is_host_and_port(parsed)
+                                   ? std::string(messages::URL_NEEDS_SCHEME)
+                                   : text::fill(messages::UNSUPPORTED_SCHEME, {parsed.scheme, redacted_url(text)});
         }
         endpoint.url = serialize_url(parsed);
         endpoint.local = parsed.host && is_local_host(*parsed.host) && libcurl_reads_local_host(endpoint.url);
@@ -139,7 +148,9 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
     auto& exchange = *static_cast<Exchange*>(user);
     const std::size_t bytes = size * count;
     const std::string_view line(data, bytes);
-    if (line == "\r\n" || line == "\n") {
+    if (line.starts_with("HTTP/")) {
+        exchange.head_complete = false;  // a new head: the reply's after a proxy's answer to CONNECT, or after a 1xx
+    } else if (line == "\r\n" || line == "\n") {
         // The blank line ends a head; interim 1xx heads are followed by the final one.
         long status = 0;
         curl_easy_getinfo(exchange.handle, CURLINFO_RESPONSE_CODE, &status);
@@ -323,7 +334,7 @@ HttpReply HttpTransport::post_json(const std::string& body, Resend resend) {
     const CURLcode code = curl_easy_perform(curl);
 
     HttpReply reply;
-    if (code == CURLE_OK || exchange.head_complete) {
+    if (exchange.head_complete) {
         long status = 0;
         curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
         reply.status = static_cast<std::uint16_t>(status);
@@ -332,6 +343,8 @@ HttpReply HttpTransport::post_json(const std::string& body, Resend resend) {
         reply.error = refused_resend_failure(exchange);
     } else if (code != CURLE_OK) {
         reply.error = handle->error[0] != '\0' ? handle->error.data() : curl_easy_strerror(code);
+    } else if (!exchange.head_complete) {
+        reply.error = messages::REPLY_ENDED_IN_HEAD;
     }
     reply.body = std::move(exchange.body);
     // The handle no longer points at this exchange's body or state once it is back in the pool.

@@ -22,7 +22,19 @@ constexpr std::string_view FORBIDDEN_DOMAIN_EXTRA = "%\x7f";
 // What the kit's own texts show in place of a password or a query.
 constexpr std::string_view HIDDEN = "***";
 
-[[noreturn]] void fail(std::string_view reason) { throw UrlParseError(reason); }
+[[noreturn]] void fail(UrlFault fault) { throw UrlParseError(fault); }
+
+std::string_view fault_text(UrlFault fault) noexcept {
+    switch (fault) {
+        case UrlFault::NoScheme: return messages::URL_WITHOUT_SCHEME;
+        case UrlFault::EmptyHost: return messages::URL_EMPTY_HOST;
+        case UrlFault::InvalidPort: return messages::URL_INVALID_PORT;
+        case UrlFault::InvalidIpv4: return messages::URL_INVALID_IPV4;
+        case UrlFault::InvalidIpv6: return messages::URL_INVALID_IPV6;
+        case UrlFault::InvalidDomainCharacter: return messages::URL_INVALID_DOMAIN_CHARACTER;
+    }
+    return {};
+}
 
 bool is_ascii_alpha(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool is_ascii_digit(char c) { return c >= '0' && c <= '9'; }
@@ -119,19 +131,19 @@ bool ends_in_a_number(std::string_view domain) {
 std::string parse_ipv4(std::string_view domain) {
     std::vector<std::string_view> parts = split_dots(domain);
     if (parts.back().empty() && parts.size() > 1) parts.pop_back();
-    if (parts.size() > IPV4_PARTS) fail(messages::URL_INVALID_IPV4);
+    if (parts.size() > IPV4_PARTS) fail(UrlFault::InvalidIpv4);
     std::vector<std::uint64_t> numbers;
     for (const std::string_view part : parts) {
         const std::optional<std::uint64_t> number = parse_ipv4_number(part);
-        if (!number) fail(messages::URL_INVALID_IPV4);
+        if (!number) fail(UrlFault::InvalidIpv4);
         numbers.push_back(*number);
     }
     for (std::size_t i = 0; i + 1 < numbers.size(); ++i) {
-        if (numbers[i] > 255) fail(messages::URL_INVALID_IPV4);
+        if (numbers[i] > 255) fail(UrlFault::InvalidIpv4);
     }
     // The last number fills the bytes that the parts before it leave.
     const std::size_t last_bytes = IPV4_PARTS + 1 - numbers.size();
-    if (numbers.back() >= (std::uint64_t{1} << (8 * last_bytes))) fail(messages::URL_INVALID_IPV4);
+    if (numbers.back() >= (std::uint64_t{1} << (8 * last_bytes))) fail(UrlFault::InvalidIpv4);
     std::uint64_t address = numbers.back();
     for (std::size_t i = 0; i + 1 < numbers.size(); ++i) address += numbers[i] << (8 * (3 - i));
     std::string out;
@@ -144,27 +156,27 @@ std::string parse_ipv4(std::string_view domain) {
 
 // An IPv4 address in dotted decimal at the end of an IPv6 address fills two pieces from `index` on.
 void parse_embedded_ipv4(std::string_view text, std::size_t& p, Ipv6Groups& pieces, std::size_t& index) {
-    if (index > IPV6_GROUPS - 2) fail(messages::URL_INVALID_IPV6);
+    if (index > IPV6_GROUPS - 2) fail(UrlFault::InvalidIpv6);
     int numbers_seen = 0;
     while (p < text.size()) {
         if (numbers_seen > 0) {
-            if (text[p] != '.' || numbers_seen >= 4) fail(messages::URL_INVALID_IPV6);
+            if (text[p] != '.' || numbers_seen >= 4) fail(UrlFault::InvalidIpv6);
             ++p;
         }
-        if (p >= text.size() || !is_ascii_digit(text[p])) fail(messages::URL_INVALID_IPV6);
+        if (p >= text.size() || !is_ascii_digit(text[p])) fail(UrlFault::InvalidIpv6);
         int piece = -1;
         while (p < text.size() && is_ascii_digit(text[p])) {
             const int digit = text[p] - '0';
-            if (piece == 0) fail(messages::URL_INVALID_IPV6);  // no leading zeros
+            if (piece == 0) fail(UrlFault::InvalidIpv6);  // no leading zeros
             piece = piece < 0 ? digit : piece * 10 + digit;
-            if (piece > 255) fail(messages::URL_INVALID_IPV6);
+            if (piece > 255) fail(UrlFault::InvalidIpv6);
             ++p;
         }
         pieces[index] = static_cast<std::uint16_t>(pieces[index] * 0x100 + piece);
         ++numbers_seen;
         if (numbers_seen == 2 || numbers_seen == 4) ++index;
     }
-    if (numbers_seen != 4) fail(messages::URL_INVALID_IPV6);
+    if (numbers_seen != 4) fail(UrlFault::InvalidIpv6);
 }
 
 Ipv6Groups parse_ipv6(std::string_view text) {
@@ -173,14 +185,14 @@ Ipv6Groups parse_ipv6(std::string_view text) {
     std::optional<std::size_t> compress;
     std::size_t p = 0;
     if (p < text.size() && text[p] == ':') {
-        if (p + 1 >= text.size() || text[p + 1] != ':') fail(messages::URL_INVALID_IPV6);
+        if (p + 1 >= text.size() || text[p + 1] != ':') fail(UrlFault::InvalidIpv6);
         p += 2;
         compress = ++index;
     }
     while (p < text.size()) {
-        if (index == IPV6_GROUPS) fail(messages::URL_INVALID_IPV6);
+        if (index == IPV6_GROUPS) fail(UrlFault::InvalidIpv6);
         if (text[p] == ':') {
-            if (compress) fail(messages::URL_INVALID_IPV6);
+            if (compress) fail(UrlFault::InvalidIpv6);
             ++p;
             compress = ++index;
             continue;
@@ -193,16 +205,16 @@ Ipv6Groups parse_ipv6(std::string_view text) {
             ++length;
         }
         if (p < text.size() && text[p] == '.') {
-            if (length == 0) fail(messages::URL_INVALID_IPV6);
+            if (length == 0) fail(UrlFault::InvalidIpv6);
             p -= length;
             parse_embedded_ipv4(text, p, pieces, index);
             break;
         }
         if (p < text.size() && text[p] == ':') {
             ++p;
-            if (p >= text.size()) fail(messages::URL_INVALID_IPV6);
+            if (p >= text.size()) fail(UrlFault::InvalidIpv6);
         } else if (p < text.size()) {
-            fail(messages::URL_INVALID_IPV6);
+            fail(UrlFault::InvalidIpv6);
         }
         pieces[index++] = static_cast<std::uint16_t>(value);
     }
@@ -216,7 +228,7 @@ Ipv6Groups parse_ipv6(std::string_view text) {
             --swaps;
         }
     } else if (index != IPV6_GROUPS) {
-        fail(messages::URL_INVALID_IPV6);
+        fail(UrlFault::InvalidIpv6);
     }
     return pieces;
 }
@@ -230,7 +242,7 @@ std::string serialize_ipv6(const Ipv6Groups& pieces) {
 }
 
 std::string parse_bracketed_ipv6(std::string_view text) {
-    if (text.size() < 2 || text.back() != ']') fail(messages::URL_INVALID_IPV6);
+    if (text.size() < 2 || text.back() != ']') fail(UrlFault::InvalidIpv6);
     return serialize_ipv6(parse_ipv6(text.substr(1, text.size() - 2)));
 }
 
@@ -267,7 +279,7 @@ std::string parse_opaque_host(std::string_view text) {
     if (!text.empty() && text.front() == '[') return parse_bracketed_ipv6(text);
     std::string out;
     for (const char c : text) {
-        if (c != '%' && FORBIDDEN_HOST.find(c) != std::string_view::npos) fail(messages::URL_INVALID_DOMAIN_CHARACTER);
+        if (c != '%' && FORBIDDEN_HOST.find(c) != std::string_view::npos) fail(UrlFault::InvalidDomainCharacter);
         append_encoded(out, c, in_c0_control_set);
     }
     return out;
@@ -458,7 +470,7 @@ private:
     }
 
     void scheme_start(int c) {
-        if (c == END || !is_ascii_alpha(static_cast<char>(c))) fail(messages::URL_WITHOUT_SCHEME);
+        if (c == END || !is_ascii_alpha(static_cast<char>(c))) fail(UrlFault::NoScheme);
         m_buffer += to_lower(static_cast<char>(c));
         m_state = State::Scheme;
     }
@@ -469,7 +481,7 @@ private:
             m_buffer += to_lower(ch);
             return;
         }
-        if (c != ':') fail(messages::URL_WITHOUT_SCHEME);
+        if (c != ':') fail(UrlFault::NoScheme);
         m_url.scheme = std::move(m_buffer);
         m_buffer.clear();
         m_scheme_end = static_cast<std::size_t>(m_pointer);
@@ -506,7 +518,7 @@ private:
             }
             m_buffer.clear();
         } else if (c == END || is_slash(c) || c == '?' || c == '#') {
-            if (m_at_sign_seen && m_buffer.empty()) fail(messages::URL_EMPTY_HOST);
+            if (m_at_sign_seen && m_buffer.empty()) fail(UrlFault::EmptyHost);
             m_pointer -= static_cast<std::ptrdiff_t>(m_buffer.size()) + 1;
             m_buffer.clear();
             m_state = State::Host;
@@ -517,13 +529,13 @@ private:
 
     void host(int c) {
         if (c == ':' && !m_inside_brackets) {
-            if (m_buffer.empty()) fail(messages::URL_EMPTY_HOST);
+            if (m_buffer.empty()) fail(UrlFault::EmptyHost);
             m_url.host = parse_host(m_buffer);
             m_buffer.clear();
             m_state = State::Port;
         } else if (c == END || is_slash(c) || c == '?' || c == '#') {
             --m_pointer;
-            if (special() && m_buffer.empty()) fail(messages::URL_EMPTY_HOST);
+            if (special() && m_buffer.empty()) fail(UrlFault::EmptyHost);
             m_url.host = parse_host(m_buffer);
             m_buffer.clear();
             m_state = State::PathStart;
@@ -539,12 +551,12 @@ private:
             m_buffer += static_cast<char>(c);
             return;
         }
-        if (c != END && !is_slash(c) && c != '?' && c != '#') fail(messages::URL_INVALID_PORT);
+        if (c != END && !is_slash(c) && c != '?' && c != '#') fail(UrlFault::InvalidPort);
         if (!m_buffer.empty()) {
             std::uint32_t value = 0;
             for (const char digit : m_buffer) {
                 value = value * 10 + static_cast<std::uint32_t>(digit - '0');
-                if (value > MAX_PORT) fail(messages::URL_INVALID_PORT);
+                if (value > MAX_PORT) fail(UrlFault::InvalidPort);
             }
             const auto number = static_cast<std::uint16_t>(value);
             if (number != default_port(m_url.scheme)) m_url.port = number;
@@ -697,10 +709,13 @@ std::string serialize(const ParsedUrl& url) {
 
 }  // namespace
 
+UrlParseError::UrlParseError(UrlFault fault, std::string shown)
+    : std::runtime_error(std::string(fault_text(fault))), m_fault(fault), m_shown(std::move(shown)) {}
+
 std::string parse_special_host(std::string_view text) {
     if (!text.empty() && text.front() == '[') return parse_bracketed_ipv6(text);
     std::string domain = percent_decode(text);
-    if (domain.empty()) fail(messages::URL_EMPTY_HOST);
+    if (domain.empty()) fail(UrlFault::EmptyHost);
     bool ascii = true;
     for (char& c : domain) {
         if (static_cast<unsigned char>(c) >= 0x80) {
@@ -709,7 +724,7 @@ std::string parse_special_host(std::string_view text) {
         }
         if (FORBIDDEN_HOST.find(c) != std::string_view::npos ||
             FORBIDDEN_DOMAIN_EXTRA.find(c) != std::string_view::npos || static_cast<unsigned char>(c) < 0x20) {
-            fail(messages::URL_INVALID_DOMAIN_CHARACTER);
+            fail(UrlFault::InvalidDomainCharacter);
         }
         c = to_lower(c);
     }
@@ -722,7 +737,7 @@ ParsedUrl parse_url(std::string_view text) {
     try {
         return parser.run();
     } catch (const UrlParseError& error) {
-        throw UrlParseError(error.what(), parser.shown());
+        throw UrlParseError(error.fault(), parser.shown());
     }
 }
 

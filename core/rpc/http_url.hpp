@@ -16,11 +16,22 @@
 
 namespace velmo::rpc {
 
-/// A URL that does not parse; what() is the reason ("empty host", "invalid IPv4 address", ...).
+/// Why a URL does not parse.
+enum class UrlFault : std::uint8_t {
+    NoScheme,  // not even a scheme parsed ("", "127.0.0.1:4104", "//host/")
+    EmptyHost,
+    InvalidPort,
+    InvalidIpv4,
+    InvalidIpv6,
+    InvalidDomainCharacter,
+};
+
+/// A URL that does not parse; what() is the text of its fault ("empty host", "invalid IPv4 address", ...).
 class UrlParseError : public std::runtime_error {
 public:
-    explicit UrlParseError(std::string_view reason, std::string shown = {})
-        : std::runtime_error(std::string(reason)), m_shown(std::move(shown)) {}
+    explicit UrlParseError(UrlFault fault, std::string shown = {});
+
+    UrlFault fault() const noexcept { return m_fault; }
 
     /// All of the failed URL that a text may show: its scheme and host as far as they parsed ("http://127.0.0.1"
     /// when the port is bad, "https://" when the host is, "" when not even a scheme did), never its user
@@ -28,6 +39,7 @@ public:
     const std::string& shown() const noexcept { return m_shown; }
 
 private:
+    UrlFault m_fault;
     std::string m_shown;
 };
 

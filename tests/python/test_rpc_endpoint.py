@@ -101,6 +101,9 @@ REFUSED_AND_FAILING = [
     pytest.param(f"http://{SECRETS}/{QUERY}", 'Network error: invalid URL "http://": empty host', id="no-host"),
     pytest.param(f"//{SECRETS}127.0.0.1/{QUERY}", NEEDS_SCHEME, id="no-scheme"),
     pytest.param("127.0.0.1:4104", NEEDS_SCHEME, id="address-and-port"),
+    # A host and port read as a scheme and a path ("localhost" and "4104").
+    pytest.param("localhost:4104", NEEDS_SCHEME, id="host-and-port"),
+    pytest.param(f"node.example.com:4104/rpc{QUERY}", NEEDS_SCHEME, id="domain-port-and-path"),
     pytest.param(f"http://{SECRETS}127.0.0.1:{{closed_port}}/{QUERY}",
                  re.compile(r"Network error: Failed to connect to 127\.0\.0\.1 port [0-9]+ after [0-9]+ ms: "
                             r"Couldn't connect to server"), id="refused-connection"),

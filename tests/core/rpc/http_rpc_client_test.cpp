@@ -134,9 +134,13 @@ TEST_F(HttpRpcClientTest, UnusableUrlsFailWithNetworkBeforeAnyConnection) {
         {"other-scheme", "ftp://127.0.0.1:" + port + "/echo",
          "Network error: unsupported URL scheme \"ftp\" in \"ftp://127.0.0.1:" + port +
              "/echo\": only http and https are allowed"},
-        // Without "//" after the scheme, nothing after it is shown.
-        {"scheme-less-host-and-port", "localhost:" + port,
-         "Network error: unsupported URL scheme \"localhost\" in \"localhost:***\": only http and https are allowed"},
+        // A host and port read as a scheme and a path: told what an endpoint URL starts with.
+        {"host-and-port", "localhost:" + port, "Network error: " + needs_scheme},
+        {"domain-and-port", "node.example.com:" + port, "Network error: " + needs_scheme},
+        {"host-port-and-path", "localhost:" + port + "/echo?api-key=KEY", "Network error: " + needs_scheme},
+        // Without "//" after another scheme, nothing after it is shown.
+        {"opaque-path", "mailto:user@example.com",
+         "Network error: unsupported URL scheme \"mailto\" in \"mailto:***\": only http and https are allowed"},
         {"file", "file:///etc/hostname",
          "Network error: unsupported URL scheme \"file\" in \"file:///etc/hostname\": only http and https are allowed"},
         // A URL without a scheme says what it lacks; another URL that does not parse is quoted by its scheme and
@@ -190,6 +194,15 @@ TEST_F(HttpRpcClientTest, FailedExchangesEndTheCall) {
         {"failure-body-cut-off", server.url("127.0.0.1", "/cut/500"), ErrorKind::Rpc,
          "RPC error: Unable to read response body", 500, 500},
         {"redirect-not-followed", server.url("127.0.0.1", "/redirect"), ErrorKind::Rpc, "RPC error: moved", 302, 302},
+        // A reply that ends inside its head: in the status line, in a header, after its last header (libcurl then
+        // takes the head as whole).
+        {"cut-in-the-status-line", server.url("127.0.0.1", "/cut-head/10"), ErrorKind::Network,
+         "Network error: Empty reply from server", std::nullopt, 0},
+        {"cut-in-a-header", server.url("127.0.0.1", "/cut-head/25"), ErrorKind::Network,
+         "Network error: Reply ended before its head was complete: the connection closed inside the headers",
+         std::nullopt, 0},
+        {"cut-before-the-blank-line", server.url("127.0.0.1", "/cut-head/68"), ErrorKind::Network,
+         "Network error: transfer closed with 2 bytes remaining to read", std::nullopt, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

@@ -18,6 +18,8 @@ What it answers depends on the request path (the path of an absolute-form target
     /redirect    302 to /echo, with the body "moved"
     /drop        closes the connection without answering
     /cut/<n>     status n with a Content-Length of 100, then 10 bytes, then closes the connection
+    /cut-head/<n>  the first n bytes of a 200 reply's head (the blank line that ends it is never sent), then
+                 closes the connection
 """
 
 import datetime
@@ -118,6 +120,12 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.send_header("Content-Length", "100")
             self.end_headers()
             self.wfile.write(b'{"result":')
+            self.wfile.flush()
+            self.close_connection = True
+            self.connection.shutdown(socket.SHUT_RDWR)
+        elif path.startswith("/cut-head/"):
+            head = b"HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 2\r\n"
+            self.wfile.write(head[:int(path[len("/cut-head/"):])])
             self.wfile.flush()
             self.close_connection = True
             self.connection.shutdown(socket.SHUT_RDWR)
