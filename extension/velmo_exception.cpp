@@ -3,6 +3,7 @@
 #include "core/error/error_info.hpp"
 #include "core/panic.hpp"
 #include "core/text/fill.hpp"
+#include "core/text/replace_front.hpp"
 #include "extension/error_mapping.hpp"
 #include "extension/messages.hpp"
 #include "extension/pyapi/convert.hpp"
@@ -11,9 +12,14 @@ namespace velmo::extension {
 
 namespace {
 
-/// Sets VelmoException with `text` as its only argument.
+constexpr const char* REPLACE_ILL_FORMED_UTF8 = "replace";
+
+/// Sets VelmoException with `text` as its only argument. A kit error quotes a node's reply as it came, ill-formed UTF-8
+/// included: the exception's text shows each maximal ill-formed sequence as U+FFFD, so that no mended copy of a
+/// large reply is made first.
 pyapi::PythonError set_exception_text(const std::string& text) {
-    pyapi::Ref message = pyapi::to_python(text);
+    pyapi::Ref message = pyapi::check(
+        PyUnicode_DecodeUTF8(text.data(), static_cast<Py_ssize_t>(text.size()), REPLACE_ILL_FORMED_UTF8));
     PyErr_SetObject(velmo_exception_type(), message.get());
     return pyapi::PythonError{};
 }
@@ -53,7 +59,7 @@ std::string bracketed_in_place(error::VelmoError& error, std::string_view head) 
     std::string bracket(head);
     bracket += bracket_of(mapping.code);
     std::string text = error.release_text();
-    text.replace(0, lead_in, bracket);
+    text::replace_front(text, lead_in, bracket);
     return text;
 }
 

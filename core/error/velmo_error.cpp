@@ -2,6 +2,7 @@
 
 #include "core/error/messages.hpp"
 #include "core/text/debug_quoted.hpp"
+#include "core/text/replace_front.hpp"
 
 namespace velmo::error {
 
@@ -9,10 +10,11 @@ namespace {
 
 std::size_t index_of(ErrorKind kind) noexcept { return static_cast<std::size_t>(kind); }
 
-// The lead-in put in front of the detail in place: a detail that is large (a node's reply) is not copied.
+// The lead-in put in front of the detail, in place where its room allows: a detail that is large (a node's reply)
+// is held at most twice.
 std::string display_text(ErrorKind kind, std::string detail) {
     if (kind == ErrorKind::TransactionTimeout) return std::string(messages::LEAD_INS[index_of(kind)]);
-    detail.insert(0, messages::LEAD_INS[index_of(kind)]);
+    text::replace_front(detail, 0, messages::LEAD_INS[index_of(kind)]);
     return detail;
 }
 

@@ -10,6 +10,11 @@
 
 namespace velmo::error {
 
+/// Room beyond its own size that a detail taken from a node's reply is made with: the lead-in of its display text,
+/// and the head that replaces the lead-in where the error becomes a Python exception ("VelmoException:
+/// [Network:2003] "), then go in front of it without moving a large detail.
+inline constexpr std::size_t DETAIL_HEAD_ROOM = 64;
+
 /// Variant index order is part of the contract (0..15).
 enum class ErrorKind : std::uint8_t {
     Io,

@@ -91,11 +91,19 @@ public:
         }
     }
     std::string take_string() const { return m_value->take_string(m_index); }
+    /// take_string without a copy where it can be (LocatedValue::release_string); the string is not read again.
+    std::string release_string() const { return m_value->release_string(m_index); }
+    /// Whether a String held escapes: its text() is then a resolved copy, which outlives the located text.
+    bool text_is_resolved() const noexcept { return node().payload != 0; }
     /// The text of a String, valid while its located text lives.
     std::string_view text() const noexcept { return m_value->string_at(m_index); }
     nlohmann::ordered_json take_tree() const { return m_value->take_tree(m_index); }
+    /// take_tree for the value's last reader (LocatedValue::release_tree).
+    nlohmann::ordered_json release_tree() const { return m_value->release_tree(m_index); }
     /// The value's node in its located text.
     std::size_t index() const noexcept { return m_index; }
+    /// The length of the value's own text.
+    std::size_t text_length() const noexcept { return node().end - node().begin; }
 
     std::string describe() const {
         switch (node().kind) {

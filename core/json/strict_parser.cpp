@@ -75,14 +75,16 @@ std::size_t skip_white_space_from(std::string_view text, std::size_t index) {
     return index;
 }
 
-/// A string as the parser read it: the text between its quotes when it holds no escape, else the resolved text.
 /// A string as the parser read it: the text between its quotes when it holds no escape, else the resolved text in
-/// the parser's scratch room, valid until the next string. Handlers take it at once.
+/// the parser's scratch room, valid until the next string. Handlers take it at once: the resolved text by taking
+/// the room over, which spares a large string its copy.
 struct StringToken {
     std::string_view text;
-    bool escaped = false;
+    std::string* resolved = nullptr;  // the scratch room holding `text`, when the string held an escape
 
-    std::string take() const { return std::string(text); }
+    bool escaped() const noexcept { return resolved != nullptr; }
+    /// The string's text; `text` must not be read afterwards.
+    std::string take() const { return resolved != nullptr ? std::move(*resolved) : std::string(text); }
 };
 
 /// Appends the members of one object in order. A repeated key keeps its first position and takes the later
@@ -262,9 +264,15 @@ public:
 
 private:
     std::uint64_t keep(const StringToken& token) {
-        if (!token.escaped) return 0;
+        if (!token.escaped()) return 0;
         const std::size_t offset = m_value.unescaped.size();
-        m_value.unescaped += token.text;
+        // The first is taken over as it stands: a reply's one large string that holds escapes (an error's message)
+        // is then held once, and release_string can hand it on without a copy.
+        if (offset == 0) {
+            m_value.unescaped = token.take();
+        } else {
+            m_value.unescaped += token.text;
+        }
         return offset + 1;
     }
 
@@ -275,7 +283,8 @@ private:
     }
 
     void push_string(const StringToken& token, std::size_t b, std::size_t e) {
-        push(ValueKind::String, keep(token), b, e, token.escaped ? token.text.size() : 0);
+        const std::size_t resolved_length = token.escaped() ? token.text.size() : 0;
+        push(ValueKind::String, keep(token), b, e, resolved_length);
     }
 
     // A value inside an array counts as one of its elements (inside an object, its key counted it).
@@ -300,7 +309,7 @@ private:
     // in the text as they are (the usual record of a few members); any other object is checked when it closes.
     static void note_key(LocatedNode& object, OpenObjectKeys& keys, const StringToken& token) {
         if (object.repeated_keys || keys.check_when_closed) return;
-        if (token.escaped || keys.count == PAIRWISE_KEY_CHECK_MEMBERS) {
+        if (token.escaped() || keys.count == PAIRWISE_KEY_CHECK_MEMBERS) {
             keys.check_when_closed = true;
             return;
         }
@@ -507,12 +516,16 @@ private:
             const char c = peek();
             if (c == '"') {
                 ++m_index;
-                if (escaped) return StringToken{m_scratch, true};
-                return StringToken{m_text.substr(start, m_index - 1 - start), false};
+                if (escaped) return StringToken{m_scratch, &m_scratch};
+                return StringToken{m_text.substr(start, m_index - 1 - start)};
             }
             if (c == '\\') {
                 if (!escaped) {
                     escaped = true;
+                    // Room for the whole resolved string, which is never longer than its text: a large one then
+                    // grows without copies of itself.
+                    m_scratch.clear();
+                    m_scratch.reserve(text_length_of_string(start));
                     m_scratch.assign(m_text.substr(start, m_index - start));
                 }
                 ++m_index;
@@ -525,6 +538,19 @@ private:
             if (escaped) m_scratch.append(m_text.substr(m_index, length));
             m_index += length;
         }
+    }
+
+    // The length of the text of the string that starts at `start` (after its opening quote) up to its closing
+    // quote, or up to the end of the text when it has none; read from m_index, which is inside the string.
+    std::size_t text_length_of_string(std::size_t start) const {
+        const char* const end = m_text.data() + m_text.size();
+        const char* at = m_text.data() + m_index;
+        while (at < end) {
+            at = plain_run_end(at, end);
+            if (at == end || *at == '"') break;
+            at += *at == '\\' ? 2 : 1;  // an escape's next byte is never its string's end
+        }
+        return static_cast<std::size_t>(std::min(at, end) - m_text.data()) - start;
     }
 
     // After the backslash.
@@ -655,6 +681,19 @@ LocatedValue parse_located_value(std::string_view text) {
 std::size_t LocatedValue::next(std::size_t node) const noexcept {
     const LocatedNode& located = nodes[node];
     return node + (is_container(located.kind) ? located.payload : 1);
+}
+
+std::string LocatedValue::release_string(std::size_t node) {
+    const LocatedNode& located = nodes[node];
+    if (located.payload != 1 || located.count != unescaped.size()) return take_string(node);
+    std::string whole;
+    whole.swap(unescaped);
+    return whole;
+}
+
+Json LocatedValue::release_tree(std::size_t node) {
+    if (nodes[node].kind == ValueKind::String) return Json(release_string(node));
+    return take_tree(node);
 }
 
 std::string_view LocatedValue::string_at(std::size_t node) const noexcept {

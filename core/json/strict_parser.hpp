@@ -64,8 +64,13 @@ struct LocatedValue {
     /// The text of the String at `node` (valid while the value lives).
     std::string_view string_at(std::size_t node) const noexcept;
     std::string take_string(std::size_t node) const { return std::string(string_at(node)); }
+    /// The text of the String at `node`, taken out of the value without a copy where it is all of `unescaped`
+    /// (the only string that held escapes), copied otherwise; that string is not read again afterwards.
+    std::string release_string(std::size_t node);
     /// The value at `node` as a tree (a repeated key keeps its first position and last value).
     nlohmann::ordered_json take_tree(std::size_t node) const;
+    /// take_tree for the value's last reader: a String is taken by release_string.
+    nlohmann::ordered_json release_tree(std::size_t node);
     /// The members of the Object at `node` as its value tree holds them: each key once, at its first position,
     /// with its last value. Made when first asked for; only objects with repeated keys need it.
     const std::vector<TreeMember>& tree_members(std::size_t node);

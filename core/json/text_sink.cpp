@@ -45,7 +45,7 @@ void append_integer(std::string& out, Integer number) {
 }  // namespace
 
 void TextSink::separate() {
-    if (m_out->empty()) return;
+    if (m_out->size() == m_begin) return;
     const char last = m_out->back();
     if (last != '[' && last != '{' && last != ':') *m_out += ',';
 }

@@ -13,7 +13,7 @@ namespace velmo::json {
 class TextSink {
 public:
     /// Appends to `out`, which may already hold text: a value written first follows it without a comma.
-    explicit TextSink(std::string& out) noexcept : m_out(&out) {}
+    explicit TextSink(std::string& out) noexcept : m_out(&out), m_begin(out.size()) {}
 
     void null();
     void boolean(bool flag);
@@ -34,6 +34,7 @@ private:
     void separate();
 
     std::string* m_out;
+    std::size_t m_begin;  // where the first value goes
 };
 
 }  // namespace velmo::json

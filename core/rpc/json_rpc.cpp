@@ -37,18 +37,65 @@ std::int64_t error_code(const LocatedTreeNode& error) {
     return json::signed_integer(error.find("code")).value_or(0);
 }
 
-std::string error_message(const LocatedTreeNode& error) {
-    const std::optional<LocatedTreeNode> message = error.find("message");
-    if (message && message->kind() == json::ValueKind::String) return message->take_string();
-    return std::string(messages::UNKNOWN_ERROR);
+// The "data" of an error object, unless it is absent or the JSON text "null": its value tree, and the length of
+// its text, which its compact form hardly ever exceeds.
+struct ErrorData {
+    json::OwnedTree tree;
+    std::size_t text_length = 0;
+};
+
+std::optional<ErrorData> error_data(const LocatedTreeNode& error) {
+    const std::optional<LocatedTreeNode> data = error.find("data");
+    if (!data) return std::nullopt;
+    if (data->kind() == json::ValueKind::String && data->text() == messages::DATA_WITHOUT_SUFFIX) return std::nullopt;
+    const std::size_t text_length = data->text_length();
+    return ErrorData{json::OwnedTree(data->release_tree()), text_length};
 }
 
-// " (data: <compact JSON>)" for a present "data", unless it is the JSON text "null".
-void append_data_suffix(std::string& message, const LocatedTreeNode& error) {
-    const std::optional<LocatedTreeNode> data = error.find("data");
+// The room that " (data: <compact JSON>)" takes, as far as it can be told before it is written.
+std::size_t data_suffix_room(const std::optional<ErrorData>& data) {
+    if (!data) return 0;
+    return messages::DATA_SUFFIX_HEAD.size() + data->text_length + messages::DATA_SUFFIX_TAIL.size();
+}
+
+// " (data: <compact JSON>)" written after the message.
+void append_data_suffix(std::string& message, const std::optional<ErrorData>& data) {
     if (!data) return;
-    if (data->kind() == json::ValueKind::String && data->take_string() == messages::DATA_WITHOUT_SUFFIX) return;
-    message += text::fill(messages::DATA_SUFFIX, {json::OwnedTree(data->take_tree())->dump()});
+    message.reserve(message.size() + data_suffix_room(data));
+    message += messages::DATA_SUFFIX_HEAD;
+    json::TextSink sink(message);
+    json::write_value(*data->tree, sink);
+    message += messages::DATA_SUFFIX_TAIL;
+}
+
+// Lets a reply's text go, with what was read of it: the error made of it is held alone.
+void release(std::string& text, json::LocatedValue& value) {
+    value = json::LocatedValue();
+    std::string().swap(text);
+}
+
+// An error object made into the call's error: its code, and its message, with " (data: <compact JSON>)" after it
+// where `with_data`. The reply's text (`text`, read into `value`) goes as soon as nothing more is read from it:
+// before the message is copied where the message is a resolved copy of its own, and in any case before the data is
+// written out. The message is made once, with room for all that goes around it (the data, the display text's
+// lead-in and the head that the Python boundary puts in its place), so that a message of any size is held at most
+// twice and never moves.
+RpcErrorDetails read_error_object(const LocatedTreeNode& error, std::string& text, json::LocatedValue& value,
+                                  std::optional<std::uint16_t> status, bool with_data) {
+    RpcErrorDetails details{status, error_code(error), {}};
+    std::optional<ErrorData> data = with_data ? error_data(error) : std::nullopt;
+    const std::optional<LocatedTreeNode> message = error.find("message");
+    if (message && message->kind() == json::ValueKind::String) {
+        if (message->text_is_resolved()) std::string().swap(text);
+        const std::string_view message_text = message->text();
+        details.message.reserve(message_text.size() + data_suffix_room(data) + error::DETAIL_HEAD_ROOM);
+        details.message = message_text;
+    } else {
+        details.message = messages::UNKNOWN_ERROR;
+    }
+    release(text, value);
+    append_data_suffix(details.message, data);
+    return details;
 }
 
 [[noreturn]] void throw_network(std::string detail) { throw VelmoError::network(std::move(detail)); }
@@ -64,24 +111,39 @@ std::optional<json::LocatedValue> parse_if_json(std::string_view text) {
     }
 }
 
-// Any status outside 200-299: the body's "error" when the body is JSON holding one, else the body text. A body
-// that is UTF-8 already becomes the message as it is, without a copy.
+// Whether `text` may be a JSON object: no other JSON text has an "error" member.
+bool may_be_an_object(std::string_view text) {
+    const std::size_t first = text.find_first_not_of(" \t\n\r");
+    return first != std::string_view::npos && text[first] == '{';
+}
+
+// The error of a failure status from the "error" object of `text`, when it is a JSON object that has one; the text
+// goes before the error is made.
+std::optional<RpcErrorDetails> error_object_in(std::uint16_t status, std::string& text) {
+    std::optional<json::LocatedValue> value = parse_if_json(text);
+    if (!value) return std::nullopt;
+    const std::optional<LocatedTreeNode> error = LocatedTreeNode(*value).find("error");
+    if (!error) return std::nullopt;
+    return read_error_object(*error, text, *value, status, false);
+}
+
+// The error of a failure status from the body's "error" object, when the body is a JSON object that has one; a body
+// that is not UTF-8 is read as its text with U+FFFD in place of each ill-formed sequence.
+std::optional<RpcErrorDetails> error_object_of_failure(std::uint16_t status, std::string& body) {
+    if (!may_be_an_object(body)) return std::nullopt;
+    if (text::is_utf8(body)) return error_object_in(status, body);
+    std::string mended = text::utf8_lossy(body);
+    return error_object_in(status, mended);
+}
+
+// Any status outside 200-299: the body's "error" when the body is JSON holding one, else the body itself, whose
+// ill-formed UTF-8, if any, the exception's text shows as U+FFFD.
 [[noreturn]] void throw_failure_status(std::uint16_t status, HttpReply& reply) {
-    std::string text;
-    if (!reply.error.empty()) {
-        text = messages::UNREADABLE_BODY;
-    } else if (text::is_utf8(reply.body)) {
-        text = std::move(reply.body);
-    } else {
-        text = text::utf8_lossy(reply.body);
-        std::string().swap(reply.body);
+    if (!reply.error.empty()) throw VelmoError::rpc({status, status, std::string(messages::UNREADABLE_BODY)});
+    if (std::optional<RpcErrorDetails> details = error_object_of_failure(status, reply.body)) {
+        throw VelmoError::rpc(std::move(*details));
     }
-    if (std::optional<json::LocatedValue> value = parse_if_json(text)) {
-        if (const std::optional<LocatedTreeNode> error = LocatedTreeNode(*value).find("error")) {
-            throw VelmoError::rpc({status, error_code(*error), error_message(*error)});
-        }
-    }
-    throw VelmoError::rpc({status, status, std::move(text)});
+    throw VelmoError::rpc({status, status, std::move(reply.body)});
 }
 
 }  // namespace
@@ -126,9 +188,7 @@ ReplyResult::ReplyResult(HttpReply reply) {
     }
     const LocatedTreeNode body(m_value);
     if (const std::optional<LocatedTreeNode> error = body.find("error")) {
-        RpcErrorDetails details{std::nullopt, error_code(*error), error_message(*error)};
-        append_data_suffix(details.message, *error);
-        throw VelmoError::rpc(std::move(details));
+        throw VelmoError::rpc(read_error_object(*error, m_body, m_value, std::nullopt, true));
     }
     const std::optional<LocatedTreeNode> result = body.find("result");
     if (!result) throw VelmoError::rpc({std::nullopt, 0, std::string(messages::MISSING_RESULT)});

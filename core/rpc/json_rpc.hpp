@@ -95,8 +95,12 @@ struct HttpReply {
 /// - `Network` with the HTTP client's error when no head arrived, or when a success body is cut off or no JSON;
 /// - `Rpc` without status for a success reply carrying "error" (its code, message and data) or neither member
 ///   ("Missing 'result' field in response");
-/// - `Rpc` with the HTTP status for any other status, from the body's "error" when it has one, else with the
-///   status as code and the body (ill-formed UTF-8 replaced by U+FFFD) as message.
+/// - `Rpc` with the HTTP status for any other status, from the body's "error" when it has one (a body that is not
+///   UTF-8 read with U+FFFD in place of each ill-formed sequence), else with the status as code and the body as it
+///   came as message: the exception's text shows its ill-formed UTF-8 as U+FFFD, so that no mended copy of a large
+///   body is held beside it.
+/// The reply's text goes before an error's own text is made from it: a large message costs its size once more at
+/// most, and the exception's text no more than that.
 /// The body is parsed once into located nodes (json::LocatedValue: each value's kind and place in the text, no value
 /// tree), and decode_result reads the records from those nodes as the value tree would hold them (a repeated key
 /// keeps its first position and its last value).
@@ -128,7 +132,7 @@ nlohmann::ordered_json read_reply_result(HttpReply reply);
 template <class R>
 R decode_result(ReplyResult& reply) {
     if constexpr (std::is_same_v<R, nlohmann::ordered_json>) {
-        return reply.value().take_tree(reply.node());
+        return reply.value().release_tree(reply.node());
     } else {
         try {
             return json::from_located_value<R>(reply.value(), reply.node());

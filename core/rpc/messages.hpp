@@ -13,8 +13,9 @@ inline constexpr std::string_view MISSING_RESULT = "Missing 'result' field in re
 inline constexpr std::string_view FAILED_TO_PARSE_RESULT = "Failed to parse result: ";
 inline constexpr std::string_view UNKNOWN_ERROR = "Unknown error";
 inline constexpr std::string_view UNREADABLE_BODY = "Unable to read response body";
-/// The error's "data" member as compact JSON, after its message.
-inline constexpr std::string_view DATA_SUFFIX = " (data: {})";
+/// The error's "data" member as compact JSON between these two, after its message.
+inline constexpr std::string_view DATA_SUFFIX_HEAD = " (data: ";
+inline constexpr std::string_view DATA_SUFFIX_TAIL = ")";
 /// A "data" member holding this JSON text adds no suffix to the message.
 inline constexpr std::string_view DATA_WITHOUT_SUFFIX = "null";
 

@@ -1,7 +1,8 @@
 // The strict JSON reader, through its two public readers. Invariants: parse_strict accepts exactly the texts
 // that parse_located_value reads whole (only white space after the value), refuses the others with the same
 // text and position, and builds the same tree; an accepted value written out (the canonical compact form) reads
-// back to the same tree and writes out the same again. Only ReadError may refuse a text.
+// back to the same tree and writes out the same again; the value's last reader, which may take a string over without
+// a copy, gets every string's text and the same tree. Only ReadError may refuse a text.
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -56,6 +57,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     require(*tree.tree == *located.tree, "the two readers build different trees");
+
+    json::LocatedValue last_reader = json::parse_located_value(text);
+    require(last_reader.release_tree(0) == *located.tree, "the last reader's tree differs");
+    json::LocatedValue strings = json::parse_located_value(text);
+    for (std::size_t node = 0; node < strings.nodes.size(); ++node) {
+        if (strings.nodes[node].kind != json::ValueKind::String) continue;
+        const std::string expected = strings.take_string(node);
+        require(strings.release_string(node) == expected, "a released string is not the string's text");
+    }
 
     // The reader holds only valid UTF-8 and finite numbers, so the writer cannot fail here.
     const std::string canonical = tree.tree->dump();

@@ -5,6 +5,7 @@ most twice on every path; URLs that the constructor takes whatever words they ho
 their parameter; the methods' own checks, which send nothing; and that neither a refused argument nor a failed
 call leaves a trace."""
 
+import base64
 import hashlib
 import json
 import re
@@ -86,6 +87,26 @@ def test_node_failures_reach_python_by_the_methods_error_path(client, node, call
         call(client)
     # A failed call leaves the object as usable as before.
     assert client.get_health() == '"ok"'
+
+
+# A failure body that is not UTF-8: the exception's text holds U+FFFD for each maximal ill-formed sequence, as the
+# Unicode standard recommends, and the rest as it came. Each row: the body, and the message after the bracket.
+ILL_FORMED_BODIES = [
+    pytest.param(b"a\xffb", "a\ufffdb", id="a-byte-that-starts-nothing"),
+    pytest.param(b"\xe2\x82", "\ufffd", id="a-sequence-cut-short-is-one"),
+    pytest.param(b"\xf0\x80\x80", "\ufffd\ufffd\ufffd", id="an-overlong-lead-starts-no-sequence"),
+    pytest.param(b"\xed\xa0\x80", "\ufffd\ufffd\ufffd", id="a-surrogate"),
+    pytest.param(b"\x80\xbf caf\xc3\xa9", "\ufffd\ufffd caf\u00e9", id="lone-continuations-then-valid"),
+    pytest.param(b'{"error": {"code": -32005, "message": "node \xff behind"}}', "node \ufffd behind",
+                 id="an-error-object"),
+]
+
+
+@pytest.mark.parametrize(("body", "message"), ILL_FORMED_BODIES)
+def test_ill_formed_utf8_in_a_failure_body_shows_as_replacement_characters(client, node, body, message):
+    node.add_knob(kind="http", status=500, bodyBase64=base64.b64encode(body).decode())
+    with raises_text(f"[Network:2003] {message}"):
+        client.get_balance(KEY)
 
 
 @pytest.mark.parametrize(("call", "path"), METHODS)
@@ -222,6 +243,45 @@ def test_a_large_error_body_peaks_at_twice_its_size(node, call, head):
     peak, digest = printed_by_subprocess(PEAK_CHILD.format(call=call), node.url).split()
     assert digest == hashlib.sha256((head + body).encode()).hexdigest()
     assert int(peak) <= 2 * ERROR_BODY_BYTES + PEAK_ALLOWANCE_BYTES
+
+
+# A large error in each of its other forms, in a reply that fits the node's 16 MiB limit on a knob. Each row: the
+# node's knob, the length of the body it sends as the node escapes it, and the message the exception's text ends with.
+# The peak is the body plus the exception's text as Python holds it (ill-formed UTF-8 becomes U+FFFD, a character of
+# two bytes there): one more copy of the message anywhere would exceed it by megabytes.
+ILL_FORMED_PIECE = b"ok \xe2\x82 \xff\n"  # a sequence cut short, and a byte that starts none
+LARGE_MESSAGE = ERROR_BODY_LINE * (ERROR_BODY_BYTES // len(ERROR_BODY_LINE))
+ILL_FORMED_BODY = ILL_FORMED_PIECE * (9 * 2**20 // len(ILL_FORMED_PIECE))
+LARGE_ERROR_FORMS = [
+    pytest.param({"kind": "rpcError", "code": -32000, "message": LARGE_MESSAGE}, len(json.dumps(LARGE_MESSAGE)),
+                 LARGE_MESSAGE, id="json-rpc-error-message"),
+    pytest.param({"kind": "rpcError", "code": -32000, "message": "the node failed", "data": LARGE_MESSAGE},
+                 len(json.dumps(LARGE_MESSAGE)), "the node failed (data: " + json.dumps(LARGE_MESSAGE) + ")",
+                 id="json-rpc-error-data"),
+    pytest.param({"kind": "http", "status": 503, "contentType": "application/json",
+                  "body": json.dumps({"error": {"code": -32005, "message": LARGE_MESSAGE}})},
+                 len(json.dumps(LARGE_MESSAGE)), LARGE_MESSAGE, id="error-object-with-a-failure-status"),
+    pytest.param({"kind": "http", "status": 500, "bodyBase64": base64.b64encode(ILL_FORMED_BODY).decode()},
+                 len(ILL_FORMED_BODY), "ok \ufffd \ufffd\n" * (len(ILL_FORMED_BODY) // len(ILL_FORMED_PIECE)),
+                 id="not-utf-8"),
+]
+
+
+@pytest.mark.skipif(UNDER_ADDRESS_SANITIZER, reason="the address sanitizer's quarantine holds freed memory")
+@pytest.mark.parametrize(("call", "head"), [
+    pytest.param("client.get_balance(KEY)", "[Network:2003] ", id="get_balance"),
+    pytest.param("client.get_secret_sharing_pubkey()", "VelmoException: [Network:2003] ",
+                 id="get_secret_sharing_pubkey"),
+])
+@pytest.mark.parametrize(("knob", "body_bytes", "message"), LARGE_ERROR_FORMS)
+def test_a_large_error_peaks_at_its_body_and_its_text(node, call, head, knob, body_bytes, message):
+    node.add_knob(kind="http", status=500, body="warm-up")
+    node.add_knob(**knob)
+    peak, digest = printed_by_subprocess(PEAK_CHILD.format(call=call), node.url).split()
+    text = head + message
+    assert digest == hashlib.sha256(text.encode()).hexdigest()
+    text_bytes = len(text) * (2 if max(text) > "\xff" else 1)
+    assert int(peak) <= body_bytes + text_bytes + PEAK_ALLOWANCE_BYTES
 
 
 # The constructor.

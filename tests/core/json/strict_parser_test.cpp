@@ -109,7 +109,38 @@ TEST(StrictParserTest, StringsWithAndWithoutEscapes) {
     EXPECT_EQ(from_json_text<std::vector<std::string>>(text), expected.get<std::vector<std::string>>());
 }
 
-// Objects past the size from which keys are found through an index keep the same rule as small ones.
+// A reply's last reader takes its one string that held escapes over without a copy, and copies any other string;
+// either way the text is the string's, as take_string and take_tree give it.
+TEST(StrictParserTest, ReleasedStringsAreTheStringsText) {
+    struct Case {
+        const char* name;
+        std::string text;
+        std::size_t node;
+        std::string expected;
+        bool taken_over;
+    };
+    const std::string long_text(100000, 'x');
+    const Case cases[] = {
+        {"only-escaped-string", R"({"message": "line\nline"})", 2, "line\nline", true},
+        {"long-escaped-string", "[\"" + long_text + "\\t" + long_text + "\"]", 1, long_text + "\t" + long_text, true},
+        {"plain-string", R"({"message": "plain"})", 2, "plain", false},
+        {"second-escaped-string", R"(["\"a\"", "b\\c"])", 2, "b\\c", false},
+        {"first-of-two-escaped-strings", R"(["\"a\"", "b\\c"])", 1, "\"a\"", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LocatedValue value = parse_located_value(c.text);
+        EXPECT_EQ(value.take_string(c.node), c.expected);
+        EXPECT_EQ(value.take_tree(c.node), Json(c.expected));
+        const std::size_t resolved = value.unescaped.size();
+        EXPECT_EQ(value.release_string(c.node), c.expected);
+        EXPECT_EQ(value.unescaped.size(), c.taken_over ? 0 : resolved);
+        LocatedValue again = parse_located_value(c.text);
+        EXPECT_EQ(again.release_tree(c.node), Json(c.expected));
+    }
+}
+
+// Objects past the size from which keys are found through an index keep the same rule as small ones.// Objects past the size from which keys are found through an index keep the same rule as small ones.
 TEST(StrictParserTest, LargeObjectsKeepTheRepeatedKeyRule) {
     std::string text = "{";
     Json expected = Json::object();

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/json/reader.hpp"
+#include "core/json/text_sink.hpp"
 #include "test_records.hpp"
 
 namespace velmo::json {
@@ -59,6 +60,26 @@ TEST(RecordWriterTest, WhatIsWrittenReadsBack) {
     EXPECT_EQ(read.key, original.key);
     EXPECT_EQ(read.ratio, original.ratio);
     EXPECT_EQ(read.time, original.time);
+}
+
+// The text sink appends to whatever text is there: its first value follows that text as it stands, whatever it
+// ends with, and the tree's own writer makes the same value.
+TEST(TextSinkTest, TheFirstValueFollowsTheTextBeforeIt) {
+    using Json = nlohmann::ordered_json;
+    struct Case {
+        const char* name;
+        std::string before;
+    };
+    const Json value = Json::parse(R"({"a":[1,-2,0.5,"t\u0001"],"b":null,"c":{"d":true}})");
+    const Case cases[] = {{"empty", ""}, {"after-a-colon", "\"params\":"}, {"after-a-space", " (data: "},
+                          {"after-a-value", "1"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string out = c.before;
+        TextSink sink(out);
+        write_value(value, sink);
+        EXPECT_EQ(out, c.before + value.dump());
+    }
 }
 
 }  // namespace

@@ -79,7 +79,7 @@ TEST_F(FaultSurveyTest, EveryFaultOfAReplyEndsInTheCallsErrorOrTheRightResult) {
          network("Network error: error decoding response body: ")},
         {"500-with-ill-formed-utf-8",
          knob({{"kind", "http"}, {"status", 500}, {"bodyBase64", base64("Bad \xFF\xC3 Gateway")}}),
-         rpc_failure(500, "Bad \xEF\xBF\xBD\xEF\xBF\xBD Gateway")},
+         rpc_failure(500, "Bad \xFF\xC3 Gateway")},  // as it came; the exception's text mends it
         {"200-with-ill-formed-utf-8",
          knob({{"kind", "http"},
                {"status", 200},

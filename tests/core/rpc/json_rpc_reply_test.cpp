@@ -159,9 +159,11 @@ TEST(ReplyTest, OtherStatusesCarryTheStatus) {
         {"error-code-above-i64", head(500, R"({"error":{"code":18446744073709551615}})"), rpc(0, "Unknown error", 500)},
         {"result-only", head(404, R"({"result":1})"), rpc(404, R"({"result":1})", 404)},
         {"json-array", head(400, R"([{"error":1}])"), rpc(400, R"([{"error":1}])", 400)},
-        {"invalid-utf8-replaced", head(500, "a\xFF" "b"), rpc(500, "a\xEF\xBF\xBD" "b", 500)},
-        {"cut-sequence-one-replacement", head(500, "\xE2\x82"), rpc(500, "\xEF\xBF\xBD", 500)},
-        {"maximal-subparts", head(500, "\xF0\x80\x80"), rpc(500, "\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD", 500)},
+        // A body that is not UTF-8 is the message as it came (the exception's text mends it); one that is an error
+        // object is read with U+FFFD in place of each maximal ill-formed sequence.
+        {"ill-formed-utf8-as-it-came", head(500, "a\xFF" "b\xE2\x82"), rpc(500, "a\xFF" "b\xE2\x82", 500)},
+        {"ill-formed-error-object", head(500, "{\"error\":{\"code\":-7,\"message\":\"a\xFF\xF0\x80\x80\"}}"),
+         rpc(-7, "a\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD", 500)},
         {"valid-utf8-unchanged", head(500, "caf\xC3\xA9 \xF0\x9F\x98\x80"), rpc(500, "caf\xC3\xA9 \xF0\x9F\x98\x80", 500)},
         {"body-unreadable", {500, R"({"error":{"code":1)", "Recv failure: Connection reset by peer"},
          rpc(500, "Unable to read response body", 500)},

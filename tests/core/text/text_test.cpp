@@ -1,4 +1,5 @@
-// The text helpers at the bottom of the kit: filling placeholders in order, and the debug form of a text.
+// The text helpers at the bottom of the kit: filling placeholders in order, a new head on a large text, and the
+// debug form of a text.
 #include <gtest/gtest.h>
 
 #include <initializer_list>
@@ -7,6 +8,7 @@
 
 #include "core/text/debug_quoted.hpp"
 #include "core/text/fill.hpp"
+#include "core/text/replace_front.hpp"
 
 namespace velmo::text {
 namespace {
@@ -29,6 +31,37 @@ TEST(Fill, PlaceholdersTakeTheValuesInOrder) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(fill(c.text, c.values), c.expected);
+    }
+}
+
+// A text that must grow for its new head moves to room of exactly its new size (the string's own growth would
+// double it); one whose room suffices keeps it.
+TEST(ReplaceFront, GrowsToExactlyTheRoomItNeeds) {
+    struct Case {
+        const char* name;
+        std::size_t room;  // beyond the text's size
+        std::size_t count;
+        std::string_view head;
+        std::string_view expected;
+    };
+    const std::string body(4096, 'x');
+    const Case cases[] = {
+        {"longer-head-without-room", 0, 11, "[Network:2003] ", "[Network:2003] "},
+        {"longer-head-with-room", 64, 11, "VelmoException: [Network:2003] ", "VelmoException: [Network:2003] "},
+        {"head-in-front", 0, 0, "RPC error: ", "RPC error: "},
+        {"shorter-head", 0, 15, "RPC: ", "RPC: "},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string text;
+        text.reserve(body.size() + c.room);
+        text = body;
+        const std::size_t room_before = text.capacity();
+        replace_front(text, c.count, c.head);
+        EXPECT_EQ(text.substr(0, c.expected.size()), c.expected);
+        EXPECT_EQ(text.size(), body.size() - c.count + c.head.size());
+        EXPECT_EQ(text.find_first_not_of('x', c.head.size()), std::string::npos);
+        EXPECT_EQ(text.capacity(), text.size() > room_before ? text.size() : room_before);
     }
 }
 
