@@ -25,8 +25,11 @@ ifdef VENV
   # Tools that pip puts there (cmake where the system's is too old) are found by the commands below.
   export PATH := $(CURDIR)/$(VENV)/bin:$(PATH)
 endif
-# scikit-build-core's build folder (pyproject.toml). It is configured with the C++ tests, which make test builds
-# after the module: the demo compiles only what the module needs, and neither changes the other's configuration.
+# The build folder of make install, test, demo and bench, configured with the C++ tests, which make test builds
+# after the module: the demo compiles only what the module needs, and neither changes the other's configuration. A
+# pip install into an environment of one's own builds in pyproject.toml's folder (tests off): scikit-build-core
+# starts afresh in a folder last configured from another environment, so a folder that both shared would be
+# compiled whole at every turn.
 BUILD := build/py
 MODULE_TARGET := _velmo_py_cdk
 JOBS ?= $(shell nproc)
@@ -60,7 +63,8 @@ deps:
 install: deps
 	CMAKE_ARGS="--log-level=NOTICE $$CMAKE_ARGS" CMAKE_BUILD_PARALLEL_LEVEL=$(JOBS) \
 		$(PYTHON) -m pip install --no-build-isolation -v \
-		--config-settings=cmake.define.VELMO_BUILD_TESTS=ON --config-settings=build.targets=$(MODULE_TARGET) .
+		--config-settings=build-dir=$(BUILD) --config-settings=cmake.define.VELMO_BUILD_TESTS=ON \
+		--config-settings=build.targets=$(MODULE_TARGET) .
 
 # pytest's 5 (no tests collected) fails the target too. C++ tests that do not build are not run from old binaries.
 test: install

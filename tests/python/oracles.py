@@ -1,9 +1,12 @@
 """Independent answers the tests compare the module with: the RFC 8032 Ed25519 vectors, SLIP-10 Ed25519
-derivation and base58 written out from their published descriptions (test_oracles.py checks both against the
-published vectors), and PyNaCl for Ed25519 keys and signatures."""
+derivation, base58 and an Ed25519 signature with the identity as R written out from their published descriptions
+(test_oracles.py checks them against the published vectors and PyNaCl's group arithmetic), and PyNaCl for Ed25519
+keys and signatures."""
 
 import hashlib
 import hmac
+import json
+import pathlib
 
 import nacl.exceptions
 import nacl.signing
@@ -16,26 +19,13 @@ BASE58_ALPHABET = "123456789ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz"
 HARDENED = 0x80000000
 KIT_PURPOSE, KIT_COIN_TYPE = 44, 756
 
-# RFC 8032 section 7.1: (secret key, public key, message, signature), all hex.
+ED25519_GROUP_ORDER = 2**252 + 27742317777372353535851937790883648493
+ED25519_IDENTITY = bytes([1]) + bytes(31)  # y = 1, x = 0
+
+# RFC 8032 section 7.1 (tests/data, shared with the C++ tests): (secret key, public key, message, signature), all hex.
 RFC8032 = [
-    pytest.param("9d61b19deffd5a60ba844af492ec2cc44449c5697b326919703bac031cae7f60",
-                 "d75a980182b10ab7d54bfed3c964073a0ee172f3daa62325af021a68f707511a", "",
-                 "e5564300c360ac729086e2cc806e828a84877f1eb8e5d974d873e06522490155"
-                 "5fb8821590a33bacc61e39701cf9b46bd25bf5f0595bbe24655141438e7a100b", id="test-1-empty"),
-    pytest.param("4ccd089b28ff96da9db6c346ec114e0f5b8a319f35aba624da8cf6ed4fb8a6fb",
-                 "3d4017c3e843895a92b70aa74d1b7ebc9c982ccf2ec4968cc0cd55f12af4660c", "72",
-                 "92a009a9f0d4cab8720e820b5f642540a2b27b5416503f8fb3762223ebdb69da"
-                 "085ac1e43e15996e458f3613d0f11d8c387b2eaeb4302aeeb00d291612bb0c00", id="test-2-one-byte"),
-    pytest.param("c5aa8df43f9f837bedb7442f31dcb7b166d38535076f094b85ce3a2e0b4458f7",
-                 "fc51cd8e6218a1a38da47ed00230f0580816ed13ba3303ac5deb911548908025", "af82",
-                 "6291d657deec24024827e69c3abe01a30ce548a284743a445e3680d7db5ac3ac"
-                 "18ff9b538d16f290ae67f760984dc6594a7c15e9716ed28dc027beceea1ec40a", id="test-3-two-bytes"),
-    pytest.param("833fe62409237b9d62ec77587520911e9a759cec1d19755b7da901b96dca3d42",
-                 "ec172b93ad5e563bf4932c70e1245034c35467ef2efd4d64ebf819683467e2bf",
-                 "ddaf35a193617abacc417349ae20413112e6fa4e89a97ea20a9eeee64b55d39a"
-                 "2192992a274fc1a836ba3c23a3feebbd454d4423643ce80e2a9ac94fa54ca49f",
-                 "dc2a4459e7369633a52b1bf277839a00201009a3efbf3ecb69bea2186c26b589"
-                 "09351fc9ac90b3ecfdfbc7c66431e0303dca179c138ac17ad9bef1177331a704", id="test-sha-abc"),
+    pytest.param(c["secret_key"], c["public_key"], c["message"], c["signature"], id=c["name"])
+    for c in json.loads((pathlib.Path(__file__).parents[1] / "data" / "ed25519_rfc8032.json").read_text())["cases"]
 ]
 
 
@@ -77,3 +67,17 @@ def verifies(public, message, signature):
         return True
     except nacl.exceptions.BadSignatureError:
         return False
+
+
+def ed25519_challenge(r, public, message):
+    """k = SHA-512(R || A || M) mod L, the scalar that verification multiplies the public key by."""
+    return int.from_bytes(hashlib.sha512(r + public + message).digest(), "little") % ED25519_GROUP_ORDER
+
+
+def identity_r_signature(secret, message):
+    """The key of the 32-byte `secret` signing `message` with R = the identity and S = k·a mod L (a the key's
+    clamped secret scalar): [S]B = [k]A = R + [k]A, so the cofactorless equation holds and only a verifier that
+    refuses a small-order R refuses it."""
+    a = int.from_bytes(hashlib.sha512(secret).digest()[:32], "little") & ((1 << 254) - 8) | (1 << 254)
+    k = ed25519_challenge(ED25519_IDENTITY, public_key(secret), message)
+    return ED25519_IDENTITY + (k * a % ED25519_GROUP_ORDER).to_bytes(32, "little")

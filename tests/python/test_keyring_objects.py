@@ -6,9 +6,9 @@ import pytest
 
 import velmo_py_cdk as v
 from helpers import ReentrantIndex, raises_coded, raises_noted, raises_text
-from oracles import BIP39, RFC8032, ZERO_PHRASE, base58, kit_secret, public_key, verifies
+from oracles import (BIP39, ED25519_GROUP_ORDER, RFC8032, ZERO_PHRASE, base58, identity_r_signature, kit_secret,
+                     public_key, verifies)
 
-ED25519_GROUP_ORDER = 2**252 + 27742317777372353535851937790883648493
 OUT_OF_RANGE = "out of range integral type conversion attempted"
 
 RFC_SECRET = bytes.fromhex("9d61b19deffd5a60ba844af492ec2cc44449c5697b326919703bac031cae7f60")
@@ -172,6 +172,7 @@ def test_verify_is_strict_and_never_raises_on_64_bytes():
         "flipped-r-bit": (message, bytes([signature[0] ^ 1]) + signature[1:], False),
         "flipped-s-bit": (message, signature[:32] + bytes([signature[32] ^ 1]) + signature[33:], False),
         "s-not-reduced": (message, r + unreduced_s, False),
+        "r-identity-s-k-times-a": (message, identity_r_signature(RFC_SECRET, message), False),
         "zeros": (message, bytes(64), False),
         "other-keys-signature": (message, other_key.sign(message), False),
     }

@@ -1,8 +1,11 @@
 """The test oracles written out in oracles.py, checked against published vectors before they judge the module."""
 
 import pytest
+from nacl.bindings import (crypto_core_ed25519_add, crypto_scalarmult_ed25519_base_noclamp,
+                           crypto_scalarmult_ed25519_noclamp)
 
-from oracles import base58, public_key, slip10_ed25519
+from oracles import (ED25519_IDENTITY, RFC8032, base58, ed25519_challenge, identity_r_signature, public_key,
+                     slip10_ed25519, verifies)
 
 # The published SLIP-10 Ed25519 vectors: (seed, path, chain code, private key, public key without its 00 prefix).
 SLIP10_SEED_1 = "000102030405060708090a0b0c0d0e0f"
@@ -40,3 +43,15 @@ BASE58 = [("", ""), ("61", "2g"), ("626262", "a3gV"), ("636363", "aPEr"), ("572e
 @pytest.mark.parametrize(("data", "text"), BASE58, ids=[text or "empty" for _, text in BASE58])
 def test_base58_matches_the_published_vectors(data, text):
     assert base58(bytes.fromhex(data)) == text
+
+
+@pytest.mark.parametrize(("secret", "public", "message", "_signature"), RFC8032)
+def test_identity_r_signature_holds_the_cofactorless_equation(secret, public, message, _signature):
+    secret, public, message = map(bytes.fromhex, (secret, public, message))
+    signature = identity_r_signature(secret, message)
+    r, s = signature[:32], signature[32:]
+    k = ed25519_challenge(r, public, message).to_bytes(32, "little")
+    assert r == ED25519_IDENTITY
+    assert crypto_scalarmult_ed25519_base_noclamp(s) == crypto_core_ed25519_add(
+        r, crypto_scalarmult_ed25519_noclamp(k, public))
+    assert verifies(public, message, signature) is False  # PyNaCl's strict verify refuses the small-order R

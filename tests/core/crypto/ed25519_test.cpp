@@ -1,8 +1,17 @@
-// Ed25519: RFC 8032 section 7.1 known answers, then mutations that strict verification must refuse.
+// Ed25519: the RFC 8032 section 7.1 known answers of tests/data/ed25519_rfc8032.json, then mutations that strict
+// verification must refuse.
 #include <gtest/gtest.h>
 
 #include <array>
+#include <fstream>
 #include <string>
+#include <string_view>
+#include <vector>
+
+#include <nlohmann/json.hpp>
+#include <sodium/crypto_core_ed25519.h>
+#include <sodium/crypto_hash_sha512.h>
+#include <sodium/crypto_scalarmult_ed25519.h>
 
 #include "core/crypto/ed25519.hpp"
 #include "core/crypto/hex.hpp"
@@ -11,31 +20,30 @@ namespace velmo::crypto {
 namespace {
 
 struct Rfc8032Case {
-    const char* name;
-    const char* secret_key;
-    const char* public_key;
-    const char* message;
-    const char* signature;
+    std::string name;
+    std::string secret_key;
+    std::string public_key;
+    std::string message;
+    std::string signature;
 };
 
-const Rfc8032Case RFC8032_CASES[] = {
-    {"test-1-empty", "9d61b19deffd5a60ba844af492ec2cc44449c5697b326919703bac031cae7f60",
-     "d75a980182b10ab7d54bfed3c964073a0ee172f3daa62325af021a68f707511a", "",
-     "e5564300c360ac729086e2cc806e828a84877f1eb8e5d974d873e065224901555fb8821590a33bacc61e39701cf9b46bd25bf5f0595bbe24655141438e7a100b"},
-    {"test-2-one-byte", "4ccd089b28ff96da9db6c346ec114e0f5b8a319f35aba624da8cf6ed4fb8a6fb",
-     "3d4017c3e843895a92b70aa74d1b7ebc9c982ccf2ec4968cc0cd55f12af4660c", "72",
-     "92a009a9f0d4cab8720e820b5f642540a2b27b5416503f8fb3762223ebdb69da085ac1e43e15996e458f3613d0f11d8c387b2eaeb4302aeeb00d291612bb0c00"},
-    {"test-3-two-bytes", "c5aa8df43f9f837bedb7442f31dcb7b166d38535076f094b85ce3a2e0b4458f7",
-     "fc51cd8e6218a1a38da47ed00230f0580816ed13ba3303ac5deb911548908025", "af82",
-     "6291d657deec24024827e69c3abe01a30ce548a284743a445e3680d7db5ac3ac18ff9b538d16f290ae67f760984dc6594a7c15e9716ed28dc027beceea1ec40a"},
-    {"test-sha-abc", "833fe62409237b9d62ec77587520911e9a759cec1d19755b7da901b96dca3d42",
-     "ec172b93ad5e563bf4932c70e1245034c35467ef2efd4d64ebf819683467e2bf",
-     "ddaf35a193617abacc417349ae20413112e6fa4e89a97ea20a9eeee64b55d39a2192992a274fc1a836ba3c23a3feebbd454d4423643ce80e2a9ac94fa54ca49f",
-     "dc2a4459e7369633a52b1bf277839a00201009a3efbf3ecb69bea2186c26b58909351fc9ac90b3ecfdfbc7c66431e0303dca179c138ac17ad9bef1177331a704"},
-};
+const std::vector<Rfc8032Case>& rfc8032_cases() {
+    static const std::vector<Rfc8032Case> cases = [] {
+        std::ifstream file(std::string(VELMO_TEST_DATA_DIR) + "/ed25519_rfc8032.json");
+        const auto json = nlohmann::json::parse(file);
+        std::vector<Rfc8032Case> read;
+        for (const auto& c : json.at("cases")) {
+            read.push_back({c.at("name").get<std::string>(), c.at("secret_key").get<std::string>(),
+                            c.at("public_key").get<std::string>(), c.at("message").get<std::string>(),
+                            c.at("signature").get<std::string>()});
+        }
+        return read;
+    }();
+    return cases;
+}
 
 template <std::size_t N>
-std::array<Byte, N> hex_array(const char* text) {
+std::array<Byte, N> hex_array(std::string_view text) {
     const Bytes bytes = hex_decode(text);
     std::array<Byte, N> out{};
     EXPECT_EQ(bytes.size(), N) << text;
@@ -55,14 +63,50 @@ Ed25519Signature malleate_s(Ed25519Signature signature) {
     return signature;
 }
 
+// A genuine key's signature with R = the identity point and S = k·a mod L, where k = SHA-512(R || A || M) mod L and a
+// is the key's secret scalar: [S]B = [k]A = R + [k]A, so the cofactorless equation holds and only the refusal of a
+// small-order R stops it. Made by libsodium's own hashing and scalar arithmetic, not by the kit's signing; the
+// equation is checked here too, so that the row cannot turn into one that any verifier refuses.
+Ed25519Signature identity_r_signature(const Rfc8032Case& c, ByteView message) {
+    const auto seed = hex_array<ED25519_SEED_BYTES>(c.secret_key);
+    const auto public_key = hex_array<ED25519_PUBLIC_KEY_BYTES>(c.public_key);
+    Ed25519Signature signature{};
+    signature[0] = 1;  // the identity: y = 1, x = 0
+
+    std::array<Byte, crypto_hash_sha512_BYTES> digest{};
+    crypto_hash_sha512(digest.data(), seed.data(), seed.size());
+    // a: the first half of the seed's hash, clamped (RFC 8032 section 5.1.5), then reduced modulo L.
+    digest[0] &= 248;
+    digest[31] &= 127;
+    digest[31] |= 64;
+    std::fill(digest.begin() + crypto_core_ed25519_SCALARBYTES, digest.end(), 0);
+    std::array<Byte, crypto_core_ed25519_SCALARBYTES> a{}, k{};
+    crypto_core_ed25519_scalar_reduce(a.data(), digest.data());
+
+    crypto_hash_sha512_state state;
+    crypto_hash_sha512_init(&state);
+    crypto_hash_sha512_update(&state, signature.data(), ED25519_PUBLIC_KEY_BYTES);
+    crypto_hash_sha512_update(&state, public_key.data(), public_key.size());
+    crypto_hash_sha512_update(&state, message.data(), message.size());
+    crypto_hash_sha512_final(&state, digest.data());
+    crypto_core_ed25519_scalar_reduce(k.data(), digest.data());
+    crypto_core_ed25519_scalar_mul(signature.data() + ED25519_PUBLIC_KEY_BYTES, k.data(), a.data());
+
+    std::array<Byte, crypto_core_ed25519_BYTES> s_b{}, k_a{};
+    EXPECT_EQ(crypto_scalarmult_ed25519_base_noclamp(s_b.data(), signature.data() + ED25519_PUBLIC_KEY_BYTES), 0);
+    EXPECT_EQ(crypto_scalarmult_ed25519_noclamp(k_a.data(), k.data(), public_key.data()), 0);
+    EXPECT_EQ(s_b, k_a) << "[S]B = R + [k]A must hold for the identity-R row";
+    return signature;
+}
+
 TEST(Ed25519, Rfc8032KnownAnswers) {
-    for (const auto& c : RFC8032_CASES) {
+    for (const auto& c : rfc8032_cases()) {
         SCOPED_TRACE(c.name);
         const auto seed = hex_array<ED25519_SEED_BYTES>(c.secret_key);
         const Ed25519KeyPair pair = ed25519_keypair_from_seed(seed);
         EXPECT_EQ(hex_encode(pair.public_key), c.public_key);
         // libsodium's secret key is the seed followed by the public key: the ledger's 64-byte form.
-        EXPECT_EQ(hex_encode(pair.secret_key.view()), std::string(c.secret_key) + c.public_key);
+        EXPECT_EQ(hex_encode(pair.secret_key.view()), c.secret_key + c.public_key);
         const Bytes message = hex_decode(c.message);
         const Ed25519Signature signature = ed25519_sign(message, pair.secret_key);
         EXPECT_EQ(hex_encode(signature), c.signature);
@@ -71,7 +115,7 @@ TEST(Ed25519, Rfc8032KnownAnswers) {
 }
 
 TEST(Ed25519, StrictVerifyRefusesMutations) {
-    for (const auto& c : RFC8032_CASES) {
+    for (const auto& c : rfc8032_cases()) {
         SCOPED_TRACE(c.name);
         const auto public_key = hex_array<ED25519_PUBLIC_KEY_BYTES>(c.public_key);
         const auto signature = hex_array<ED25519_SIGNATURE_BYTES>(c.signature);
@@ -90,6 +134,7 @@ TEST(Ed25519, StrictVerifyRefusesMutations) {
             mutations.push_back({"signature-bit-flipped", flipped, message, public_key});
         }
         mutations.push_back({"s-malleated", malleate_s(signature), message, public_key});
+        mutations.push_back({"r-identity-s-k-times-a", identity_r_signature(c, message), message, public_key});
         Ed25519PublicKey other_key = public_key;
         other_key[0] ^= 1;
         mutations.push_back({"public-key-bit-flipped", signature, message, other_key});
@@ -148,14 +193,14 @@ TEST(Ed25519, PublicKeyValidity) {
 }
 
 TEST(Ed25519, KeypairFromBytesChecksInOrder) {
-    const auto seed = hex_array<ED25519_SEED_BYTES>(RFC8032_CASES[0].secret_key);
-    const Bytes good = hex_decode(std::string(RFC8032_CASES[0].secret_key) + RFC8032_CASES[0].public_key);
+    const auto seed = hex_array<ED25519_SEED_BYTES>(rfc8032_cases()[0].secret_key);
+    const Bytes good = hex_decode(rfc8032_cases()[0].secret_key + rfc8032_cases()[0].public_key);
     EXPECT_EQ(ed25519_keypair_from_bytes(good).public_key, ed25519_keypair_from_seed(seed).public_key);
 
     Bytes not_a_point = good;
     std::fill(not_a_point.begin() + ED25519_SEED_BYTES, not_a_point.end(), 0);
     not_a_point[ED25519_SEED_BYTES] = 2;
-    const Bytes other_key = hex_decode(std::string(RFC8032_CASES[0].secret_key) + RFC8032_CASES[1].public_key);
+    const Bytes other_key = hex_decode(rfc8032_cases()[0].secret_key + rfc8032_cases()[1].public_key);
 
     struct Case {
         const char* name;
