@@ -67,9 +67,9 @@ std::string unparsed_url_refusal(const UrlParseError& error) {
     return text::fill(messages::INVALID_URL, {error.shown(), error.what()});
 }
 
-// Whether `url` is a host and a port without a scheme, which reads as the host for a scheme and the port for a path
-// ("localhost:4104", "node.example.com:4104/rpc"): no URL of another scheme has a path that starts with a digit and
-// no host.
+// Whether `url` reads as a host and port without a scheme, the host taken for a scheme and the port for a path
+// ("localhost:4104", "node.example.com:4104/rpc"): no host, and a path that starts with a digit. A URL of another
+// scheme that looks so ("tel:1234") gets the same hint, which holds for it too.
 bool is_host_and_port(const ParsedUrl& url) {
     return !url.host && !url.path.empty() && url.path.front() >= '0' && url.path.front() <= '9';
 }
