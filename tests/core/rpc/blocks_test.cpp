@@ -152,6 +152,10 @@ const ParamsCase BLOCK_PARAMS[] = {
      R"([{"version":0,"startSlot":3,"endSlot":null}])"},
     {"blocks-with-end", [](HttpRpcClient& c) { c.get_blocks(0, 9); }, "getBlocks",
      R"([{"version":0,"startSlot":0,"endSlot":9}])"},
+    {"block-full", [](HttpRpcClient& c) { c.get_block(0, std::nullopt); }, "getBlock",
+     R"([{"version":0,"blockHeight":0,"config":{"transactionDetails":"full"}}])"},
+    {"block-signatures", [](HttpRpcClient& c) { c.get_block(18446744073709551615u, "signatures"); }, "getBlock",
+     R"([{"version":0,"blockHeight":18446744073709551615,"config":{"transactionDetails":"signatures"}}])"},
 };
 
 TEST_F(ClientParamsTest, BlockOperationsSendTheirMethodAndParams) { expect_sent(BLOCK_PARAMS); }

@@ -243,6 +243,11 @@ const ParamsCase NETWORK_PARAMS[] = {
     {"cluster-nodes", [](HttpRpcClient& c) { c.get_cluster_nodes(); }, "getClusterNodes", "[null]"},
     {"connected-validators", [](HttpRpcClient& c) { c.get_connected_validators(); }, "getConnectedValidators",
      R"([{"version":0}])"},
+    {"secret-sharing-pubkey", [](HttpRpcClient& c) { c.get_secret_sharing_pubkey(); }, "getSecretSharingPubkey",
+     "[null]"},
+    // The node refuses an epoch that does not move forward; network_epoch_change_test.cpp sends real changes.
+    {"epoch-change-empty", [](HttpRpcClient& c) { (void)c.send_admin_transaction({}); }, "submitEpochChange",
+     R"([{"version":0,"newEpoch":0,"validators":[],"consensusConfig":null}])"},
 };
 
 TEST_F(ClientParamsTest, NetworkOperationsSendTheirMethodAndParams) { expect_sent(NETWORK_PARAMS); }
