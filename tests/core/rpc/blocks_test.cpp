@@ -126,11 +126,13 @@ TEST(WireBlocksTest, ResultsRoundTrip) {
 
 TEST(WireBlocksTest, RefusesBadShapes) {
     expect_errors<EpochInfoResponse>({
+        {"empty-array", "[]", "invalid length 0, expected struct EpochInfoResponse with 6 elements"},
         {"null-result", "null", "invalid type: null, expected struct EpochInfoResponse"},
         {"five-elements", "[1, 2, 3, 4, 5]", "invalid length 5, expected struct EpochInfoResponse with 6 elements"},
         {"seven-elements", "[1, 2, 3, 4, 5, null, 7]", "invalid length 7, expected fewer elements in array"},
     });
     expect_errors<GetRecentValidatorConfigHashResponse>({
+        {"empty-array", "[]", "invalid length 1, expected struct GetRecentValidatorConfigHashResponse with 2 elements"},
         {"prefix-negative", R"({"configHashPrefix": -1})", "invalid value: integer `-1`, expected u64"},
         {"one-element", "[0]",
          "invalid length 1, expected struct GetRecentValidatorConfigHashResponse with 2 elements"},

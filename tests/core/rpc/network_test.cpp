@@ -74,6 +74,18 @@ TEST(KitWriterTest, NetworkResultsAsPythonReceivesThem) {
     });
 }
 
+// The reply is this kit record itself, read from the reply's text like any other.
+TEST(KitReadTest, ValidatorHealthReplyReadsBackAndIsRefused) {
+    testing::expect_round_trips<ValidatorHealth>({
+        {"undeclared-key-skipped", R"({"status": "ok", "since": 5})", R"({"status":"ok"})"},
+        {"positional", R"(["degraded"])", R"({"status":"degraded"})"},
+    });
+    testing::expect_errors<ValidatorHealth>({
+        {"empty-array", "[]", "invalid length 0, expected struct ValidatorHealth with 1 element"},
+        {"status-number", R"({"status": 1})", "invalid type: integer `1`, expected a string"},
+    });
+}
+
 TEST(KitReadTest, ValidatorHealthFromTheValueTree) {
     using nlohmann::ordered_json;
     EXPECT_EQ(json::from_json_value<ValidatorHealth>(ordered_json::parse(R"(["ok"])")).status, "ok");
