@@ -12,12 +12,16 @@
 //   error text;
 // - every record a result decodes into writes out (its canonical form) to a value that decodes and writes out
 //   the same again.
-// Once the replay has run every input, the corpus itself is checked (velmo_fuzz_corpus_is_complete): an input
-// that gives each operation its value, and every key and enumeration text of the results in node_replies.dict.
+// Once the replay has run every input, the corpus itself is checked (velmo_fuzz_corpus_is_complete): a seed named
+// after each operation that gives it its value, and every key and enumeration text of the results in
+// node_replies.dict.
 #include <cstddef>
 #include <cstdint>
+#include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -81,7 +85,7 @@ private:
 };
 
 /// One operation of the client, named by the client's function (and the detail level where a row stands for
-/// one of several).
+/// one of several), and so are its seeds.
 struct Operation {
     std::string_view name;
     std::function<void(rpc::HttpRpcClient&)> run;
@@ -145,8 +149,8 @@ const std::vector<Operation>& operations() {
         {"request_airdrop_and_confirm", [](HttpRpcClient& c) { (void)c.request_airdrop_and_confirm(KEY, 5); }},
         {"get_all_accounts", [](HttpRpcClient& c) { (void)c.get_all_accounts(); }},
         {"get_block", [](HttpRpcClient& c) { (void)c.get_block(1, std::nullopt); }},
-        {"get_block signatures", [](HttpRpcClient& c) { (void)c.get_block(1, "signatures"); }},
-        {"get_block none", [](HttpRpcClient& c) { (void)c.get_block(1, "none"); }},
+        {"get_block_signatures", [](HttpRpcClient& c) { (void)c.get_block(1, "signatures"); }},
+        {"get_block_none", [](HttpRpcClient& c) { (void)c.get_block(1, "none"); }},
         {"get_blocks", [](HttpRpcClient& c) { (void)c.get_blocks(0, std::nullopt); }},
         {"get_stake_account", [](HttpRpcClient& c) { (void)c.get_stake_account(KEY); }},
         {"get_validator_accounts", [](HttpRpcClient& c) { (void)c.get_validator_accounts(false); }},
@@ -169,15 +173,9 @@ std::optional<error::ErrorKind> outcome_of(const Operation& operation, rpc::Http
     }
 }
 
-/// What the inputs so far did with one operation: the wire methods it sent, and whether one gave it its value.
-struct OperationTally {
-    std::set<std::string> sent;
-    bool gave_a_value = false;
-};
-
-/// The tally of each operation, in the order of operations().
-std::vector<OperationTally>& tallies() {
-    static std::vector<OperationTally> all(operations().size());
+/// The wire methods that each operation has sent over the inputs so far, in the order of operations().
+std::vector<std::set<std::string>>& methods_sent() {
+    static std::vector<std::set<std::string>> all(operations().size());
     return all;
 }
 
@@ -192,9 +190,7 @@ void check_operations(const std::string& body) {
         sent.clear();
         const std::optional<error::ErrorKind> kind = outcome_of(operations()[i], client);
         require(!kind || *kind == error::ErrorKind::Rpc, "an operation failed otherwise than with Rpc");
-        OperationTally& tally = tallies()[i];
-        tally.sent.insert(sent.begin(), sent.end());
-        tally.gave_a_value = tally.gave_a_value || !kind;
+        methods_sent()[i].insert(sent.begin(), sent.end());
     }
 }
 
@@ -321,19 +317,42 @@ std::optional<Json> parse(const std::string& body) {
 
 }  // namespace
 
-/// The corpus as a whole, once the replay has run every input: each operation that sends one method has an input
-/// that gives it its value (its seed), and the dictionary holds every key and enumeration text of the results.
-/// An operation that sends two methods (a transaction, then the lookups of its confirmation) reads the same reply
-/// for both, so that no one input can give it its value; its parts have their own seeds.
-extern "C" bool velmo_fuzz_corpus_is_complete() {
+/// Whether `operation` ends in its value over the reply in the file at `path`.
+bool gives_its_value(const Operation& operation, const char* path) {
+    std::ifstream file(path, std::ios::binary);
+    std::string body((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    runtime::VirtualClock clock;
+    rpc::HttpRpcClient client("http://fuzz.invalid",
+                              std::make_unique<ReplayingTransport>(rpc::HttpReply{SUCCESS_STATUS, body, {}}), clock);
+    return !outcome_of(operation, client).has_value();
+}
+
+/// Whether the input at `path` is a seed of `operation`: named after it, alone or followed by "_" and what the seed
+/// shows (get_balance, get_balance_positional).
+bool is_seed_of(std::string_view operation, const char* path) {
+    const std::string name = std::filesystem::path(path).filename().string();
+    return name.starts_with(operation) && (name.size() == operation.size() || name[operation.size()] == '_');
+}
+
+/// The corpus as a whole, once the replay has run every input: each operation that sends one method has a seed that
+/// gives it its value, and the dictionary holds every key and enumeration text of the results. An operation that
+/// sends two methods (a transaction, then the lookups of its confirmation) reads the same reply for both, so that
+/// no one input can give it its value; its parts have their own seeds.
+extern "C" bool velmo_fuzz_corpus_is_complete(const char* const* inputs, std::size_t count) {
     bool complete = true;
     for (std::size_t i = 0; i < operations().size(); ++i) {
-        const OperationTally& tally = tallies()[i];
-        if (tally.gave_a_value || tally.sent.size() > 1) continue;
+        const Operation& operation = operations()[i];
+        if (methods_sent()[i].size() > 1) continue;
+        if (std::any_of(inputs, inputs + count, [&](const char* input) {
+                return is_seed_of(operation.name, input) && gives_its_value(operation, input);
+            })) {
+            continue;
+        }
         complete = false;
-        const std::string method = tally.sent.empty() ? "its method" : *tally.sent.begin();
-        std::fprintf(stderr, "no input of tests/fuzz/corpus/node_replies gives %s its value: add a seed, one whole "
-                     "reply of %s\n", std::string(operations()[i].name).c_str(), method.c_str());
+        const std::string name(operation.name);
+        const std::string method = methods_sent()[i].empty() ? "its method" : *methods_sent()[i].begin();
+        std::fprintf(stderr, "no seed named after %s in tests/fuzz/corpus/node_replies gives it its value: add "
+                     "one, a whole reply of %s\n", name.c_str(), method.c_str());
     }
     const std::set<std::string> listed = dictionary_tokens(VELMO_FUZZ_DICTIONARY);
     for (const std::string& token : tokens_of_results(static_cast<rpc::ResultTypes*>(nullptr))) {

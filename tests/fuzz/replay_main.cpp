@@ -11,9 +11,9 @@
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
-/// Optional, like libFuzzer's own hooks: whether the inputs replayed hold all that the target's corpus must (a seed
-/// for every case it tells apart); prints what is missing. Only the replay calls it.
-extern "C" [[gnu::weak]] bool velmo_fuzz_corpus_is_complete();
+/// Optional, like libFuzzer's own hooks: whether the inputs replayed (their paths) hold all that the target's corpus
+/// must (a seed for every case it tells apart); prints what is missing. Only the replay calls it.
+extern "C" [[gnu::weak]] bool velmo_fuzz_corpus_is_complete(const char* const* inputs, std::size_t count);
 
 namespace {
 
@@ -51,7 +51,11 @@ int main(int argc, char** argv) {
         }
         (void)LLVMFuzzerTestOneInput(input.data(), input.size());
     }
-    if (velmo_fuzz_corpus_is_complete != nullptr && !velmo_fuzz_corpus_is_complete()) return 1;
+    if (velmo_fuzz_corpus_is_complete != nullptr) {
+        std::vector<const char*> paths;
+        for (const auto& path : inputs) paths.push_back(path.c_str());
+        if (!velmo_fuzz_corpus_is_complete(paths.data(), paths.size())) return 1;
+    }
     std::printf("%zu inputs replayed\n", inputs.size());
     return 0;
 }
