@@ -7,6 +7,8 @@ against the code's own lists so that a forgotten piece fails here under its meth
   serves no other;
 - every request record of core/rpc/<family>.hpp (a record whose first member is a required "version"): a
   RequestWriterTest row in its family's tests;
+- every record in ResultTypes (core/rpc/result_types.hpp): an expect_round_trips row that reads it and writes it
+  back, and, for a record (not a list), an expect_errors row that refuses the empty array;
 - every method of PyHttpRpcClient: its signature line in the opening comment of extension/rpc_client.cpp, in the
   class's order, and a line in operations() of tests/fuzz/node_replies.cpp.
 
@@ -60,6 +62,12 @@ def request_records():
     families = sorted(set(wire_methods().values()))
     return {record: family for family in families
             for record in REQUEST_RECORD.findall((RPC / f"{family}.hpp").read_text())}
+
+
+def result_records():
+    """The records of ResultTypes (core/rpc/result_types.hpp): the results read straight into a record."""
+    declaration = re.search(r"using ResultTypes = std::tuple<(.*?)>;", (RPC / "result_types.hpp").read_text(), re.S)
+    return re.findall(r"(?<![<\w:])(?:wire::\w+::|types::)(\w+)", declaration.group(1))
 
 
 def class_methods():
@@ -117,12 +125,27 @@ def test_a_request_writer_row_writes_the_record(record, family):
         f"no RequestWriterTest row of tests/core/rpc/{family}*_test.cpp writes {record}"
 
 
+@pytest.mark.parametrize("record", result_records())
+def test_a_reply_has_its_round_trip_and_refusal_rows(record):
+    tests = "".join(test.read_text() for test in sorted(RPC_TESTS.glob("*_test.cpp")))
+    named = rf"<(?:[\w:]*::)?{record}>"
+    assert re.search(rf"\b(?:expect_round_trips|round_trip){named}\(", tests), \
+        f"no expect_round_trips row of tests/core/rpc reads {record} and writes it back"
+    if not re.search(rf"^struct {record} \{{", "".join(h.read_text() for h in RPC.glob("*.hpp")), re.M):
+        return  # a list, which reads the empty array as its empty value
+    refusals = re.findall(rf"\bexpect_errors{named}\(\{{(.*?)\n\s*\}}\);", tests, re.S)
+    assert any(re.search(r'\{"[^"]*",\s*"\[\]"', rows) for rows in refusals), \
+        f"no expect_errors<{record}> row of tests/core/rpc refuses the empty array"
+
+
 def test_each_method_has_its_signature_line_in_the_class_order():
     comment = (ROOT / "extension/rpc_client.cpp").read_text()
     listed = re.findall(r"^// {9}(\w+)\(", comment, re.M)
     methods = class_methods()
     missing = [name for name in methods if name not in listed]
     assert missing == [], "methods without a signature line in the opening comment of extension/rpc_client.cpp"
+    extra = [name for name in listed if name not in methods]
+    assert extra == [], "signature lines in extension/rpc_client.cpp of methods that the class does not have"
     assert listed == methods, "the signature lines of extension/rpc_client.cpp are out of the class's order"
 
 
