@@ -1,8 +1,6 @@
 #pragma once
 // JSON-RPC 2.0 over HTTP, without the HTTP: the request ids, the request body written straight from the params,
 // and the reading of what came back from an exchange into the reply's "result" or the call's error.
-#include <algorithm>
-#include <array>
 #include <atomic>
 #include <concepts>
 #include <cstddef>
@@ -23,16 +21,6 @@
 #include "core/panic.hpp"
 
 namespace velmo::rpc {
-
-/// The wire methods that change state on the node: a transaction submitted, the faucet's airdrop (a transfer that the
-/// node signs and takes), an epoch change. Every other method only reads.
-inline constexpr std::array<std::string_view, 3> STATE_CHANGING_METHODS = {"sendTransaction", "requestAirdrop",
-                                                                           "submitEpochChange"};
-
-/// Whether `method` is one of STATE_CHANGING_METHODS, byte for byte.
-[[nodiscard]] constexpr bool changes_node_state(std::string_view method) noexcept {
-    return std::ranges::find(STATE_CHANGING_METHODS, method) != STATE_CHANGING_METHODS.end();
-}
 
 /// The ids of one client's requests: 1 first, then one more per request, wrapping from the largest unsigned
 /// 64-bit value to 0. Any number of threads may draw ids at once; each gets a distinct one (until the wrap).

@@ -1,6 +1,7 @@
 // The driver of a fuzz target where libFuzzer is not linked (the test builds): runs the target once over every
 // file named on the command line or found in a folder named there, as libFuzzer replays a corpus. A broken
 // invariant stops the target itself; an empty corpus fails, so that a misnamed folder cannot pass for a clean one.
+// A target that knows what its corpus must hold checks it once every input has run (velmo_fuzz_corpus_is_complete).
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -10,6 +11,9 @@
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size);
+/// Optional, like libFuzzer's own hooks: whether the inputs replayed (their paths) hold all that the target's corpus
+/// must (a seed for every case it tells apart); prints what is missing. Only the replay calls it.
+extern "C" [[gnu::weak]] bool velmo_fuzz_corpus_is_complete(const char* const* inputs, std::size_t count);
 
 namespace {
 
@@ -46,6 +50,11 @@ int main(int argc, char** argv) {
             return 1;
         }
         (void)LLVMFuzzerTestOneInput(input.data(), input.size());
+    }
+    if (velmo_fuzz_corpus_is_complete != nullptr) {
+        std::vector<const char*> paths;
+        for (const auto& path : inputs) paths.push_back(path.c_str());
+        if (!velmo_fuzz_corpus_is_complete(paths.data(), paths.size())) return 1;
     }
     std::printf("%zu inputs replayed\n", inputs.size());
     return 0;

@@ -26,6 +26,7 @@ from wire_assembly import fund, send, signed, statuses, transfer
 V = {"version": 0}
 SOME_KEY = b58(bytes([5]) * 32)
 SOME_SIGNATURE = b58(bytes([5]) * 64)
+AIRDROP_KEY = b58(bytes([13]) * 32)  # an account of its own: SOME_KEY stays without one
 ACCOUNT_KEYS = ["kelvin", "owner", "data", "executable", "rentEpoch", "space"]
 CONTEXT_KEYS = ["slot", "api_version"]
 
@@ -47,8 +48,20 @@ def known_signature(local_node):
     return fund(local_node, bytes([8]) * 32, 1_000_000)
 
 
-# Each row: wire method, params (with the placeholders "FAUCET" and "SIGNATURE" filled in by the test), and the
-# result's keys in order (None where the result is no object).
+@pytest.fixture(scope="module")
+def funded_transfer(local_node):
+    """A transfer's message and its signed transaction, from a payer the module's node has funded; not sent."""
+    payer = SigningKey.generate()
+    fund(local_node, bytes(payer.verify_key), 10_000_000)
+    message_bytes = transfer(payer, bytes([4]) * 32, 1, local_node.info()["configHashPrefix"])
+    return message_bytes, signed([payer], message_bytes)
+
+
+# Each row: wire method, params (with the placeholders "FAUCET", "SIGNATURE", "MESSAGE" and "TRANSACTION" filled in
+# by the test), and the result's keys in order (None where the result is no object). Every method the node serves
+# has a row here, or in NOT_HELD when the node keeps none of its records.
+SEND_CONFIG = {"encoding": "base64", "maxRetries": 0, "minContextSlot": None, "skipPreflight": True,
+               "waitForExecution": False}
 SHAPES = [
     ("getBalance", [{**V, "address": "FAUCET"}], ["version", "context", "value"]),
     ("getAccountInfo", [{**V, "address": "FAUCET", "config": {"dataSlice": None, "minContextSlot": None}}],
@@ -74,6 +87,9 @@ SHAPES = [
     ("getSignatureStatuses", [{**V, "signatures": ["SIGNATURE"]}], ["version", "context", "value"]),
     ("getSignaturesForAddress", [{**V, "address": "FAUCET"}], None),
     ("isBlockhashValid", [{**V, "blockhash": SOME_KEY}], ["context", "value"]),
+    ("getFeeForMessage", [{**V, "message": "MESSAGE"}], ["version", "context", "value"]),
+    ("requestAirdrop", [{**V, "pubkey": AIRDROP_KEY, "kelvins": 1}], None),
+    ("sendTransaction", [{**V, "transaction": "TRANSACTION", "config": SEND_CONFIG}], None),
     ("getHealth", [V], None),
     ("getEpochInfo", [{**V, "config": {"minContextSlot": None}}],
      ["absoluteSlot", "blockHeight", "epoch", "slotIndex", "slotsInEpoch", "transactionCount"]),
@@ -89,14 +105,20 @@ SHAPES = [
 ]
 
 
-def fill(value, faucet, signature):
-    return json.loads(json.dumps(value).replace('"FAUCET"', json.dumps(faucet))
-                      .replace('"SIGNATURE"', json.dumps(signature)))
+def fill(value, placeholders):
+    text = json.dumps(value)
+    for name, replacement in placeholders.items():
+        text = text.replace(f'"{name}"', json.dumps(replacement))
+    return json.loads(text)
 
 
 @pytest.mark.parametrize(("method", "params", "keys"), SHAPES, ids=[row[0] for row in SHAPES])
-def test_every_method_answers_in_its_record_shape(node, faucet, known_signature, method, params, keys):
-    result = result_of(node, method, fill(params, faucet, known_signature))
+def test_every_method_answers_in_its_record_shape(node, faucet, known_signature, funded_transfer, method, params,
+                                                  keys):
+    message_bytes, transaction_bytes = funded_transfer
+    placeholders = {"FAUCET": faucet, "SIGNATURE": known_signature, "MESSAGE": b58(message_bytes),
+                    "TRANSACTION": base64.b64encode(transaction_bytes).decode()}
+    result = result_of(node, method, fill(params, placeholders))
     if keys is None:
         assert not isinstance(result, dict)
     else:
@@ -188,7 +210,9 @@ def test_chain_reads_follow_the_ledger(node):
     assert [info["signature"] for info in newest_first] == [sent, airdrop]
 
 
-@pytest.mark.parametrize(("method", "params", "code", "message"), [
+# What the node does not have: each row the method, its params, and the error's code and message. The node keeps no
+# subscriptions and no token accounts, so these methods answer here instead of in SHAPES.
+NOT_HELD = [
     pytest.param("getBlock", [{**V, "blockHeight": 10**9, "config": None}], -32004,
                  "Block not available for height 1000000000", id="block-ahead"),
     pytest.param("getBlockHeight", [{**V, "minContextSlot": 10**9}], -32016,
@@ -199,10 +223,19 @@ def test_chain_reads_follow_the_ledger(node):
                  -32001, f"Transaction not found: {SOME_SIGNATURE}", id="no-lineage"),
     pytest.param("getTokenAccountBalance", [{**V, "address": SOME_KEY}], -32602,
                  "Invalid params: `address`: not a token account", id="no-token-account"),
-])
+]
+
+
+@pytest.mark.parametrize(("method", "params", "code", "message"), NOT_HELD)
 def test_what_the_node_does_not_have_is_an_error(node, method, params, code, message):
     error = node.rpc(method, params)["error"]
     assert (error["code"], error["message"]) == (code, message)
+
+
+def test_every_method_the_node_serves_has_its_shape_row(node):
+    answered_here = {row[0] for row in SHAPES} | {row.values[0] for row in NOT_HELD}
+    missing = [method for method in node.info()["methods"] if method not in answered_here]
+    assert missing == [], "wire methods the node serves without a row in SHAPES"
 
 
 MALFORMED = [

@@ -509,3 +509,8 @@ class Methods:
 
     def _submitEpochChange(self, request, _):
         return {"success": self.ledger.change_epoch(request["newEpoch"])}
+
+
+def served_methods():
+    """The wire methods the node answers: those with a row in PARAMS and a handler in Methods."""
+    return [method for method in PARAMS if callable(getattr(Methods, f"_{method}", None))]

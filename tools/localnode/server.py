@@ -318,7 +318,8 @@ class Node:
                 "configHashPrefix": ledger_module.CONFIG_HASH_PREFIX,
                 "feePerSignature": ledger_module.FEE_PER_SIGNATURE,
                 "validFromWindowMs": {"past": ledger_module.VALID_FROM_PAST_MS,
-                                      "future": ledger_module.VALID_FROM_FUTURE_MS}}
+                                      "future": ledger_module.VALID_FROM_FUTURE_MS},
+                "methods": rpc.served_methods()}
 
     def _seed(self, body):
         """{"pubkey", "kelvin", "owner"?, "data"? (base64), "executable"?}: sets the account as given."""

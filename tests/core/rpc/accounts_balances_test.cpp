@@ -216,6 +216,8 @@ const ParamsCase BALANCE_PARAMS[] = {
      R"([{"version":0,"pubkey":")" + K + R"(","use_frozen":false}])"},
     {"token-account-balance", [](HttpRpcClient& c) { c.get_token_account_balance(KEY); }, "getTokenAccountBalance",
      R"([{"version":0,"address":")" + K + R"("}])"},
+    {"rent-minimum", [](HttpRpcClient& c) { c.get_minimum_balance_for_rent_exemption(18446744073709551615u); },
+     "getMinimumBalanceForRentExemption", R"([{"version":0,"data_length":18446744073709551615}])"},
 };
 
 TEST_F(ClientParamsTest, BalanceOperationsSendTheirMethodAndParams) { expect_sent(BALANCE_PARAMS); }

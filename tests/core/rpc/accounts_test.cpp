@@ -212,6 +212,7 @@ TEST(WireAccountsTest, AccountResultsRefuseBadShapes) {
         {"account-missing", R"({"context": {"slot": 1}, "value": [{"pubkey": "P"}]})", "missing field `account`"},
     });
     expect_errors<GetAccountsByOwnerResponse>({
+        {"empty-array", "[]", "invalid length 1, expected struct GetAccountsByOwnerResponse with 4 elements"},
         {"has-more-camel-case", R"({"context": {"slot": 1}, "value": [], "pagination": {"hasMore": true}})",
          "missing field `has_more`"},
         {"positional-without-pagination", "[0, [1, null], []]",

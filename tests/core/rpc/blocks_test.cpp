@@ -126,11 +126,13 @@ TEST(WireBlocksTest, ResultsRoundTrip) {
 
 TEST(WireBlocksTest, RefusesBadShapes) {
     expect_errors<EpochInfoResponse>({
+        {"empty-array", "[]", "invalid length 0, expected struct EpochInfoResponse with 6 elements"},
         {"null-result", "null", "invalid type: null, expected struct EpochInfoResponse"},
         {"five-elements", "[1, 2, 3, 4, 5]", "invalid length 5, expected struct EpochInfoResponse with 6 elements"},
         {"seven-elements", "[1, 2, 3, 4, 5, null, 7]", "invalid length 7, expected fewer elements in array"},
     });
     expect_errors<GetRecentValidatorConfigHashResponse>({
+        {"empty-array", "[]", "invalid length 1, expected struct GetRecentValidatorConfigHashResponse with 2 elements"},
         {"prefix-negative", R"({"configHashPrefix": -1})", "invalid value: integer `-1`, expected u64"},
         {"one-element", "[0]",
          "invalid length 1, expected struct GetRecentValidatorConfigHashResponse with 2 elements"},
@@ -152,6 +154,10 @@ const ParamsCase BLOCK_PARAMS[] = {
      R"([{"version":0,"startSlot":3,"endSlot":null}])"},
     {"blocks-with-end", [](HttpRpcClient& c) { c.get_blocks(0, 9); }, "getBlocks",
      R"([{"version":0,"startSlot":0,"endSlot":9}])"},
+    {"block-full", [](HttpRpcClient& c) { c.get_block(0, std::nullopt); }, "getBlock",
+     R"([{"version":0,"blockHeight":0,"config":{"transactionDetails":"full"}}])"},
+    {"block-signatures", [](HttpRpcClient& c) { c.get_block(18446744073709551615u, "signatures"); }, "getBlock",
+     R"([{"version":0,"blockHeight":18446744073709551615,"config":{"transactionDetails":"signatures"}}])"},
 };
 
 TEST_F(ClientParamsTest, BlockOperationsSendTheirMethodAndParams) { expect_sent(BLOCK_PARAMS); }

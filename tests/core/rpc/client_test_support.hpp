@@ -115,8 +115,12 @@ inline const ledger::Signature SIGNATURE;  // 64 zero bytes
 inline const std::string& Z = ZERO_SIGNATURE;
 inline const ledger::Hash HASH;  // 32 zero bytes, like SYSTEM's text
 
-/// The tables of what each operation sends, one per family of methods (the answers are the other tests'
-/// business, so a refusal by the node is ignored here).
+/// The JSON-RPC error code of a method that the node does not know.
+inline constexpr std::int64_t METHOD_NOT_FOUND = -32601;
+
+/// The tables of what each operation sends, one per family of methods, against the node's own handlers (the
+/// answers are the other tests' business, so a refusal by the node is ignored here, but for a method it does not
+/// serve: a scripted answer elsewhere would hide that).
 class ClientParamsTest : public LocalNodeTest {
 protected:
     void expect_sent(std::span<const ParamsCase> cases) {
@@ -125,8 +129,11 @@ protected:
             node().reset();
             try {
                 c.run(client());
-            } catch (const error::VelmoError&) {
+            } catch (const error::VelmoError& error) {
                 // The node may refuse (no such subscription, a fake signature); what was sent is the point here.
+                EXPECT_FALSE(error.rpc_details() && error.rpc_details()->code == METHOD_NOT_FOUND)
+                    << "the local node does not serve " << c.method
+                    << ": its row in PARAMS and its handler (tools/localnode/methods.py)";
             }
             const Json requests = node().requests();
             ASSERT_EQ(requests.size(), 1u);

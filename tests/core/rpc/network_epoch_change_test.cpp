@@ -183,6 +183,18 @@ TEST(KitReadTest, EpochChangeRequestRefusals) {
     }
 }
 
+// The reply is this kit record itself, read from the reply's text like any other.
+TEST(KitReadTest, EpochChangeResponseReadsBackAndIsRefused) {
+    testing::expect_round_trips<SubmitEpochChangeResponse>({
+        {"undeclared-key-skipped", R"({"success": true, "epoch": 2})", R"({"success":true})"},
+        {"positional", "[false]", R"({"success":false})"},
+    });
+    testing::expect_errors<SubmitEpochChangeResponse>({
+        {"empty-array", "[]", "invalid length 0, expected struct SubmitEpochChangeResponse with 1 element"},
+        {"two-elements", "[true, 1]", "invalid length 2, expected fewer elements in array"},
+    });
+}
+
 TEST(KitReadTest, EpochChangeResponseFromTheValueTree) {
     using nlohmann::ordered_json;
     EXPECT_EQ(json::from_json_value<SubmitEpochChangeResponse>(ordered_json::parse(R"({"success": true})")).success,

@@ -74,6 +74,18 @@ TEST(KitWriterTest, NetworkResultsAsPythonReceivesThem) {
     });
 }
 
+// The reply is this kit record itself, read from the reply's text like any other.
+TEST(KitReadTest, ValidatorHealthReplyReadsBackAndIsRefused) {
+    testing::expect_round_trips<ValidatorHealth>({
+        {"undeclared-key-skipped", R"({"status": "ok", "since": 5})", R"({"status":"ok"})"},
+        {"positional", R"(["degraded"])", R"({"status":"degraded"})"},
+    });
+    testing::expect_errors<ValidatorHealth>({
+        {"empty-array", "[]", "invalid length 0, expected struct ValidatorHealth with 1 element"},
+        {"status-number", R"({"status": 1})", "invalid type: integer `1`, expected a string"},
+    });
+}
+
 TEST(KitReadTest, ValidatorHealthFromTheValueTree) {
     using nlohmann::ordered_json;
     EXPECT_EQ(json::from_json_value<ValidatorHealth>(ordered_json::parse(R"(["ok"])")).status, "ok");
@@ -243,6 +255,11 @@ const ParamsCase NETWORK_PARAMS[] = {
     {"cluster-nodes", [](HttpRpcClient& c) { c.get_cluster_nodes(); }, "getClusterNodes", "[null]"},
     {"connected-validators", [](HttpRpcClient& c) { c.get_connected_validators(); }, "getConnectedValidators",
      R"([{"version":0}])"},
+    {"secret-sharing-pubkey", [](HttpRpcClient& c) { c.get_secret_sharing_pubkey(); }, "getSecretSharingPubkey",
+     "[null]"},
+    // The node refuses an epoch that does not move forward; network_epoch_change_test.cpp sends real changes.
+    {"epoch-change-empty", [](HttpRpcClient& c) { (void)c.send_admin_transaction({}); }, "submitEpochChange",
+     R"([{"version":0,"newEpoch":0,"validators":[],"consensusConfig":null}])"},
 };
 
 TEST_F(ClientParamsTest, NetworkOperationsSendTheirMethodAndParams) { expect_sent(NETWORK_PARAMS); }

@@ -159,9 +159,14 @@ TEST(WireSendingTest, RefusesBadShapes) {
 
 // Against the local node.
 
-// sendTransaction's params are checked by ClientSendTest below, with real transfers.
+// ClientSendTest below sends real transfers; here bytes that are no transaction, which the node refuses.
 
 const ParamsCase SENDING_PARAMS[] = {
+    {"send-transaction", [](HttpRpcClient& c) { c.send_transaction(crypto::Bytes{1, 2, 3}); }, "sendTransaction",
+     R"([{"version":0,"transaction":"AQID","config":{"encoding":"base64","maxRetries":0,"minContextSlot":null,)"
+     R"("skipPreflight":true,"waitForExecution":false}}])"},
+    {"signature-statuses", [](HttpRpcClient& c) { c.get_signature_statuses({SIGNATURE}); }, "getSignatureStatuses",
+     R"([{"version":0,"signatures":[")" + Z + R"("]}])"},
     {"fee-for-message", [](HttpRpcClient& c) { c.get_fee_for_message("not checked"); }, "getFeeForMessage",
      R"([{"version":0,"message":"not checked"}])"},
     {"airdrop", [](HttpRpcClient& c) { c.request_airdrop(SYSTEM, 18446744073709551615u); }, "requestAirdrop",

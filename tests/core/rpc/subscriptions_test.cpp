@@ -276,6 +276,7 @@ TEST(WireWorkflowTest, RefusesBadShapes) {
     const auto with_node = [](std::string_view node) { return with_nodes(node); };
     const std::string reasons = "one of `maxDepth`, `maxNodes`, `none`";
     expect_errors<GetWorkflowLineageResponse>({
+        {"empty-array", "[]", "invalid length 0, expected struct GetWorkflowLineageResponse with 5 elements"},
         {"null-result", "null", "invalid type: null, expected struct GetWorkflowLineageResponse"},
         {"no-leaves-nor-hints", R"({"lineage": [[]], "truncated": false, "truncationReason": "none"})",
          "missing field `leaves`"},
