@@ -72,8 +72,9 @@ public:
     /// `Network` when the exchange fails, `Rpc` for an HTTP status outside 200-299, an "error" member, a reply
     /// without "result", or a result that does not decode ("Failed to parse result: …"). Nothing is retried;
     /// the call waits as long as the node takes. The id stays spent whatever the outcome. A request of a method
-    /// that changes state on the node (changes_node_state) goes out once at most; one that only reads may go again
-    /// on a fresh connection when a reused one failed before any byte of the reply (see HttpTransport::post_json).
+    /// that changes state on the node (STATE_CHANGING_METHODS in http_rpc_client.cpp) goes out once at most; one
+    /// that only reads may go again on a fresh connection when a reused one failed before any byte of the reply (see
+    /// HttpTransport::post_json).
     template <class R = nlohmann::ordered_json>
     R call(std::string_view method, const nlohmann::ordered_json& params) {
         ReplyResult reply = exchange(method, write_request_body(m_next_id.take(), method, params));
