@@ -3,8 +3,8 @@ against the code's own lists so that a forgotten piece fails here under its meth
 
 - every wire method that an operation in core/rpc/<family>.cpp calls: named in the opening comments of
   core/rpc/<family>.hpp and of its tests, and in its operation's comment in core/rpc/http_rpc_client.hpp; a row in
-  a ParamsCase table of its family's tests (tests/core/rpc/<family>*_test.cpp); served by the local node, which
-  serves no other;
+  a ParamsCase table of its family's tests (tests/core/rpc/<family>*_test.cpp), and one in an AnswerCase table of
+  them; served by the local node, which serves no other;
 - every request record of core/rpc/<family>.hpp (a record whose first member is a required "version"): a
   RequestWriterTest row in its family's tests;
 - every record in ResultTypes (core/rpc/result_types.hpp): an expect_round_trips row that reads it and writes it
@@ -13,7 +13,8 @@ against the code's own lists so that a forgotten piece fails here under its meth
   class's order, and a line in operations() of tests/fuzz/node_replies.cpp.
 
 The fuzz seeds and the dictionary are checked by the replay of the corpus (fuzz_replay_node_replies in ctest), the
-local node's SHAPES rows by test_localnode_rpc.py, the method table by test_rpc_client.py."""
+local node's SHAPES rows by test_localnode_rpc.py, the method table and each method's two calls against the local
+node (NODE_ANSWERS and SCRIPTED) by test_rpc_client.py."""
 
 import pathlib
 import re
@@ -33,6 +34,9 @@ REQUEST_RECORD = re.compile(r'^struct (\w+) \{\n(?:(?!^\};).)*?return std::tuple
 PARAMS_TABLE = re.compile(r"^const ParamsCase \w+\[\] = \{\n(.*?)^\};", re.S | re.M)
 # The method column of a ParamsCase row: the text after the row's lambda.
 PARAMS_ROW_METHOD = re.compile(r'\}\s*,\s*"([a-z][A-Za-z]*)"\s*,')
+ANSWER_TABLE = re.compile(r"^const AnswerCase \w+\[\] = \{\n(.*?)^\};", re.S | re.M)
+# The method column of an AnswerCase row: the text after the row's name, where the row begins.
+ANSWER_ROW_METHOD = re.compile(r'^ {4}\{"[^"]*",\s*"([a-z][A-Za-z]*)",', re.M)
 REQUEST_WRITER_TEST = re.compile(r"^TEST\(RequestWriterTest, \w+\) \{\n(.*?)^\}", re.S | re.M)
 
 
@@ -55,6 +59,12 @@ def wire_methods():
 
 def family_tests(family):
     return sorted(RPC_TESTS.glob(f"{family}*_test.cpp"))
+
+
+def methods_of_rows(family, table, row_method):
+    """The wire methods of the rows of the family's tables that `table` finds."""
+    return {method for test in family_tests(family) for body in table.findall(test.read_text())
+            for method in row_method.findall(body)}
 
 
 def request_records():
@@ -113,9 +123,14 @@ def test_the_family_tests_name_the_method(method, family):
 
 @by_method
 def test_a_params_row_sends_the_method(method, family):
-    sent = {row_method for test in family_tests(family) for table in PARAMS_TABLE.findall(test.read_text())
-            for row_method in PARAMS_ROW_METHOD.findall(table)}
-    assert method in sent, f"no ParamsCase row of tests/core/rpc/{family}*_test.cpp sends \"{method}\""
+    assert method in methods_of_rows(family, PARAMS_TABLE, PARAMS_ROW_METHOD), \
+        f"no ParamsCase row of tests/core/rpc/{family}*_test.cpp sends \"{method}\""
+
+
+@by_method
+def test_an_answer_row_reads_the_methods_value(method, family):
+    assert method in methods_of_rows(family, ANSWER_TABLE, ANSWER_ROW_METHOD), \
+        f"no AnswerCase row of tests/core/rpc/{family}*_test.cpp answers \"{method}\""
 
 
 @pytest.mark.parametrize(("record", "family"), REQUEST_RECORDS.items(), ids=list(REQUEST_RECORDS))

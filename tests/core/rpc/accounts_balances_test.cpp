@@ -1,8 +1,9 @@
 // The account family's balances, "getBalance", "getTokenAccountBalance", "getStakeAccount" and
 // "getMinimumBalanceForRentExemption": their request records as they go on the wire, their kit records as Python
-// receives them (stake states as their texts), the node's replies read and refused (the response context with
-// them), and against the local node what each operation sends and its value against what the node holds (its rent
-// rule, README of tools/localnode). The account lookups are in accounts_test.cpp.
+// receives them (stake states as their texts), the node's replies read and refused (the response context with them),
+// and against the local node what each operation sends, the value it takes out of a scripted answer, and its value
+// against what the node holds (its rent rule, README of tools/localnode). The account lookups are in
+// accounts_test.cpp.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -222,6 +223,27 @@ const ParamsCase BALANCE_PARAMS[] = {
 
 TEST_F(ClientParamsTest, BalanceOperationsSendTheirMethodAndParams) { expect_sent(BALANCE_PARAMS); }
 
+const AnswerCase BALANCE_VALUES[] = {
+    {"balance", "getBalance", R"({"context":{"slot":77},"value":42})",
+     [](HttpRpcClient& c) { EXPECT_EQ(c.get_balance(KEY), 42u); }},
+    {"stake-account", "getStakeAccount",
+     R"({"context":{"slot":1},"value":{"state":"active","kelvins":8,"delegated_balance":6,"undelegated_balance":2,)"
+     R"("activation_requested":3,"deactivation_requested":null,"validator":"v","admin_authority":"a",)"
+     R"("withdraw_authority":"w","reward_receiver":"r"}})",
+     [](HttpRpcClient& c) {
+         EXPECT_EQ(c.get_stake_account(KEY),
+                   (types::StakeAccountInfo{types::StakeState::active, 8, 6, 2, 3, std::nullopt, "v", "a", "w", "r"}));
+     }},
+    {"token-account-balance", "getTokenAccountBalance",
+     R"({"context":{"slot":1},"value":{"amount":"25","decimals":0,"uiAmountString":"25"}})",
+     [](HttpRpcClient& c) { EXPECT_EQ(c.get_token_account_balance(KEY), (types::TokenBalance{"25", 0, "25"})); }},
+    // The node's number, not its rent rule's.
+    {"rent-minimum", "getMinimumBalanceForRentExemption", "18446744073709551615",
+     [](HttpRpcClient& c) { EXPECT_EQ(c.get_minimum_balance_for_rent_exemption(0), 18446744073709551615u); }},
+};
+
+TEST_F(ClientValuesTest, BalanceValuesComeOutOfTheirRecords) { expect_values(BALANCE_VALUES); }
+
 class ClientBalancesTest : public LocalNodeTest {};
 
 TEST_F(ClientBalancesTest, RentMinimumFollowsTheNodesRule) {
@@ -238,11 +260,6 @@ TEST_F(ClientBalancesTest, RentMinimumFollowsTheNodesRule) {
         EXPECT_EQ(node().last_params("getMinimumBalanceForRentExemption"),
                   R"([{"version":0,"data_length":)" + std::to_string(c.data_length) + "}]");
     }
-}
-
-TEST_F(ClientBalancesTest, ValuesComeOutOfTheirRecords) {
-    node().answer("getBalance", R"({"context":{"slot":77},"value":42})");
-    EXPECT_EQ(client().get_balance(fresh_key()), 42u);
 }
 
 TEST_F(ClientBalancesTest, StakeAccountIsEmptyWhenTheNodeHasNone) {

@@ -1,8 +1,9 @@
 // The account lookups, "getAccountInfo", "getMultipleAccounts", "getAllAccounts" and "getAccountsByOwner": their
 // request records as they go on the wire, their kit records as Python receives them, the node's replies read and
 // refused, the conversions into the kit's records (the owner and address texts parsed), and against the local node
-// what each operation sends and the accounts it reads back as the node holds them (an airdrop's recipient, accounts
-// seeded with data, owner and flag). The family's balances are in accounts_balances_test.cpp.
+// what each operation sends, the value it takes out of a scripted answer, and the accounts it reads back as the node
+// holds them (an airdrop's recipient, accounts seeded with data, owner and flag). The family's balances are in
+// accounts_balances_test.cpp.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -326,6 +327,34 @@ const ParamsCase ACCOUNT_LOOKUP_PARAMS[] = {
 };
 
 TEST_F(ClientParamsTest, AccountLookupsSendTheirMethodAndParams) { expect_sent(ACCOUNT_LOOKUP_PARAMS); }
+
+// An account owned by KEY as the node writes it, and as the client returns it.
+const std::string ACCOUNT = R"({"kelvin":3,"owner":")" + K + R"(","data":["AQI=","base64"],"executable":true,)"
+                            R"("rentEpoch":7,"space":2})";
+const types::AccountInfo ACCOUNT_READ{3, KEY, {"AQI=", "base64"}, true, 7, 2};
+
+const AnswerCase ACCOUNT_LOOKUP_VALUES[] = {
+    {"account-info", "getAccountInfo", R"({"context":{"slot":1},"value":)" + ACCOUNT + "}",
+     [](HttpRpcClient& c) { EXPECT_EQ(c.get_account_info(SYSTEM), ACCOUNT_READ); }},
+    {"multiple-accounts", "getMultipleAccounts", R"({"context":{"slot":1},"value":[null,)" + ACCOUNT + "]}",
+     [](HttpRpcClient& c) {
+         EXPECT_EQ(c.get_multiple_accounts({KEY}), (types::MultipleAccounts{std::nullopt, ACCOUNT_READ}));
+     }},
+    {"all-accounts", "getAllAccounts",
+     R"({"context":{"slot":1},"value":[{"pubkey":"not a key","account":)" + ACCOUNT + "}]}",
+     [](HttpRpcClient& c) {
+         EXPECT_EQ(c.get_all_accounts(), (std::vector<types::AllAccountsEntry>{{"not a key", ACCOUNT_READ}}));
+     }},
+    {"accounts-by-owner", "getAccountsByOwner",
+     R"({"context":{"slot":1},"value":[{"pubkey":")" + S + R"(","account":)" + ACCOUNT +
+         R"(}],"pagination":{"has_more":true,"next_cursor":"c"}})",
+     [](HttpRpcClient& c) {
+         EXPECT_EQ(c.get_accounts_by_owner(KEY),
+                   (types::AccountsByOwnerPage{{{SYSTEM, ACCOUNT_READ}}, types::PaginationInfo{true, "c"}}));
+     }},
+};
+
+TEST_F(ClientValuesTest, AccountLookupValuesComeOutOfTheirRecords) { expect_values(ACCOUNT_LOOKUP_VALUES); }
 
 class ClientAccountsTest : public LocalNodeTest {};
 

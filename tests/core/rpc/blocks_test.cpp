@@ -1,9 +1,10 @@
 // The methods about blocks and the chain's progress, "getBlock", "getBlocks", "getBlockHeight", "getEpochInfo" and
-// "getRecentValidatorConfigHash": their request records as they go on the wire, their kit records as Python
-// receives them, the node's replies read and refused, and against the local node: what each operation sends,
-// heights, counts and the epoch as the ledger grows, the configuration hash prefix (README of tools/localnode), the
-// real blocks of an airdrop and of a transfer built here with the requests the node received, and failures passed
-// on unchanged. The readers of a raw "getBlock" result have their tables in blocks_reader_test.cpp.
+// "getRecentValidatorConfigHash": their request records as they go on the wire, their kit records as Python receives
+// them, the node's replies read and refused, and against the local node: what each operation sends and the value it
+// takes out of a scripted answer, heights, counts and the epoch as the ledger grows, the configuration hash prefix
+// (README of tools/localnode), the real blocks of an airdrop and of a transfer built here with the requests the node
+// received, and failures passed on unchanged. The readers of a raw "getBlock" result have their tables in
+// blocks_reader_test.cpp.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -162,6 +163,25 @@ const ParamsCase BLOCK_PARAMS[] = {
 
 TEST_F(ClientParamsTest, BlockOperationsSendTheirMethodAndParams) { expect_sent(BLOCK_PARAMS); }
 
+const AnswerCase BLOCK_VALUES[] = {
+    {"epoch-info", "getEpochInfo", R"({"absoluteSlot":1,"blockHeight":2,"epoch":3,"slotIndex":4,"slotsInEpoch":5})",
+     [](HttpRpcClient& c) { EXPECT_EQ(c.get_epoch_info(), (types::EpochInfo{3, 4, 5, 1, 2, std::nullopt})); }},
+    {"block-height", "getBlockHeight", "18446744073709551615",
+     [](HttpRpcClient& c) { EXPECT_EQ(c.get_block_height(), 18446744073709551615u); }},
+    {"config-hash-prefix", "getRecentValidatorConfigHash", R"({"configHashPrefix":7})",
+     [](HttpRpcClient& c) { EXPECT_EQ(c.get_config_hash_prefix(), 7u); }},
+    // Out of order and beyond the end asked for: the node's list as it comes.
+    {"blocks", "getBlocks", "[9,3]",
+     [](HttpRpcClient& c) { EXPECT_EQ(c.get_blocks(0, 5), (std::vector<std::uint64_t>{9, 3})); }},
+    {"block", "getBlock", R"({"blockhash":"H","blockHeight":5,"blockTime":-1,"signatures":["x"]})",
+     [](HttpRpcClient& c) {
+         EXPECT_EQ(c.get_block(5, "signatures"),
+                   (types::BlockInfo{"H", 5, -1, std::nullopt, std::vector<std::string>{"x"}}));
+     }},
+};
+
+TEST_F(ClientValuesTest, BlockValuesComeOutOfTheirRecords) { expect_values(BLOCK_VALUES); }
+
 constexpr std::uint64_t AIRDROP_KELVINS = 1'000'000'000;
 constexpr std::uint64_t TRANSFER_KELVINS = 12'345;
 constexpr std::uint64_t FEE_PER_SIGNATURE = 5'000;  // the local node's fee
@@ -211,11 +231,6 @@ TEST_F(BlockNodeTest, HeightsCountsAndEpochFollowTheLedger) {
     EXPECT_EQ(ahead.code, -32016);
     EXPECT_EQ(ahead.text, "RPC error: Minimum context slot has not been reached (data: {\"contextSlot\":" +
                               std::to_string(height + 1) + "})");
-}
-
-TEST_F(BlockNodeTest, ValuesComeOutOfTheirRecords) {
-    node().answer("getEpochInfo", R"({"absoluteSlot":1,"blockHeight":2,"epoch":3,"slotIndex":4,"slotsInEpoch":5})");
-    EXPECT_EQ(client().get_epoch_info(), (types::EpochInfo{3, 4, 5, 1, 2, std::nullopt}));
 }
 
 TEST_F(BlockNodeTest, AResultOfTheWrongShapeFailsInTheCall) {

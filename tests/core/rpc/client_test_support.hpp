@@ -1,7 +1,8 @@
 #pragma once
 // What the tests of the client's operations and conversions share: the local-node fixture and the failure helpers
 // of tests/support under the names these tests use, fresh keys, signed transfers, the base58 texts of known bytes,
-// and the tables of what each operation sends and how a conversion or a result fails.
+// and the tables of what each operation sends, what it returns from a scripted answer, and how a conversion or a
+// result fails.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +11,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -118,6 +120,18 @@ inline const ledger::Hash HASH;  // 32 zero bytes, like SYSTEM's text
 /// The JSON-RPC error code of a method that the node does not know.
 inline constexpr std::int64_t METHOD_NOT_FOUND = -32601;
 
+/// The one request that the node has received since its last reset, which must be of `method`; null, and a failure
+/// of the test, when it has received none or more.
+inline Json only_request(const velmo::test::NodeControl& node, std::string_view method) {
+    const Json requests = node.requests();
+    if (requests.size() != 1) {
+        ADD_FAILURE() << requests.size() << " requests instead of one of " << method;
+        return nullptr;
+    }
+    EXPECT_EQ(requests[0]["method"], method);
+    return requests[0];
+}
+
 /// The tables of what each operation sends, one per family of methods, against the node's own handlers (the
 /// answers are the other tests' business, so a refusal by the node is ignored here, but for a method it does not
 /// serve: a scripted answer elsewhere would hide that).
@@ -135,10 +149,36 @@ protected:
                     << "the local node does not serve " << c.method
                     << ": its row in PARAMS and its handler (tools/localnode/methods.py)";
             }
-            const Json requests = node().requests();
-            ASSERT_EQ(requests.size(), 1u);
-            EXPECT_EQ(requests[0]["method"], c.method);
-            EXPECT_EQ(Json::parse(requests[0]["body"].get<std::string>())["params"].dump(), c.params);
+            const Json request = only_request(node(), c.method);
+            if (request.is_null()) continue;
+            EXPECT_EQ(Json::parse(request["body"].get<std::string>())["params"].dump(), c.params);
+        }
+    }
+};
+
+/// What an operation returns when the node answers its method with a scripted result (JSON text): `check` calls
+/// the operation and compares its value with what the result holds.
+struct AnswerCase {
+    const char* name;
+    const char* method;
+    std::string result;
+    std::function<void(HttpRpcClient&)> check;
+};
+
+/// The tables of the values that each operation takes out of its reply, one per family of methods, against results
+/// that the node's own handlers would not give.
+class ClientValuesTest : public LocalNodeTest {
+protected:
+    void expect_values(std::span<const AnswerCase> cases) {
+        for (const AnswerCase& c : cases) {
+            SCOPED_TRACE(c.name);
+            node().reset();
+            node().answer(c.method, c.result);
+            if (const auto error = velmo::test::velmo_error_of([&] { c.check(client()); })) {
+                ADD_FAILURE() << "the operation failed: " << error->text();
+            }
+            // One request, the scripted one: the value cannot have come from the node's own handler.
+            (void)only_request(node(), c.method);
         }
     }
 };

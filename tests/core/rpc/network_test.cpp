@@ -1,11 +1,11 @@
 // The methods about the node and the validators, "getHealth", "getValidatorHealth", "getClusterNodes",
 // "getConnectedFullNodes", "getConnectedValidators", "getValidatorAccounts" and "getSecretSharingPubkey": their
-// request records as they go on the wire, their kit records as Python receives them (and read from a value tree),
-// the node's replies read and refused (number-keyed maps, two integer widths side by side, the defaulted version of
-// the cluster, the bare list of connected nodes), and against the local node: what each operation sends, the
-// records the node gives of itself, the threshold-key replies it is told to give, and a secret encrypted to its key
-// and opened by the node's own, independent decryption with its published secret. The administrative epoch change
-// is in network_epoch_change_test.cpp.
+// request records as they go on the wire, their kit records as Python receives them (and read from a value tree), the
+// node's replies read and refused (number-keyed maps, two integer widths side by side, the defaulted version of the
+// cluster, the bare list of connected nodes), and against the local node: what each operation sends and the value it
+// takes out of a scripted answer, the records the node gives of itself, the threshold-key replies it is told to give,
+// and a secret encrypted to its key and opened by the node's own, independent decryption with its published secret.
+// The administrative epoch change is in network_epoch_change_test.cpp.
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
@@ -264,6 +264,42 @@ const ParamsCase NETWORK_PARAMS[] = {
 
 TEST_F(ClientParamsTest, NetworkOperationsSendTheirMethodAndParams) { expect_sent(NETWORK_PARAMS); }
 
+const AnswerCase NETWORK_VALUES[] = {
+    {"health", "getHealth", R"("degraded")", [](HttpRpcClient& c) { EXPECT_EQ(c.get_health(), "degraded"); }},
+    {"validator-health", "getValidatorHealth", R"({"status":"behind"})",
+     [](HttpRpcClient& c) { EXPECT_EQ(c.get_validator_health(), types::ValidatorHealth{"behind"}); }},
+    {"cluster-nodes", "getClusterNodes",
+     R"({"nodes":[{"stake":2,"address":"x","hostname":"h","authorityPubkey":"a","protocolPubkey":"p",)"
+     R"("networkPubkey":"n","lastCommittedRound":7}]})",
+     [](HttpRpcClient& c) {
+         EXPECT_EQ(c.get_cluster_nodes(), (std::vector<types::ClusterNodeInfo>{{2, "x", "h", "a", "p", "n", 7}}));
+     }},
+    {"connected-full-nodes", "getConnectedFullNodes", R"([["b",5],["a",18446744073709551615]])",
+     [](HttpRpcClient& c) {
+         EXPECT_EQ(c.get_connected_full_nodes(),
+                   (std::vector<types::ConnectedNode>{{"b", 5}, {"a", 18446744073709551615u}}));
+     }},
+    {"connected-validators", "getConnectedValidators", "[4294967295,0]",
+     [](HttpRpcClient& c) { EXPECT_EQ(c.get_connected_validators(), (std::vector<std::uint32_t>{4294967295u, 0})); }},
+    {"validator-accounts", "getValidatorAccounts", R"({"context":{"slot":7},"value":[)" + std::string(VALIDATOR) + "]}",
+     [](HttpRpcClient& c) {
+         EXPECT_EQ(c.get_validator_accounts(false),
+                   (std::vector<types::ValidatorAccountInfo>{
+                       {65536, "Val1", "Sign1", "Wd1", 1000, "/ip4/10.0.0.1/tcp/9000", "/ip4/10.0.0.1/tcp/9001"}}));
+     }},
+    {"secret-sharing-pubkey", "getSecretSharingPubkey", R"({"pubkey":"ab","epoch":7})",
+     [](HttpRpcClient& c) {
+         const secret::SecretSharingPubkey key = c.get_secret_sharing_pubkey();
+         EXPECT_EQ(key.public_key, "ab");
+         EXPECT_EQ(key.epoch, 7u);
+     }},
+    // The node itself refuses epoch 0, which does not move forward.
+    {"epoch-change", "submitEpochChange", R"({"success":true})",
+     [](HttpRpcClient& c) { EXPECT_TRUE(c.send_admin_transaction({}).success); }},
+};
+
+TEST_F(ClientValuesTest, NetworkValuesComeOutOfTheirRecords) { expect_values(NETWORK_VALUES); }
+
 constexpr std::chrono::seconds PYTHON_TIMEOUT{30};
 
 // Runs VELMO_PYTHON -c `script` with `args`, with the local node's modules (tools/localnode) importable, and
@@ -313,14 +349,6 @@ TEST_F(ClientNetworkTest, ListsOfTheNodesRecordsKeepTheirOrder) {
     EXPECT_EQ(client().get_cluster_nodes(),
               (std::vector<types::ClusterNodeInfo>{{2, "x2", "h", "a", "p", "n", std::nullopt},
                                                    {1, "x1", "h", "a", "p", "n", 7}}));
-}
-
-TEST_F(ClientNetworkTest, ValuesComeOutOfTheirRecords) {
-    node().answer("getConnectedFullNodes", R"([["b",5],["a",18446744073709551615]])");
-    EXPECT_EQ(client().get_connected_full_nodes(),
-              (std::vector<types::ConnectedNode>{{"b", 5}, {"a", 18446744073709551615u}}));
-    node().answer("getConnectedValidators", "[4294967295,0]");
-    EXPECT_EQ(client().get_connected_validators(), (std::vector<std::uint32_t>{4294967295u, 0}));
 }
 
 TEST_F(ClientNetworkTest, AResultOfTheWrongShapeFailsInTheCall) {

@@ -1,10 +1,10 @@
-// Sending and following transactions, "sendTransaction", "requestAirdrop", "getSignatureStatuses",
-// "isBlockhashValid" and "getFeeForMessage", and the confirmation loop over "getTransaction": their request records
-// as they go on the wire, their kit records as Python receives them, the node's replies read and refused (a
-// status's "err" read as the chain's TransactionError), and against the local node: what each operation sends, a
-// real airdrop and a real transfer signed by the kit's builder and the balances they leave, the statuses of taken
-// and failed transactions, and the confirmation loop's lookups (the node's request log), pauses (the virtual clock's
-// log of sleeps) and outcomes, the node's knobs holding a transaction back.
+// Sending and following transactions, "sendTransaction", "requestAirdrop", "getSignatureStatuses", "isBlockhashValid"
+// and "getFeeForMessage", and the confirmation loop over "getTransaction": their request records as they go on the
+// wire, their kit records as Python receives them, the node's replies read and refused (a status's "err" read as the
+// chain's TransactionError), and against the local node: what each operation sends and the value it takes out of a
+// scripted answer, a real airdrop and a real transfer signed by the kit's builder and the balances they leave, the
+// statuses of taken and failed transactions, and the confirmation loop's lookups (the node's request log), pauses (the
+// virtual clock's log of sleeps) and outcomes, the node's knobs holding a transaction back.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -177,6 +177,28 @@ const ParamsCase SENDING_PARAMS[] = {
 
 TEST_F(ClientParamsTest, SendingOperationsSendTheirMethodAndParams) { expect_sent(SENDING_PARAMS); }
 
+// The base58 text of 64 bytes of 7: a signature that no transaction of the node has.
+const std::string SEVENS = "99eUso3aSbE9tqGSTXzo3TLfKb9RkMTURrHKQ1K7Zh3BbeqPevr5E1iCbpTjqHuTFLtfxTTD5ekfVuZFzQyEQf8";
+
+const AnswerCase SENDING_VALUES[] = {
+    {"send-transaction", "sendTransaction", '"' + SEVENS + '"',
+     [](HttpRpcClient& c) { EXPECT_EQ(c.send_transaction(crypto::Bytes{1, 2, 3}).to_string(), SEVENS); }},
+    {"airdrop", "requestAirdrop", '"' + SEVENS + '"',
+     [](HttpRpcClient& c) { EXPECT_EQ(c.request_airdrop(SYSTEM, 1).to_string(), SEVENS); }},
+    {"signature-statuses", "getSignatureStatuses",
+     R"({"context":{"slot":9},"value":[{"slot":2,"err":null,"executed":false}]})",
+     [](HttpRpcClient& c) {
+         EXPECT_EQ(c.get_signature_statuses({SIGNATURE}),
+                   (types::SignatureStatuses{types::SignatureStatus{9, false, std::nullopt}}));
+     }},
+    {"fee-for-message", "getFeeForMessage", R"({"context":{"slot":1},"value":null})",
+     [](HttpRpcClient& c) { EXPECT_EQ(c.get_fee_for_message("m"), types::FeeResponse{}); }},
+    {"blockhash-valid", "isBlockhashValid", R"({"context":{"slot":4},"value":true})",
+     [](HttpRpcClient& c) { EXPECT_EQ(c.is_blockhash_valid(HASH), (types::IsBlockhashValidResponse{4, true})); }},
+};
+
+TEST_F(ClientValuesTest, SendingValuesComeOutOfTheirRecords) { expect_values(SENDING_VALUES); }
+
 // The node's fee for a transaction with one signature.
 constexpr std::uint64_t FEE = 5000;
 
@@ -255,11 +277,6 @@ TEST_F(ClientSendTest, TheNodesRefusalReachesTheCallerUnchanged) {
     EXPECT_EQ(node().last_params("sendTransaction"),
               R"([{"version":0,"transaction":"","config":{"encoding":"base64","maxRetries":0,"minContextSlot":null,)"
               R"("skipPreflight":true,"waitForExecution":false}}])");
-}
-
-TEST_F(ClientSendTest, ValuesComeOutOfTheirRecords) {
-    node().answer("getFeeForMessage", R"({"context":{"slot":1},"value":null})");
-    EXPECT_EQ(client().get_fee_for_message("m"), types::FeeResponse{});
 }
 
 TEST_F(ClientSendTest, FeeAndBlockhashOfATakenTransaction) {

@@ -1,7 +1,7 @@
 // Subscriptions, the workflows they trigger and REX requests, "getSubscription", "getTriggeredTransactions",
-// "getWorkflowLineage", "getRexRequests" and "getRexMissedDuties": their request records as they go on the wire,
-// their kit records as Python receives them, the node's replies read and refused, and against the local node what
-// each operation sends and the lists it reads back in the node's order.
+// "getWorkflowLineage", "getRexRequests" and "getRexMissedDuties": their request records as they go on the wire, their
+// kit records as Python receives them, the node's replies read and refused, and against the local node what each
+// operation sends, the value it takes out of a scripted answer, and the lists it reads back in the node's order.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -419,6 +419,38 @@ const ParamsCase SUBSCRIPTION_PARAMS[] = {
 
 TEST_F(ClientParamsTest, SubscriptionOperationsSendTheirMethodAndParams) { expect_sent(SUBSCRIPTION_PARAMS); }
 
+const AnswerCase SUBSCRIPTION_VALUES[] = {
+    {"subscription", "getSubscription",
+     R"({"context":{"slot":1},"subscription":{"kind":"Persistent","topic":"t","subscriber":"s",)"
+     R"("event_account":"e","timestamp_range":null,"instructions":[]}})",
+     [](HttpRpcClient& c) {
+         EXPECT_EQ(c.get_subscription(KEY, "n"),
+                   (types::Subscription{types::SubscriptionKind::Persistent, "t", {}, "s", "e", std::nullopt}));
+     }},
+    {"triggered-transactions", "getTriggeredTransactions", R"({"transactions":[{"signature":"b","blockNumber":9}]})",
+     [](HttpRpcClient& c) {
+         EXPECT_EQ(c.get_triggered_transactions(KEY, 2), (std::vector<types::TriggeredTransaction>{{"b", 9}}));
+     }},
+    {"workflow-lineage", "getWorkflowLineage",
+     R"({"lineage":{"workflowNodes":[]},"leaves":["a"],"truncated":true,"truncationReason":"maxDepth",)"
+     R"("continuationHints":["h"]})",
+     [](HttpRpcClient& c) {
+         EXPECT_EQ(c.get_workflow_lineage({Z, std::nullopt, std::nullopt}),
+                   (types::GetWorkflowLineageResponse{{}, {"a"}, true, types::TruncationReason::MaxDepth, {"h"}}));
+     }},
+    {"rex-requests", "getRexRequests",
+     R"({"rex_requests":[{"creator":"c","nonce":"1","isActive":false,"description":"d","updateFrequency":"f",)"
+     R"("startingTimestamp":"s","createdAt":"a","validatorsPerDuty":2,"rexRequestDelayMs":9,"duties":[]}]})",
+     [](HttpRpcClient& c) {
+         EXPECT_EQ(c.get_rex_requests(KEY, "1"),
+                   (std::vector<types::RexInfoAndDuties>{{"c", "1", false, "d", "f", "s", "a", 2, 9, {}}}));
+     }},
+    {"rex-missed-duties", "getRexMissedDuties", R"({"missedDutiesAtProposalRounds":[5,3,5]})",
+     [](HttpRpcClient& c) { EXPECT_EQ(c.get_rex_missed_duties(KEY, "n"), (std::vector<std::uint64_t>{5, 3, 5})); }},
+};
+
+TEST_F(ClientValuesTest, SubscriptionValuesComeOutOfTheirRecords) { expect_values(SUBSCRIPTION_VALUES); }
+
 class ClientSubscriptionsTest : public TransferNodeTest {};
 
 TEST_F(ClientSubscriptionsTest, ListsOfTheNodesRecordsKeepTheirOrder) {
@@ -455,11 +487,6 @@ TEST_F(ClientSubscriptionsTest, ListsOfTheNodesRecordsKeepTheirOrder) {
 
 TEST_F(ClientSubscriptionsTest, RexRequestsOfACreatorWithoutAnyAreEmpty) {
     EXPECT_EQ(client().get_rex_requests(fresh_key(), std::nullopt), std::vector<types::RexInfoAndDuties>{});
-}
-
-TEST_F(ClientSubscriptionsTest, ValuesComeOutOfTheirRecords) {
-    node().answer("getRexMissedDuties", R"({"missedDutiesAtProposalRounds":[5,3,5]})");
-    EXPECT_EQ(client().get_rex_missed_duties(fresh_key(), "n"), (std::vector<std::uint64_t>{5, 3, 5}));
 }
 
 TEST_F(ClientSubscriptionsTest, TriggeredTransactionsKeepTheNodesOrder) {

@@ -1,9 +1,9 @@
-// The transaction lookups, "getTransaction", "getTransactions", "getTransactionCount" and
-// "getSignaturesForAddress": their request records as they go on the wire, their kit records as Python receives them
-// (and a signature's record read from a value tree), the node's replies read and refused (a fetched transaction in
-// either form at every level, its metadata's "err" kept whole), the conversions into the kit's records (signatures
-// and keys parsed, the node's error value kept as compact text), and against the local node what each operation
-// sends and transactions read back after a real airdrop and a real transfer.
+// The transaction lookups, "getTransaction", "getTransactions", "getTransactionCount" and "getSignaturesForAddress":
+// their request records as they go on the wire, their kit records as Python receives them (and a signature's record
+// read from a value tree), the node's replies read and refused (a fetched transaction in either form at every level,
+// its metadata's "err" kept whole), the conversions into the kit's records (signatures and keys parsed, the node's
+// error value kept as compact text), and against the local node what each operation sends, the value it takes out of a
+// scripted answer, and transactions read back after a real airdrop and a real transfer.
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -409,6 +409,37 @@ const ParamsCase TRANSACTION_PARAMS[] = {
 };
 
 TEST_F(ClientParamsTest, TransactionLookupsSendTheirMethodAndParams) { expect_sent(TRANSACTION_PARAMS); }
+
+const AnswerCase TRANSACTION_VALUES[] = {
+    {"transaction", "getTransaction",
+     R"({"context":{"slot":1},"block_height":4,"block_time":-2,"transaction":{"signatures":[")" + Z +
+         R"("],"message":{"accountKeys":[")" + K + R"("],"header":{"numRequiredSignatures":1,)"
+         R"("numReadonlySignedAccounts":0,"numReadonlyUnsignedAccounts":0},"instructions":[{"accounts":[0],)"
+         R"("data":"d","programIdIndex":0}]},"validFrom":6},"meta":{"err":null,"fee":5}})",
+     [](HttpRpcClient& c) {
+         const types::TransactionData transaction{{SIGNATURE}, {{1, 0, 0}, {KEY}, {{0, {0}, "d"}}}, 6};
+         EXPECT_EQ(c.get_transaction(SIGNATURE),
+                   (types::TransactionResponse{4, -2, {5, std::nullopt, std::nullopt, std::nullopt, std::nullopt},
+                                               transaction}));
+     }},
+    {"transaction-count", "getTransactionCount", R"({"context":{"slot":1},"value":12})",
+     [](HttpRpcClient& c) { EXPECT_EQ(c.get_transaction_count(), 12u); }},
+    {"transactions", "getTransactions",
+     R"({"context":{"slot":1},"value":[{"signature":"S","slot":4,"blockHeight":3,"blockTime":-1,)"
+     R"("err":{"Custom":2},"memo":"m","version":"legacy"}]})",
+     [](HttpRpcClient& c) {
+         EXPECT_EQ(c.get_transactions(),
+                   (std::vector<types::TransactionInfo>{{"S", 4, -1, R"({"Custom":2})", "legacy"}}));
+     }},
+    {"signatures-for-address", "getSignaturesForAddress",
+     R"([{"signature":"b","blockHeight":2,"blockTime":-1,"err":"AccountInUse"}])",
+     [](HttpRpcClient& c) {
+         EXPECT_EQ(c.get_signatures_for_address(KEY),
+                   (std::vector<types::SignatureInfo>{{"b", 2, -1, "AccountInUse"}}));
+     }},
+};
+
+TEST_F(ClientValuesTest, TransactionValuesComeOutOfTheirRecords) { expect_values(TRANSACTION_VALUES); }
 
 class ClientTransactionsTest : public TransferNodeTest {};
 
