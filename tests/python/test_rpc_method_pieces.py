@@ -13,8 +13,8 @@ against the code's own lists so that a forgotten piece fails here under its meth
   class's order, and a line in operations() of tests/fuzz/node_replies.cpp.
 
 The fuzz seeds and the dictionary are checked by the replay of the corpus (fuzz_replay_node_replies in ctest), the
-local node's SHAPES rows by test_localnode_rpc.py, the method table and each method's two calls against the local
-node (NODE_ANSWERS and SCRIPTED) by test_rpc_client.py."""
+local node's SHAPES rows by test_localnode_rpc.py, the method table by test_rpc_client.py, and each method's two
+calls against the local node (NODE_ANSWERS and SCRIPTED) by test_rpc_client_values.py."""
 
 import pathlib
 import re
