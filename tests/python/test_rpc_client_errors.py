@@ -249,9 +249,9 @@ def test_a_large_error_body_peaks_at_twice_its_size(node, call, head):
 # node's knob, the length of the body it sends as the node escapes it, and the message the exception's text ends with.
 # The peak is the body plus the exception's text as Python holds it (ill-formed UTF-8 becomes U+FFFD, a character of
 # two bytes there): one more copy of the message anywhere would exceed it by megabytes.
-ILL_FORMED_PIECE = b"ok \xe2\x82 \xff\n"  # a sequence cut short, and a byte that starts none
+ILL_FORMED_RUN = b"ok \xe2\x82 \xff\n"  # a sequence cut short, and a byte that starts none
 LARGE_MESSAGE = ERROR_BODY_LINE * (ERROR_BODY_BYTES // len(ERROR_BODY_LINE))
-ILL_FORMED_BODY = ILL_FORMED_PIECE * (9 * 2**20 // len(ILL_FORMED_PIECE))
+ILL_FORMED_BODY = ILL_FORMED_RUN * (9 * 2**20 // len(ILL_FORMED_RUN))
 LARGE_ERROR_FORMS = [
     pytest.param({"kind": "rpcError", "code": -32000, "message": LARGE_MESSAGE}, len(json.dumps(LARGE_MESSAGE)),
                  LARGE_MESSAGE, id="json-rpc-error-message"),
@@ -262,7 +262,7 @@ LARGE_ERROR_FORMS = [
                   "body": json.dumps({"error": {"code": -32005, "message": LARGE_MESSAGE}})},
                  len(json.dumps(LARGE_MESSAGE)), LARGE_MESSAGE, id="error-object-with-a-failure-status"),
     pytest.param({"kind": "http", "status": 500, "bodyBase64": base64.b64encode(ILL_FORMED_BODY).decode()},
-                 len(ILL_FORMED_BODY), "ok \ufffd \ufffd\n" * (len(ILL_FORMED_BODY) // len(ILL_FORMED_PIECE)),
+                 len(ILL_FORMED_BODY), "ok \ufffd \ufffd\n" * (len(ILL_FORMED_BODY) // len(ILL_FORMED_RUN)),
                  id="not-utf-8"),
 ]
 

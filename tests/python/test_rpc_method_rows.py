@@ -1,5 +1,5 @@
-"""The pieces of a client method that are rows in lists of their own (docs/adding-an-rpc-method.md), checked
-against the code's own lists so that a forgotten piece fails here under its method's name:
+"""What a client method needs as rows in lists of their own (docs/adding-an-rpc-method.md), checked against the
+code's own lists, so that a forgotten row fails here under its method's name:
 
 - every wire method that an operation in core/rpc/<family>.cpp calls: named in the opening comments of
   core/rpc/<family>.hpp and of its tests, and in its operation's comment in core/rpc/http_rpc_client.hpp; a row in
