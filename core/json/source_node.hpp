@@ -91,8 +91,6 @@ public:
         }
     }
     std::string take_string() const { return m_value->take_string(m_index); }
-    /// take_string without a copy where it can be (LocatedValue::release_string); the string is not read again.
-    std::string release_string() const { return m_value->release_string(m_index); }
     /// Whether a String held escapes: its text() is then a resolved copy, which outlives the located text.
     bool text_is_resolved() const noexcept { return node().payload != 0; }
     /// The text of a String, valid while its located text lives.

@@ -16,6 +16,8 @@ KEY_TEXT = b58(KEY_BYTES)
 SIGNATURE_BYTES = bytes(range(1, 65))
 SIGNATURE = velmo.PySignature(SIGNATURE_BYTES)
 SIGNATURE_TEXT = b58(SIGNATURE_BYTES)
+# The client's methods in the order the class lists them.
+CLASS_METHODS = [name for name in vars(velmo.PyHttpRpcClient) if not name.startswith("__")]
 
 
 def new_key():

@@ -10,9 +10,9 @@ from nacl.signing import SigningKey
 
 import velmo_py_cdk as velmo
 from oracles import base58 as b58
-from rpc_client_support import (CONFIG_HASH_PREFIX, FEE, KEY, KEY_BYTES, KEY_TEXT, SIGNATURE, SIGNATURE_BYTES,
-                                SIGNATURE_TEXT, THRESHOLD_PUBLIC_KEY, U64_MAX, LineageRequest, new_key, params_of,
-                                script)
+from rpc_client_support import (CLASS_METHODS, CONFIG_HASH_PREFIX, FEE, KEY, KEY_BYTES, KEY_TEXT, SIGNATURE,
+                                SIGNATURE_BYTES, SIGNATURE_TEXT, THRESHOLD_PUBLIC_KEY, U64_MAX, LineageRequest, new_key,
+                                params_of, script)
 from wire_assembly import SEND_CONFIG, b58decode, fund, now_ms, send, signed, transfer, transfer_data
 
 
@@ -409,7 +409,6 @@ def test_a_call_against_a_scripted_reply(client, node, method, arguments, wire_m
     assert params_of(node, wire_method) == [params]
 
 
-CLASS_METHODS = [name for name in vars(velmo.PyHttpRpcClient) if not name.startswith("__")]
 
 
 @pytest.mark.parametrize(("table", "rows", "reasons"), [

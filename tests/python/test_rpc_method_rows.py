@@ -16,12 +16,13 @@ The fuzz seeds and the dictionary are checked by the replay of the corpus (fuzz_
 local node's SHAPES rows by test_localnode_rpc.py, the method table by test_rpc_client.py, and each method's two
 calls against the local node (NODE_ANSWERS and SCRIPTED) by test_rpc_client_values.py."""
 
+import functools
 import pathlib
 import re
 
 import pytest
 
-import velmo_py_cdk as velmo
+from rpc_client_support import CLASS_METHODS
 
 ROOT = pathlib.Path(__file__).resolve().parents[2]
 RPC = ROOT / "core/rpc"
@@ -40,9 +41,15 @@ ANSWER_ROW_METHOD = re.compile(r'^ {4}\{"[^"]*",\s*"([a-z][A-Za-z]*)",', re.M)
 REQUEST_WRITER_TEST = re.compile(r"^TEST\(RequestWriterTest, \w+\) \{\n(.*?)^\}", re.S | re.M)
 
 
+@functools.cache
+def text_of(path):
+    """A source file's text, read once for all the rows that look into it."""
+    return path.read_text()
+
+
 def opening_comment(path):
     """The comment a source file opens with (after #pragma once), as one text."""
-    lines = [line for line in path.read_text().splitlines() if line != "#pragma once"]
+    lines = [line for line in text_of(path).splitlines() if line != "#pragma once"]
     comment = []
     for line in lines:
         if not line.startswith("//"):
@@ -54,7 +61,7 @@ def opening_comment(path):
 def wire_methods():
     """Each wire method the client's operations call, with its family (the core/rpc file that calls it)."""
     return {method: source.stem for source in sorted(RPC.glob("*.cpp"))
-            for method in WIRE_CALL.findall(source.read_text())}
+            for method in WIRE_CALL.findall(text_of(source))}
 
 
 def family_tests(family):
@@ -63,7 +70,7 @@ def family_tests(family):
 
 def methods_of_rows(family, table, row_method):
     """The wire methods of the rows of the family's tables that `table` finds."""
-    return {method for test in family_tests(family) for body in table.findall(test.read_text())
+    return {method for test in family_tests(family) for body in table.findall(text_of(test))
             for method in row_method.findall(body)}
 
 
@@ -71,17 +78,13 @@ def request_records():
     """Each request record of the families' headers, with its family."""
     families = sorted(set(wire_methods().values()))
     return {record: family for family in families
-            for record in REQUEST_RECORD.findall((RPC / f"{family}.hpp").read_text())}
+            for record in REQUEST_RECORD.findall(text_of(RPC / f"{family}.hpp"))}
 
 
 def result_records():
     """The records of ResultTypes (core/rpc/result_types.hpp): the results read straight into a record."""
-    declaration = re.search(r"using ResultTypes = std::tuple<(.*?)>;", (RPC / "result_types.hpp").read_text(), re.S)
+    declaration = re.search(r"using ResultTypes = std::tuple<(.*?)>;", text_of(RPC / "result_types.hpp"), re.S)
     return re.findall(r"(?<![<\w:])(?:wire::\w+::|types::)(\w+)", declaration.group(1))
-
-
-def class_methods():
-    return [name for name in vars(velmo.PyHttpRpcClient) if not name.startswith("__")]
 
 
 WIRE_METHODS = wire_methods()
@@ -111,7 +114,7 @@ def test_the_family_header_names_the_method(method, family):
 
 @by_method
 def test_the_client_header_names_the_method(method, family):
-    assert f'/// "{method}"' in (RPC / "http_rpc_client.hpp").read_text(), \
+    assert f'/// "{method}"' in text_of(RPC / "http_rpc_client.hpp"), \
         f"no operation in core/rpc/http_rpc_client.hpp has a comment starting with \"{method}\""
 
 
@@ -135,18 +138,18 @@ def test_an_answer_row_reads_the_methods_value(method, family):
 
 @pytest.mark.parametrize(("record", "family"), REQUEST_RECORDS.items(), ids=list(REQUEST_RECORDS))
 def test_a_request_writer_row_writes_the_record(record, family):
-    rows = "".join(body for test in family_tests(family) for body in REQUEST_WRITER_TEST.findall(test.read_text()))
+    rows = "".join(body for test in family_tests(family) for body in REQUEST_WRITER_TEST.findall(text_of(test)))
     assert re.search(rf"\b{record}\b", rows), \
         f"no RequestWriterTest row of tests/core/rpc/{family}*_test.cpp writes {record}"
 
 
 @pytest.mark.parametrize("record", result_records())
 def test_a_reply_has_its_round_trip_and_refusal_rows(record):
-    tests = "".join(test.read_text() for test in sorted(RPC_TESTS.glob("*_test.cpp")))
+    tests = "".join(text_of(test) for test in sorted(RPC_TESTS.glob("*_test.cpp")))
     named = rf"<(?:[\w:]*::)?{record}>"
     assert re.search(rf"\b(?:expect_round_trips|round_trip){named}\(", tests), \
         f"no expect_round_trips row of tests/core/rpc reads {record} and writes it back"
-    if not re.search(rf"^struct {record} \{{", "".join(h.read_text() for h in RPC.glob("*.hpp")), re.M):
+    if not re.search(rf"^struct {record} \{{", "".join(text_of(h) for h in RPC.glob("*.hpp")), re.M):
         return  # a list, which reads the empty array as its empty value
     refusals = re.findall(rf"\bexpect_errors{named}\(\{{(.*?)\n\s*\}}\);", tests, re.S)
     assert any(re.search(r'\{"[^"]*",\s*"\[\]"', rows) for rows in refusals), \
@@ -154,9 +157,9 @@ def test_a_reply_has_its_round_trip_and_refusal_rows(record):
 
 
 def test_each_method_has_its_signature_line_in_the_class_order():
-    comment = (ROOT / "extension/rpc_client.cpp").read_text()
+    comment = text_of(ROOT / "extension/rpc_client.cpp")
     listed = re.findall(r"^// {9}(\w+)\(", comment, re.M)
-    methods = class_methods()
+    methods = CLASS_METHODS
     missing = [name for name in methods if name not in listed]
     assert missing == [], "methods without a signature line in the opening comment of extension/rpc_client.cpp"
     extra = [name for name in listed if name not in methods]
@@ -165,6 +168,6 @@ def test_each_method_has_its_signature_line_in_the_class_order():
 
 
 def test_the_fuzz_target_calls_each_method():
-    called = set(re.findall(r"\bc\.(\w+)\(", (ROOT / "tests/fuzz/node_replies.cpp").read_text()))
-    missing = [name for name in class_methods() if name not in called]
+    called = set(re.findall(r"\bc\.(\w+)\(", text_of(ROOT / "tests/fuzz/node_replies.cpp")))
+    missing = [name for name in CLASS_METHODS if name not in called]
     assert missing == [], "methods without a line in operations() of tests/fuzz/node_replies.cpp"
