@@ -1,7 +1,6 @@
 #include "core/rpc/http_rpc_client.hpp"
 
 #include <algorithm>
-#include <iterator>
 #include <string_view>
 #include <utility>
 
@@ -9,13 +8,64 @@ namespace velmo::rpc {
 
 namespace {
 
-/// The wire methods that change state on the node: a transaction submitted, the faucet's airdrop (a transfer that the
-/// node signs and takes), an epoch change. Every other method only reads.
-constexpr std::string_view STATE_CHANGING_METHODS[] = {"sendTransaction", "requestAirdrop", "submitEpochChange"};
+/// A wire method and whether its request may go out again on a fresh connection.
+struct MethodResend {
+    std::string_view method;
+    Resend resend;
+};
 
-/// Whether `method` is one of STATE_CHANGING_METHODS, byte for byte.
-[[nodiscard]] constexpr bool changes_node_state(std::string_view method) noexcept {
-    return std::ranges::find(STATE_CHANGING_METHODS, method) != std::ranges::end(STATE_CHANGING_METHODS);
+/// Every wire method that an operation calls, with its rule: Resend::Allowed for a method that only reads,
+/// Resend::Never for one that changes state on the node (a transaction submitted, the faucet's airdrop, which the
+/// node signs and takes, an epoch change). A method without a row goes out once at most, so that a write whose row
+/// was forgotten can never reach the node twice.
+constexpr MethodResend RESEND_RULES[] = {
+    // accounts
+    {"getBalance", Resend::Allowed},
+    {"getAccountInfo", Resend::Allowed},
+    {"getMultipleAccounts", Resend::Allowed},
+    {"getAccountsByOwner", Resend::Allowed},
+    {"getAllAccounts", Resend::Allowed},
+    {"getStakeAccount", Resend::Allowed},
+    {"getTokenAccountBalance", Resend::Allowed},
+    {"getMinimumBalanceForRentExemption", Resend::Allowed},
+    // blocks
+    {"getBlock", Resend::Allowed},
+    {"getBlocks", Resend::Allowed},
+    {"getBlockHeight", Resend::Allowed},
+    {"getEpochInfo", Resend::Allowed},
+    {"getRecentValidatorConfigHash", Resend::Allowed},
+    // network
+    {"getHealth", Resend::Allowed},
+    {"getValidatorHealth", Resend::Allowed},
+    {"getClusterNodes", Resend::Allowed},
+    {"getConnectedFullNodes", Resend::Allowed},
+    {"getConnectedValidators", Resend::Allowed},
+    {"getValidatorAccounts", Resend::Allowed},
+    {"getSecretSharingPubkey", Resend::Allowed},
+    {"submitEpochChange", Resend::Never},
+    // sending
+    {"sendTransaction", Resend::Never},
+    {"requestAirdrop", Resend::Never},
+    {"getSignatureStatuses", Resend::Allowed},
+    {"isBlockhashValid", Resend::Allowed},
+    {"getFeeForMessage", Resend::Allowed},
+    // subscriptions
+    {"getSubscription", Resend::Allowed},
+    {"getTriggeredTransactions", Resend::Allowed},
+    {"getWorkflowLineage", Resend::Allowed},
+    {"getRexRequests", Resend::Allowed},
+    {"getRexMissedDuties", Resend::Allowed},
+    // transactions
+    {"getTransaction", Resend::Allowed},
+    {"getTransactionCount", Resend::Allowed},
+    {"getSignaturesForAddress", Resend::Allowed},
+    {"getTransactions", Resend::Allowed},
+};
+
+/// The rule of `method` in RESEND_RULES, its name compared byte for byte; Resend::Never for a method without a row.
+[[nodiscard]] constexpr Resend resend_rule_of(std::string_view method) noexcept {
+    const auto* const row = std::ranges::find(RESEND_RULES, method, &MethodResend::method);
+    return row == std::ranges::end(RESEND_RULES) ? Resend::Never : row->resend;
 }
 
 }  // namespace
@@ -27,7 +77,7 @@ HttpRpcClient::HttpRpcClient(std::string url, std::unique_ptr<Transport> transpo
     : m_url(std::move(url)), m_transport(std::move(transport)), m_clock(clock) {}
 
 ReplyResult HttpRpcClient::exchange(std::string_view method, std::string body) {
-    HttpReply reply = m_transport->post_json(body, changes_node_state(method) ? Resend::Never : Resend::Allowed);
+    HttpReply reply = m_transport->post_json(body, resend_rule_of(method));
     std::string().swap(body);
     return ReplyResult(std::move(reply));
 }

@@ -71,10 +71,9 @@ public:
     /// and decodes the reply's "result" into R (by default the raw value; see decode_result). Throws VelmoError:
     /// `Network` when the exchange fails, `Rpc` for an HTTP status outside 200-299, an "error" member, a reply
     /// without "result", or a result that does not decode ("Failed to parse result: …"). Nothing is retried;
-    /// the call waits as long as the node takes. The id stays spent whatever the outcome. A request of a method
-    /// that changes state on the node (STATE_CHANGING_METHODS in http_rpc_client.cpp) goes out once at most; one
-    /// that only reads may go again on a fresh connection when a reused one failed before any byte of the reply (see
-    /// HttpTransport::post_json).
+    /// the call waits as long as the node takes. The id stays spent whatever the outcome. A request may go again on a
+    /// fresh connection, when a reused one failed before any byte of the reply (see HttpTransport::post_json), only
+    /// where RESEND_RULES in http_rpc_client.cpp says that its method only reads; any other goes out once at most.
     template <class R = nlohmann::ordered_json>
     R call(std::string_view method, const nlohmann::ordered_json& params) {
         ReplyResult reply = exchange(method, write_request_body(m_next_id.take(), method, params));
@@ -207,7 +206,7 @@ public:
 
 private:
     /// Posts one request body of `method` and reads what comes back (ReplyResult's errors); the request may go
-    /// again only when `method` does not change state on the node. The body is let go of before the reply is read,
+    /// again only when RESEND_RULES says that `method` only reads. The body is let go of before the reply is read,
     /// so that a large request and a large reply never take memory at once.
     ReplyResult exchange(std::string_view method, std::string body);
 

@@ -314,7 +314,7 @@ struct ResendCase {
     std::optional<std::string> failure;
 };
 
-TEST(HttpRpcClientResendTest, AReadMayGoAgainOnAFreshConnectionARequestThatChangesStateNever) {
+TEST(HttpRpcClientResendTest, AReadMayGoAgainOnAFreshConnectionAnyOtherRequestNever) {
     clear_proxy_environment();
     TestServer plain(TestServer::Scheme::Http);
     TestServer tls(TestServer::Scheme::Https);
@@ -329,6 +329,8 @@ TEST(HttpRpcClientResendTest, AReadMayGoAgainOnAFreshConnectionARequestThatChang
         {"transaction-reset", "sendTransaction", "reset", false, reset},
         {"airdrop-closed", "requestAirdrop", "close", false, closed},
         {"epoch-change-reset", "submitEpochChange", "reset", false, reset},
+        // A method that no rule says reads (a write whose rule was forgotten) goes out once, as a write does.
+        {"without-a-rule-closed", "sendRawMemo", "close", false, closed},
         // The second tunnel's CONNECT is no part of the request: a read goes again, a transaction still never.
         {"read-through-a-tunnel", "getHealth", "close", true, std::nullopt},
         {"transaction-through-a-tunnel", "sendTransaction", "close", true, closed},

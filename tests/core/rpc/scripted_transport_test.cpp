@@ -60,7 +60,7 @@ struct ResendCase {
 const nlohmann::ordered_json NULL_PARAMS = nlohmann::ordered_json::array({nullptr});
 const ledger::Pubkey KEY{};
 
-TEST(ScriptedTransportTest, ARequestThatChangesStateOnTheNodeIsNeverSentAgain) {
+TEST(ScriptedTransportTest, OnlyARequestKnownToReadMayBeSentAgain) {
     const ResendCase cases[] = {
         {"send_transaction", [](HttpRpcClient& c) { (void)c.send_transaction({}); }, Resend::Never},
         {"send_and_confirm_transaction", [](HttpRpcClient& c) { (void)c.send_and_confirm_transaction({}); },
@@ -82,9 +82,10 @@ TEST(ScriptedTransportTest, ARequestThatChangesStateOnTheNodeIsNeverSentAgain) {
         {"get_block", [](HttpRpcClient& c) { (void)c.get_block(1, std::nullopt); }, Resend::Allowed},
         {"is_blockhash_valid", [](HttpRpcClient& c) { (void)c.is_blockhash_valid({}); }, Resend::Allowed},
         {"call-getBalance", [](HttpRpcClient& c) { (void)c.call("getBalance", NULL_PARAMS); }, Resend::Allowed},
-        // The names are compared byte for byte: the node knows no method of another case.
-        {"call-other-case", [](HttpRpcClient& c) { (void)c.call("SendTransaction", NULL_PARAMS); },
-         Resend::Allowed},
+        // A method not known to read goes out once, whatever it is: one without a rule, and a read's name in
+        // another case (the names are compared byte for byte).
+        {"call-without-a-rule", [](HttpRpcClient& c) { (void)c.call("sendRawMemo", NULL_PARAMS); }, Resend::Never},
+        {"call-other-case", [](HttpRpcClient& c) { (void)c.call("GetBalance", NULL_PARAMS); }, Resend::Never},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
