@@ -1,6 +1,7 @@
 # make test: install what is missing, build and install the Python package, build the C++ tests in the same build,
 #            then run the C++ tests and the Python tests: the Python tests also when the C++ tests fail, so
-#            that one run shows every failure, and the target fails at the end if either did.
+#            that one run shows every failure, and the target fails at the end if either did, with one line per
+#            suite that failed naming its failed tests.
 # make demo: the same install, then the quickstart against a local node (tools/localnode), which is stopped
 #            afterwards also when the quickstart fails.
 # make bench: the same install, then the benchmarks (not a test).
@@ -59,22 +60,32 @@ deps:
 	$(INSTALL_DEPS)
 
 # pip -v shows the build as it goes, one line per object built; CMake's configuration speaks only of problems.
-# (--config-settings, as the pip of Debian 12 has no -C.)
+# (--config-settings, as the pip of Debian 12 has no -C.) The module links with its symbols left to the loader, as
+# every Python extension does, so one that cannot load (a function declared and never defined) installs all the
+# same: it is imported once here, and a failure ends the target with Python's own text, which names the symbol. -P
+# keeps this folder's src/ out of the way of the installed package.
 install: deps
 	CMAKE_ARGS="--log-level=NOTICE $$CMAKE_ARGS" CMAKE_BUILD_PARALLEL_LEVEL=$(JOBS) \
 		$(PYTHON) -m pip install --no-build-isolation -v \
 		--config-settings=build-dir=$(BUILD) --config-settings=cmake.define.VELMO_BUILD_TESTS=ON \
 		--config-settings=build.targets=$(MODULE_TARGET) .
+	@$(PYTHON) -P -c "import velmo_py_cdk" || { echo "make install: the module just installed does not import"; exit 1; }
 
 # pytest's 5 (no tests collected) fails the target too. C++ tests that do not build are not run from old binaries.
+# ctest names its failed tests in CTEST_FAILED and pytest in PYTEST_RESULTS, both removed first so that an earlier
+# run's never stand for this one's.
+CTEST_FAILED := $(BUILD)/Testing/Temporary/LastTestsFailed.log
+PYTEST_RESULTS := $(BUILD)/pytest-results.xml
 test: install
-	status=0; \
+	status=0; cxx=passed; rm -f $(CTEST_FAILED) $(PYTEST_RESULTS); \
 	if cmake --build $(BUILD) -j $(JOBS); then \
-		ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) || status=1; \
+		ctest --test-dir $(BUILD) --output-on-failure -j $(JOBS) || cxx=failed; \
 	else \
-		status=1; \
+		cxx=unbuilt; \
 	fi; \
-	$(PYTHON) -m pytest tests/python -q || status=1; \
+	[ $$cxx = passed ] || status=1; \
+	$(PYTHON) -m pytest tests/python -q --junitxml=$(PYTEST_RESULTS) || status=1; \
+	[ $$status = 0 ] || $(PYTHON) scripts/failed-tests $$cxx $(CTEST_FAILED) $(PYTEST_RESULTS); \
 	exit $$status
 
 # Where the package went, for the user's own scripts.

@@ -16,6 +16,7 @@
 #include "core/config/messages.hpp"
 #include "core/io/regular_file.hpp"
 #include "core/json/messages.hpp"
+#include "core/panic.hpp"
 #include "core/text/fill.hpp"
 #include "core/text/utf8.hpp"
 
@@ -25,6 +26,8 @@ namespace {
 
 constexpr std::string_view NON_PLAIN_TAG = "!";
 constexpr std::string_view STRING_TAG = "tag:yaml.org,2002:str";
+constexpr char NEXT_LINE_BYTE = '\x85';
+constexpr char NO_BREAK_SPACE_BYTE = '\xA0';
 
 // A failure of reading (not of writing JSON); becomes the cause of the parse message.
 struct YamlReadError {
@@ -156,7 +159,7 @@ std::optional<double> plain_float(std::string_view text) {
 // The scalar's text in UTF-8. yaml-cpp writes the escapes \N (U+0085) and \_ (U+00A0) of a double-quoted scalar as
 // the single bytes 0x85 and 0xA0, and every other escape in UTF-8; the rest of a scalar is whole characters of the
 // document, which read_yaml_document has found to be UTF-8 without NUL (so yaml-cpp reads it as UTF-8, byte by
-// byte). A byte that starts no UTF-8 sequence is therefore one of those two.
+// byte). A byte that starts no UTF-8 sequence is therefore one of those two, and any other a fault of this reader.
 std::string utf8_scalar(const std::string& scalar) {
     if (text::is_utf8(scalar)) {
         return scalar;
@@ -167,6 +170,9 @@ std::string utf8_scalar(const std::string& scalar) {
             mended.append(scalar, i, length);
             i += length;
             continue;
+        }
+        if (scalar[i] != NEXT_LINE_BYTE && scalar[i] != NO_BREAK_SPACE_BYTE) {
+            throw Panic("a YAML scalar holds a byte that is neither UTF-8 nor an escape's");
         }
         // In UTF-8, U+0080 to U+00BF are 0xC2 followed by the code point's own byte.
         mended += '\xC2';

@@ -141,10 +141,11 @@ void wait_for_buffer_ready_solana(rpc::HttpRpcClient& client, const ledger::Pubk
         }
         // No account yet: a creation that failed on chain (a payer that cannot pay) would leave none for good.
         if (created_by) {
-            const StatusPoll poll = poll_signature_status(client, *created_by);
+            StatusPoll poll = poll_signature_status(client, *created_by);
             if (poll.status && poll.status->err) {
                 throw error::VelmoError::transaction(messages::transaction_failed(*poll.status->err));
             }
+            last_failure = std::move(poll.failure);
         }
         return Poll::Retry;
     };

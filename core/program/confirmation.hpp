@@ -4,11 +4,11 @@
 //
 // A wait polls at most max_attempts + 1 times and sleeps max_attempts times: never before the first poll, never
 // after the last. A failed status request never ends a wait by itself; only the attempt limit does, with
-// VelmoError Rpc (code 0, no status) naming max_attempts, whose cause (VelmoError::cause) is the last poll's failed
-// request where the last poll failed (the transaction and buffer waits, whose texts leave it out). A transaction
-// that the chain reports as failed ends a
-// signature wait at once with VelmoError Transaction. Anything but a VelmoError from the client (Panic,
-// std::bad_alloc) passes through unchanged.
+// VelmoError Rpc (code 0, no status) naming max_attempts. The transaction and buffer waits, whose texts leave the
+// reason out, give that error the last poll's failed request as its cause (VelmoError::cause) where the last poll
+// had one; a poll that the node answered ("not yet" included) has none. A transaction that the chain reports as
+// failed ends a signature wait at once with VelmoError Transaction. Anything but a VelmoError from the client
+// (Panic, std::bad_alloc) passes through unchanged.
 #include <cstdint>
 #include <optional>
 #include <stop_token>
@@ -53,9 +53,9 @@ void wait_for_transaction_confirmation(rpc::HttpRpcClient& client, const ledger:
 /// Waits until the account `program_pubkey` belongs to the loader of `loader_type` and holds at least
 /// `program_length` + 48 bytes. A failed request, an account that does not exist yet, another owner and a smaller
 /// account are all retried. When the account does not exist and `created_by` names the transaction that creates it,
-/// the poll also asks for that transaction's status: an error there ends the wait at once (a failed status request
-/// or no status is retried). Throws VelmoError Transaction messages::transaction_failed or Rpc
-/// messages::buffer_timed_out.
+/// the poll also asks for that transaction's status: an error there ends the wait at once (a failed status request,
+/// which is then the poll's failed request, or no status is retried). Throws VelmoError Transaction
+/// messages::transaction_failed or Rpc messages::buffer_timed_out.
 void wait_for_buffer_ready_solana(rpc::HttpRpcClient& client, const ledger::Pubkey& program_pubkey,
                                   std::uint64_t program_length, LoaderType loader_type,
                                   const WaitSettings& settings, runtime::Clock& clock,

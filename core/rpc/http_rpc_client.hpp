@@ -162,13 +162,14 @@ public:
                                                      const std::optional<PaginationConfig>& config = std::nullopt);
     /// "getRecentValidatorConfigHash": the prefix that every message must carry.
     ledger::ConfigHashPrefix get_config_hash_prefix();
-    /// Looks the transaction up with get_transaction until it has run: at most `max_attempts` lookups (10 by
-    /// default), pausing `interval_ms` (200) on the client's clock before each but the first. A lookup that fails
-    /// in any way, or finds the transaction at block height 0 without error, counts as not yet run. Returns
-    /// executed true, or executed false with the transaction's error text as soon as one is seen; `signature` is
-    /// kept as given. Throws `Rpc` "Invalid signature: {}" before any request when `signature` is no signature,
-    /// and "Transaction confirmation timed out after {} attempts: {}" when the attempts run out, with the last
-    /// lookup's error as its cause when that lookup failed.
+    /// Looks the transaction up ("getTransaction") until it has run: at most `max_attempts` lookups (10 by default),
+    /// pausing `interval_ms` (200) on the client's clock before each but the first. A lookup that fails in any way,
+    /// answers null, or finds the transaction at block height 0 without error counts as not yet run. Returns executed
+    /// true, or executed false with the transaction's error text as soon as one is seen; `signature` is kept as given.
+    /// Throws `Rpc` "Invalid signature: {}" before any request when `signature` is no signature, and "Transaction
+    /// confirmation timed out after {} attempts: {}" when the attempts run out, with the last lookup's error as its
+    /// cause when that lookup failed (a lookup that the node answered, with null or a transaction not yet run, is no
+    /// failure).
     types::ConfirmedTransaction confirm_transaction(
         std::string_view signature, const std::optional<ConfirmationSettings>& settings = std::nullopt);
     /// send_transaction, then confirm_transaction of the returned signature; with settings, their retries,
@@ -205,6 +206,10 @@ public:
     std::vector<std::uint32_t> get_connected_validators();
 
 private:
+    /// get_transaction, where the node's null (it does not show the transaction, or not yet) is nothing instead of
+    /// a result that does not decode.
+    std::optional<types::TransactionResponse> find_transaction(const ledger::Signature& signature);
+
     /// Posts one request body of `method` and reads what comes back (ReplyResult's errors); the request may go
     /// again only when RESEND_RULES says that `method` only reads. The body is let go of before the reply is read,
     /// so that a large request and a large reply never take memory at once.

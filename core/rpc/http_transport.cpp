@@ -10,6 +10,7 @@
 
 #include "core/panic.hpp"
 #include "core/rpc/http_url.hpp"
+#include "core/rpc/libcurl_memory.hpp"
 #include "core/rpc/messages.hpp"
 #include "core/runtime/process.hpp"
 #include "core/text/fill.hpp"
@@ -33,9 +34,7 @@ constexpr curl_off_t MAX_RESERVED_BODY = 64 * 1024 * 1024;
 }
 
 void initialise_libcurl() {
-    // Once per process, before any handle; never cleaned up, as handles may live until the process ends.
-    static const CURLcode code = curl_global_init(CURL_GLOBAL_DEFAULT);
-    if (code != CURLE_OK) fail_to_build(curl_easy_strerror(code));
+    if (const CURLcode code = libcurl_memory::initialise(); code != CURLE_OK) fail_to_build(curl_easy_strerror(code));
 }
 
 // Whether the host that libcurl itself reads from `url` (the one it connects to) is local. libcurl is handed the URL
@@ -107,8 +106,9 @@ struct Exchange {
     const char* const error_buffer;
     const Resend resend;
     std::string body;
-    bool head_complete = false;  // the final reply head (status >= 200) has arrived in full
-    bool out_of_memory = false;
+    bool head_open = false;      // a head's status line has arrived, and not yet the blank line that ends it
+    bool head_complete = false;  // the final reply head (status >= 200) has arrived in full, blank line included
+    bool out_of_memory = false;  // the body could not be kept
     // Whether earlier attempts wrote any byte of the request, and libcurl's count of written bytes when the current
     // attempt's request was about to go (none while a connection is set up). libcurl's count runs over the whole
     // exchange and takes in a proxy's CONNECT requests too, which are written while a connection is set up.
@@ -149,11 +149,14 @@ std::size_t on_header(char* data, std::size_t size, std::size_t count, void* use
     const std::size_t bytes = size * count;
     const std::string_view line(data, bytes);
     if (line.starts_with("HTTP/")) {
+        exchange.head_open = true;
         exchange.head_complete = false;  // a new head: the reply's after a proxy's answer to CONNECT, or after a 1xx
     } else if (line == "\r\n" || line == "\n") {
-        // The blank line ends a head; interim 1xx heads are followed by the final one.
+        // The blank line ends a head; interim 1xx heads are followed by the final one, and so is the proxy's answer
+        // to CONNECT, whose status is no reply's.
         long status = 0;
         curl_easy_getinfo(exchange.handle, CURLINFO_RESPONSE_CODE, &status);
+        exchange.head_open = false;
         exchange.head_complete = status >= 200;
         if (exchange.head_complete) reserve_declared_length(exchange);
     }
@@ -211,6 +214,34 @@ int before_sending(void* user, char*, char*, int, int) noexcept {
 std::string refused_resend_failure(const Exchange& exchange) {
     if (exchange.failure_text_before_resend) return exchange.error_buffer;
     return std::string(messages::EMPTY_REPLY);
+}
+
+// libcurl refuses a line of a reply head (the status line or a header) of CURL_MAX_HTTP_HEADER bytes or more, and
+// says "out of memory" for it.
+static_assert(CURL_MAX_HTTP_HEADER == 100 * 1024, "messages::HEAD_LINE_TOO_LONG names libcurl's limit");
+
+// Whether the exchange ended because memory ran out: the body could not be kept, or libcurl says so after the head
+// was complete, or while an allocation of its own failed. Before the head is complete and with every allocation
+// granted (or where libcurl's allocations cannot be seen), libcurl's "out of memory" is its refusal of a long line.
+bool memory_ran_out(const Exchange& exchange, CURLcode code, std::optional<std::uint64_t> failed_allocations_before) {
+    if (exchange.out_of_memory) return true;
+    if (code != CURLE_OUT_OF_MEMORY) return false;
+    return exchange.head_complete || libcurl_memory::failed_allocations() != failed_allocations_before;
+}
+
+// Why an exchange failed, or nothing when it completed: libcurl's text, or the kit's where libcurl's would mislead.
+// Called once memory_ran_out has said no.
+std::string failure_of(const Exchange& exchange, CURLcode code, const char* libcurl_text) {
+    if (exchange.resend_refused) return refused_resend_failure(exchange);
+    if (code == CURLE_OUT_OF_MEMORY) return std::string(messages::HEAD_LINE_TOO_LONG);
+    // A head that began and never ended (or a transfer that completed without a final head), whatever libcurl makes
+    // of it: it takes a close after the last header for the end of the head, then blames the body's missing bytes or
+    // reports no failure at all.
+    if (exchange.head_open || (code == CURLE_OK && !exchange.head_complete)) {
+        return std::string(messages::REPLY_ENDED_IN_HEAD);
+    }
+    if (code != CURLE_OK) return libcurl_text[0] != '\0' ? libcurl_text : curl_easy_strerror(code);
+    return {};
 }
 
 }  // namespace
@@ -331,7 +362,9 @@ HttpReply HttpTransport::post_json(const std::string& body, Resend resend) {
     curl_easy_setopt(curl, CURLOPT_HEADERDATA, &exchange);
     curl_easy_setopt(curl, CURLOPT_SOCKOPTDATA, &exchange);
     curl_easy_setopt(curl, CURLOPT_PREREQDATA, &exchange);
+    const std::optional<std::uint64_t> failed_allocations = libcurl_memory::failed_allocations();
     const CURLcode code = curl_easy_perform(curl);
+    const bool starved = memory_ran_out(exchange, code, failed_allocations);
 
     HttpReply reply;
     if (exchange.head_complete) {
@@ -339,13 +372,7 @@ HttpReply HttpTransport::post_json(const std::string& body, Resend resend) {
         curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
         reply.status = static_cast<std::uint16_t>(status);
     }
-    if (exchange.resend_refused) {
-        reply.error = refused_resend_failure(exchange);
-    } else if (code != CURLE_OK) {
-        reply.error = handle->error[0] != '\0' ? handle->error.data() : curl_easy_strerror(code);
-    } else if (!exchange.head_complete) {
-        reply.error = messages::REPLY_ENDED_IN_HEAD;
-    }
+    if (!starved) reply.error = failure_of(exchange, code, handle->error.data());
     reply.body = std::move(exchange.body);
     // The handle no longer points at this exchange's body or state once it is back in the pool.
     curl_easy_setopt(curl, CURLOPT_POSTFIELDS, nullptr);
@@ -356,7 +383,7 @@ HttpReply HttpTransport::post_json(const std::string& body, Resend resend) {
     // A handle whose options could not be set again is cleaned up here instead, closing its connection.
     if (!exchange.resent || restart_resend_count(*handle)) give_back(std::move(handle));
     // Memory that ran out, while the body was kept or inside libcurl, is the caller's MemoryError.
-    if (exchange.out_of_memory || code == CURLE_OUT_OF_MEMORY) throw std::bad_alloc();
+    if (starved) throw std::bad_alloc();
     return reply;
 }
 

@@ -24,15 +24,19 @@ inline constexpr std::string_view UNDECODABLE_BODY = "error decoding response bo
 /// libcurl's own text for a connection closed without any byte of reply, which it gives a fresh connection;
 /// also the failure of a request whose resend on a fresh connection was refused after the same close.
 inline constexpr std::string_view EMPTY_REPLY = "Empty reply from server";
-/// A connection closed inside the reply's headers, which libcurl takes for the end of a reply without a body.
+/// A connection closed after a reply's status line and before the blank line that ends its head, which libcurl
+/// takes for the end of a reply without a body, or for a body cut short.
 inline constexpr std::string_view REPLY_ENDED_IN_HEAD =
     "Reply ended before its head was complete: the connection closed inside the headers";
+/// A line of a reply's head (its status line or a header) that libcurl refuses for its length.
+inline constexpr std::string_view HEAD_LINE_TOO_LONG =
+    "Reply head refused: one of its lines is longer than the kit accepts (100 KiB)";
 inline constexpr std::string_view FAILED_TO_BUILD_HTTP_CLIENT = "Failed to build HTTP client: ";
 inline constexpr std::string_view FAILED_TO_WRITE_REQUEST = "Failed to write the JSON-RPC request: ";
 
 // Endpoint URLs refused before any connection: one without a scheme (a host and port alone among them); the scheme
-// and host read so far and why the
-// URL does not parse; the scheme and the URL with its secrets hidden (redacted_url in http_url.hpp).
+// and host read so far and why the URL does not parse; the scheme and the URL with its secrets hidden (redacted_url
+// in http_url.hpp).
 inline constexpr std::string_view URL_NEEDS_SCHEME =
     "invalid URL: no scheme (an endpoint URL starts with \"http://\" or \"https://\")";
 inline constexpr std::string_view INVALID_URL = "invalid URL \"{}\": {}";

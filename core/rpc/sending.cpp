@@ -99,11 +99,14 @@ types::ConfirmedTransaction HttpRpcClient::confirm_transaction(std::string_view 
             (void)m_clock.sleep_for(runtime::Milliseconds(limits.interval_ms));
         }
         try {
-            if (auto confirmed = confirmed_by(get_transaction(parsed), signature)) return std::move(*confirmed);
+            // Null: the node does not show the transaction yet, which is no failure.
+            if (const std::optional<types::TransactionResponse> fetched = find_transaction(parsed)) {
+                if (auto confirmed = confirmed_by(*fetched, signature)) return std::move(*confirmed);
+            }
             last_failure.reset();
         } catch (const error::VelmoError& failure) {
-            // Whatever failed (the exchange, the reply, a transaction the node does not show yet), the next
-            // lookup may succeed; only the attempt limit ends the loop.
+            // Whatever failed (the exchange, the reply), the next lookup may succeed; only the attempt limit ends the
+            // loop.
             last_failure = failure;
         }
     }

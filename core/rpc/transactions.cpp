@@ -32,6 +32,13 @@ types::InnerInstruction convert_inner_instruction(wire::get_transaction::InnerIn
     return {entry.instruction_index, convert_instruction(std::move(entry.instruction))};
 }
 
+types::TransactionResponse convert_transaction_response(wire::get_transaction::GetTransactionResponse response) {
+    // The transaction first: its failure ends the operation before the metadata is looked at.
+    types::TransactionData transaction = convert_transaction_data(std::move(response.transaction));
+    return {response.block_height, response.block_time, convert_transaction_status_metadata(std::move(response.meta)),
+            std::move(transaction)};
+}
+
 }  // namespace
 
 types::TransactionData convert_transaction_data(wire::get_transaction::Transaction transaction) {
@@ -68,11 +75,14 @@ types::TransactionInfo convert_transaction_info(wire::get_transactions::Transact
 types::TransactionResponse HttpRpcClient::get_transaction(const ledger::Signature& signature) {
     using namespace wire::get_transaction;
     const GetTransactionRequest request{0, signature.to_string()};
-    auto response = call_with<GetTransactionResponse>("getTransaction", request);
-    // The transaction first: its failure ends the operation before the metadata is looked at.
-    types::TransactionData transaction = convert_transaction_data(std::move(response.transaction));
-    return {response.block_height, response.block_time, convert_transaction_status_metadata(std::move(response.meta)),
-            std::move(transaction)};
+    return convert_transaction_response(call_with<GetTransactionResponse>("getTransaction", request));
+}
+
+std::optional<types::TransactionResponse> HttpRpcClient::find_transaction(const ledger::Signature& signature) {
+    using namespace wire::get_transaction;
+    ReplyResult reply = record_request("getTransaction", GetTransactionRequest{0, signature.to_string()});
+    if (json::LocatedTreeNode(reply.value(), reply.node()).kind() == json::ValueKind::Null) return std::nullopt;
+    return convert_transaction_response(decode<GetTransactionResponse>(reply));
 }
 
 std::uint64_t HttpRpcClient::get_transaction_count() {

@@ -13,6 +13,9 @@ from helpers import raises_text
 KEY = velmo.PyPublicKey(bytes([3]) * 32)
 HTML = "<html><head><title>500 Internal Server Error</title></head><body><h1>Oops</h1></body></html>\r\n"
 DEEP_REPLY = '{"jsonrpc":"2.0","id":1,"result":' + "[" * 10_000 + "]" * 10_000 + "}"
+# A header line over the 100 KiB that the HTTP client takes.
+LONG_HEADER = ["X-Long", "a" * 200_000]
+HEAD_REFUSED = "Network error: Reply head refused: one of its lines is longer than the kit accepts (100 KiB)"
 
 
 def b64(data):
@@ -51,6 +54,8 @@ REPLY_FAULTS = [
                  "column 161", id="200-nested-10000-deep"),
     pytest.param({"kind": "http", "status": 500, "body": DEEP_REPLY}, "RPC error: " + DEEP_REPLY,
                  "[Network:2003] " + DEEP_REPLY, id="500-nested-10000-deep"),
+    pytest.param({"kind": "http", "status": 200, "body": '{"jsonrpc":"2.0","id":1,"result":"ok"}',
+                  "headers": [LONG_HEADER]}, HEAD_REFUSED, "[Internal:9001] " + HEAD_REFUSED, id="head-line-too-long"),
 ]
 
 
@@ -91,12 +96,13 @@ def test_a_deployment_waits_out_the_faults_of_its_batch(node, client, tmp_path):
     payer = velmo.Keyring("payer", velmo.generate_keypair())
     assert client.request_airdrop_and_confirm(payer.get_public_key(), 10 * velmo.KELVIN_PER_VMO)["executed"]
     node.reset()
-    # The next three status polls, of the batch's two chunks or of their retries: one late, one cut part way, one
-    # answered 502.
+    # The next four status polls, of the batch's two chunks or of their retries: one late, one cut part way, one
+    # answered 502, one with a head line too long to read.
     status = "getSignatureStatuses"
     node.add_knob(kind="delay", method=status, ms=1000)
     node.add_knob(kind="close", method=status, afterBytes=30)
     node.add_knob(kind="http", method=status, status=502, body="Bad Gateway")
+    node.add_knob(kind="http", method=status, status=200, body="{}", headers=[LONG_HEADER])
     program = b"PVM\x00" + bytes(i % 251 for i in range(3700))
     path = tmp_path / "program.pvm"
     path.write_bytes(program)

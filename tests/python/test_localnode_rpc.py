@@ -395,6 +395,18 @@ def test_knob_answers_bytes_that_no_text_carries(node):
                                                   "params": [V]}).encode()) == (500, b"Bad \xff Gateway")
 
 
+def test_knob_answers_with_headers_of_its_own(node):
+    node.add_knob(kind="http", status=200, body="{}", headers=[["X-One", "1"], ["X-Long", "a" * 200_000]])
+    with socket.create_connection(("127.0.0.1", node.port), timeout=30) as connection:
+        body = b'{"jsonrpc":"2.0","id":1,"method":"getHealth","params":[{"version":0}]}'
+        connection.sendall(b"POST / HTTP/1.1\r\nHost: x\r\nContent-Length: %d\r\n\r\n%s" % (len(body), body))
+        received = b""
+        while b"\r\n\r\n{}" not in received and (chunk := connection.recv(65536)):
+            received += chunk
+    head = received.partition(b"\r\n\r\n")[0].split(b"\r\n")
+    assert head[1:] == [b"Content-Type: text/plain", b"Content-Length: 2", b"X-One: 1", b"X-Long: " + b"a" * 200_000]
+
+
 def test_delay_knob_holds_the_reply(node):
     node.add_knob(kind="delay", ms=300)
     start = time.monotonic()
@@ -458,6 +470,14 @@ def test_transaction_error_knob_records_that_error_and_changes_nothing(node):
                  id="body-not-base64"),
     pytest.param({"kind": "close", "afterBytes": -1}, "`afterBytes` must be an integer from 0 to 2147483648",
                  id="negative-cut"),
+    pytest.param({"kind": "http", "status": 200, "headers": [["X-One"]]},
+                 "`headers` must be a list of [name, value] pairs of strings", id="header-without-value"),
+    pytest.param({"kind": "http", "status": 200, "headers": [["X-One", "1\r\nX-Two: 2"]]},
+                 "a header name must be a token, and its value Latin-1 text without a line break",
+                 id="header-with-a-line-break"),
+    pytest.param({"kind": "http", "status": 200, "headers": [["X One", "1"]]},
+                 "a header name must be a token, and its value Latin-1 text without a line break",
+                 id="header-name-with-a-space"),
 ])
 def test_knob_that_makes_no_sense_is_refused(node, knob, error):
     status, reply = node.request("POST", "/__control/knobs", json.dumps(knob).encode())

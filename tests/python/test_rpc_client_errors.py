@@ -130,12 +130,22 @@ def busy(count):
     return {"kind": "rpcError", "method": "getTransaction", "code": -32000, "message": "node is busy", "count": count}
 
 
+def last(kind, **members):
+    return {"kind": kind, "method": "getTransaction", **members}
+
+
 @pytest.mark.parametrize(("knobs", "cause"), [
     pytest.param([not_executed(9), busy(1)], "[Network:2003] node is busy", id="failed-last"),
     pytest.param([busy(9), not_executed(1)], None, id="answered-last"),
-    pytest.param([not_executed(9), {"kind": "pending", "method": "getTransaction"}],
-                 "[Network:2003] Failed to parse result: invalid type: null, expected struct GetTransactionResponse",
-                 id="not-shown-last"),
+    pytest.param([busy(9), last("pending")], None, id="not-shown-last"),
+    pytest.param([not_executed(9), last("http", status=502, body="Bad Gateway")], "[Network:2003] Bad Gateway",
+                 id="http-status-last"),
+    pytest.param([not_executed(9), last("result", result=7)],
+                 "[Network:2003] Failed to parse result: invalid type: integer `7`, expected struct "
+                 "GetTransactionResponse", id="unreadable-result-last"),
+    pytest.param([not_executed(9), last("http", status=200, body="{}", headers=[["X-Long", "a" * 200_000]])],
+                 "[Internal:9001] Network error: Reply head refused: one of its lines is longer than the kit accepts "
+                 "(100 KiB)", id="head-refused-last"),
 ])
 def test_a_confirmation_that_runs_out_keeps_the_last_failure_as_its_cause(client, node, knobs, cause):
     signature = str(client.request_airdrop(KEY, 1))

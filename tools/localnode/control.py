@@ -8,7 +8,9 @@ and is used up after them. Each request consumes at most one knob: the oldest on
     kind               own members                        effect on a request it applies to
     http               status (200-599), body="" or       answered with that HTTP status and body; not run
                        bodyBase64 (its bytes),
-                       contentType="text/plain"
+                       contentType="text/plain",
+                       headers=[] ([name, value] pairs
+                       after the node's own)
     rpcError           code, message, data (optional;     answered with that JSON-RPC error object; not run
                        included whenever given, null too)
     result             result                             answered with that "result"; not run
@@ -29,6 +31,7 @@ sendTransaction and requestAirdrop (with "method" absent: to both of its methods
 import binascii
 import collections
 import itertools
+import re
 import threading
 
 from methods import STATUS_KNOB_METHODS, TRANSACTION_KNOB_METHODS
@@ -36,7 +39,7 @@ from methods import STATUS_KNOB_METHODS, TRANSACTION_KNOB_METHODS
 KIND_METHODS = {"pending": STATUS_KNOB_METHODS, "notExecuted": STATUS_KNOB_METHODS,
                 "transactionError": TRANSACTION_KNOB_METHODS}
 KIND_MEMBERS = {
-    "http": {"status": True, "body": False, "bodyBase64": False, "contentType": False},
+    "http": {"status": True, "body": False, "bodyBase64": False, "contentType": False, "headers": False},
     "rpcError": {"code": True, "message": True, "data": False},
     "result": {"result": True},
     "delay": {"ms": True},
@@ -46,6 +49,7 @@ KIND_MEMBERS = {
     "transactionError": {"error": True},
 }
 COMMON_MEMBERS = ("kind", "method", "count")
+HEADER_NAME = re.compile(r"[!#$%&'*+.^_`|~0-9A-Za-z-]+")
 MAX_DELAY_MS = 600_000
 # The log keeps the latest requests only, so that a long run (a benchmark) cannot fill the node's memory.
 MAX_LOGGED_REQUESTS = 10_000
@@ -94,6 +98,7 @@ def validate_knob(knob):
                 raise KnobError("a http knob takes `body` or `bodyBase64`, not both")
             checked["bodyBase64"] = knob["bodyBase64"]
             http_body(checked)  # refused here, not when a request meets it
+        checked["headers"] = _headers(knob.get("headers", []))
     elif kind == "rpcError":
         checked["code"] = _integer(knob["code"], "code", -2**63, 2**63 - 1)
         if not isinstance(knob["message"], str):
@@ -109,6 +114,18 @@ def validate_knob(knob):
         key = "result" if kind == "result" else "error"
         checked[key] = knob[key]
     return checked
+
+
+def _headers(value):
+    """A http knob's extra header lines: [name, value] pairs of texts, a name of token characters and no line break
+    in either (any length: a test may send a header line that a client refuses)."""
+    if not isinstance(value, list) or not all(isinstance(pair, list) and len(pair) == 2 and
+                                              all(isinstance(part, str) for part in pair) for pair in value):
+        raise KnobError("`headers` must be a list of [name, value] pairs of strings")
+    for name, text in value:
+        if not HEADER_NAME.fullmatch(name) or "\r" in text or "\n" in text or max(text, default="\0") > "\xff":
+            raise KnobError("a header name must be a token, and its value Latin-1 text without a line break")
+    return [tuple(pair) for pair in value]
 
 
 def http_body(knob):

@@ -132,10 +132,12 @@ def _reason(status):
         return "Status"
 
 
-def write_response(wfile, status, body, content_type, keep_alive, body_bytes_sent=None):
-    """Writes the reply; with `body_bytes_sent`, only that many bytes of its body, though the head gives them all."""
+def write_response(wfile, status, body, content_type, keep_alive, body_bytes_sent=None, headers=()):
+    """Writes the reply, `headers` ([name, value] pairs) after the node's own; with `body_bytes_sent`, only that
+    many bytes of its body, though the head gives them all."""
     reason = _reason(status)
     head = f"HTTP/1.1 {status} {reason}\r\nContent-Type: {content_type}\r\nContent-Length: {len(body)}\r\n"
+    head += "".join(f"{name}: {value}\r\n" for name, value in headers)
     if not keep_alive:
         head += "Connection: close\r\n"
     wfile.write(head.encode("latin-1") + b"\r\n" + body[:body_bytes_sent])
@@ -231,7 +233,8 @@ class Node:
                 return False
             cut_after, knob = knob["afterBytes"], None
         if knob and knob["kind"] == "http":
-            write_response(wfile, knob["status"], http_body(knob), knob["contentType"], request.keep_alive)
+            write_response(wfile, knob["status"], http_body(knob), knob["contentType"], request.keep_alive,
+                           headers=knob["headers"])
             return request.keep_alive
         if knob and knob["kind"] == "delay":
             time.sleep(knob["ms"] / 1000)

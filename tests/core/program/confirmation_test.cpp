@@ -2,7 +2,9 @@
 // after the real 350 attempts with their texts, and the delays slept between polls.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <stop_token>
 #include <string>
@@ -261,34 +263,46 @@ TEST(ConfirmationTest, TimeOutsAreRpcErrorsOfTheKitItself) {
 }
 
 // A time-out whose text leaves the reason out keeps the last poll's failed request as its cause, and only when the
-// last poll failed. Each row: the wait, the replies to its polls in turn, and the cause's text ("" for none).
+// last poll failed. Each row: the wait, the replies to its polls in turn, those to the status polls of the buffer's
+// creation (none: the wait is given no creating transaction), and the cause's text ("" for none).
 struct CauseCase {
     std::string_view name;
     bool buffer_wait;
     std::vector<rpc::HttpReply> replies;
+    std::vector<rpc::HttpReply> creation_statuses;
     std::string cause;
 };
 
 TEST(ConfirmationTest, TimeOutsKeepTheLastFailedRequestAsTheirCause) {
     const rpc::HttpReply missing = account_reply(nullptr);
     const CauseCase cases[] = {
-        {"transaction-node-down", false, {FAILS}, "Network error: Connection refused"},
-        {"transaction-failed-last", false, {NONE, WAITING, RPC_FAILS}, "RPC error: Node is behind"},
-        {"transaction-answered-last", false, {FAILS, WAITING}, ""},
-        {"buffer-node-down", true, {FAILS}, "Network error: Connection refused"},
-        {"buffer-failed-last", true, {missing, RPC_FAILS}, "RPC error: Node is behind"},
-        {"buffer-answered-last", true, {FAILS, missing}, ""},
+        {"transaction-node-down", false, {FAILS}, {}, "Network error: Connection refused"},
+        {"transaction-failed-last", false, {NONE, WAITING, RPC_FAILS}, {}, "RPC error: Node is behind"},
+        {"transaction-answered-last", false, {FAILS, WAITING}, {}, ""},
+        {"transaction-not-shown-last", false, {FAILS, NONE}, {}, ""},
+        {"buffer-node-down", true, {FAILS}, {}, "Network error: Connection refused"},
+        {"buffer-failed-last", true, {missing, RPC_FAILS}, {}, "RPC error: Node is behind"},
+        {"buffer-answered-last", true, {FAILS, missing}, {}, ""},
+        // While no account is there, the creation's status request is the poll's request too.
+        {"buffer-creation-status-failed-last", true, {missing}, {NONE, RPC_FAILS}, "RPC error: Node is behind"},
+        {"buffer-creation-status-answered-last", true, {missing}, {RPC_FAILS, NONE}, ""},
+        {"buffer-creation-status-waiting-last", true, {missing}, {FAILS, WAITING}, ""},
     };
     for (const CauseCase& c : cases) {
         SCOPED_TRACE(c.name);
         ScriptedNode node;
         node.on(c.buffer_wait ? "getAccountInfo" : "getSignatureStatuses", in_turn(c.replies));
+        if (!c.creation_statuses.empty()) node.on("getSignatureStatuses", in_turn(c.creation_statuses));
         VirtualClock clock;
         const auto client = node.client();
-        const WaitSettings poll_each_reply{static_cast<std::uint32_t>(c.replies.size() - 1), 50, 1000};
+        const std::size_t polls = std::max(c.replies.size(), c.creation_statuses.size());
+        const WaitSettings poll_each_reply{static_cast<std::uint32_t>(polls - 1), 50, 1000};
+        const std::optional<ledger::Signature> created_by =
+            c.creation_statuses.empty() ? std::nullopt : std::optional(SIGNATURE);
         try {
             if (c.buffer_wait) {
-                wait_for_buffer_ready_solana(*client, PROGRAM, 1000, LoaderType::RiscV, poll_each_reply, clock);
+                wait_for_buffer_ready_solana(*client, PROGRAM, 1000, LoaderType::RiscV, poll_each_reply, clock,
+                                             created_by);
             } else {
                 wait_for_transaction_confirmation(*client, SIGNATURE, poll_each_reply, clock);
             }

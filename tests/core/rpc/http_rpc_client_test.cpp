@@ -184,6 +184,8 @@ struct ExchangeFailureCase {
 };
 
 TEST_F(HttpRpcClientTest, FailedExchangesEndTheCall) {
+    const std::string ended_in_head =
+        "Network error: Reply ended before its head was complete: the connection closed inside the headers";
     const ExchangeFailureCase cases[] = {
         {"connection-refused", "http://127.0.0.1:1/", ErrorKind::Network, "Failed to connect to 127.0.0.1 port 1",
          std::nullopt, 0},
@@ -194,15 +196,22 @@ TEST_F(HttpRpcClientTest, FailedExchangesEndTheCall) {
         {"failure-body-cut-off", server.url("127.0.0.1", "/cut/500"), ErrorKind::Rpc,
          "RPC error: Unable to read response body", 500, 500},
         {"redirect-not-followed", server.url("127.0.0.1", "/redirect"), ErrorKind::Rpc, "RPC error: moved", 302, 302},
-        // A reply that ends inside its head: in the status line, in a header, after its last header (libcurl then
-        // takes the head as whole).
+        // A reply that ends inside its head: in the status line, in a header, after its last header, inside the
+        // blank line (libcurl takes the last two for a whole head); and one that ends after it.
         {"cut-in-the-status-line", server.url("127.0.0.1", "/cut-head/10"), ErrorKind::Network,
          "Network error: Empty reply from server", std::nullopt, 0},
-        {"cut-in-a-header", server.url("127.0.0.1", "/cut-head/25"), ErrorKind::Network,
-         "Network error: Reply ended before its head was complete: the connection closed inside the headers",
+        {"cut-in-a-header", server.url("127.0.0.1", "/cut-head/25"), ErrorKind::Network, ended_in_head, std::nullopt,
+         0},
+        {"cut-before-the-blank-line", server.url("127.0.0.1", "/cut-head/68"), ErrorKind::Network, ended_in_head,
          std::nullopt, 0},
-        {"cut-before-the-blank-line", server.url("127.0.0.1", "/cut-head/68"), ErrorKind::Network,
+        {"cut-inside-the-blank-line", server.url("127.0.0.1", "/cut-head/69"), ErrorKind::Network, ended_in_head,
+         std::nullopt, 0},
+        {"cut-after-the-head", server.url("127.0.0.1", "/cut-head/70"), ErrorKind::Network,
          "Network error: transfer closed with 2 bytes remaining to read", std::nullopt, 0},
+        // libcurl refuses a head line of 100 KiB or more, and calls it out of memory.
+        {"head-line-too-long", server.url("127.0.0.1", "/long-head-line/200000"), ErrorKind::Network,
+         "Network error: Reply head refused: one of its lines is longer than the kit accepts (100 KiB)",
+         std::nullopt, 0},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -217,6 +226,9 @@ TEST_F(HttpRpcClientTest, FailedExchangesEndTheCall) {
         EXPECT_EQ(failure.status, c.status);
         EXPECT_EQ(failure.code, c.code);
     }
+    // A head line just short of libcurl's limit is read as any other.
+    HttpRpcClient within_the_limit(server.url("127.0.0.1", "/long-head-line/102399"));
+    EXPECT_EQ(within_the_limit.call<std::string>("getHealth", HEALTH_PARAMS), "ok");
 }
 
 TEST_F(HttpRpcClientTest, ProxyComesFromTheEnvironment) {

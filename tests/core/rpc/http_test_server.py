@@ -18,8 +18,9 @@ What it answers depends on the request path (the path of an absolute-form target
     /redirect    302 to /echo, with the body "moved"
     /drop        closes the connection without answering
     /cut/<n>     status n with a Content-Length of 100, then 10 bytes, then closes the connection
-    /cut-head/<n>  the first n bytes of a 200 reply's head (the blank line that ends it is never sent), then
-                 closes the connection
+    /cut-head/<n>  the first n bytes of a 200 reply's head, blank line included, with no body (the head announces
+                 2 bytes), then closes the connection
+    /long-head-line/<n>  a 200 JSON-RPC reply whose head has a header line of n bytes, line end included
 """
 
 import datetime
@@ -124,11 +125,18 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.close_connection = True
             self.connection.shutdown(socket.SHUT_RDWR)
         elif path.startswith("/cut-head/"):
-            head = b"HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 2\r\n"
+            head = b"HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: 2\r\n\r\n"
             self.wfile.write(head[:int(path[len("/cut-head/"):])])
             self.wfile.flush()
             self.close_connection = True
             self.connection.shutdown(socket.SHUT_RDWR)
+        elif path.startswith("/long-head-line/"):
+            name = "X-Long"
+            value = "a" * (int(path[len("/long-head-line/"):]) - len(name) - len(": \r\n"))
+            try:
+                self.reply(200, b'{"jsonrpc":"2.0","id":1,"result":"ok"}', [(name, value)])
+            except OSError:
+                self.close_connection = True  # the client gave up on a head it refuses
         else:
             self.reply(404, b"no such test path")
 

@@ -421,6 +421,59 @@ TEST_F(ClientConfirmTest, RunningOutOfAttemptsFailsAfterTheLastLookupWithoutAPau
     }
 }
 
+// The time-out's cause is the last lookup's failure, and there is none where the node answered that lookup, with null
+// or with a transaction not yet run. Each row: the node's answer to the one lookup, and the cause's text ("" for
+// none).
+TEST_F(ClientConfirmTest, TheTimeOutsCauseIsTheLastLookupWhenItFailed) {
+    using Json = nlohmann::ordered_json;
+    struct Case {
+        const char* name;
+        Json knob;
+        std::string cause;
+    };
+    const Json long_head_line = Json::array({Json::array({"X-Long", std::string(200'000, 'a')})});
+    const Case cases[] = {
+        {"not-run-yet", {{"kind", "notExecuted"}}, ""},
+        {"not-shown-yet", {{"kind", "pending"}}, ""},
+        {"http-status", {{"kind", "http"}, {"status", 502}, {"body", "Bad Gateway"}}, "RPC error: Bad Gateway"},
+        {"json-rpc-error", {{"kind", "rpcError"}, {"code", -32004}, {"message", "busy"}}, "RPC error: busy"},
+        {"body-that-is-no-json", {{"kind", "http"}, {"status", 200}, {"body", "{"}},
+         "Network error: error decoding response body: EOF while parsing an object at line 1 column 1"},
+        {"result-that-does-not-read", {{"kind", "result"}, {"result", 7}},
+         "RPC error: Failed to parse result: invalid type: integer `7`, expected struct GetTransactionResponse"},
+        {"head-line-refused", {{"kind", "http"}, {"status", 200}, {"body", "{}"}, {"headers", long_head_line}},
+         "Network error: Reply head refused: one of its lines is longer than the kit accepts (100 KiB)"},
+    };
+    const std::string signature = taken();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Json knob = c.knob;
+        knob["method"] = "getTransaction";
+        node().add_knob(knob);
+        const std::optional<error::VelmoError> timed_out =
+            velmo::test::velmo_error_of([&] { (void)client().confirm_transaction(signature, ConfirmationSettings{1, 0}); });
+        ASSERT_TRUE(timed_out);
+        EXPECT_EQ(timed_out->text(), "RPC error: Transaction confirmation timed out after 1 attempts: " + signature);
+        EXPECT_EQ(timed_out->cause() ? timed_out->cause()->text() : "", c.cause);
+    }
+}
+
+// A reply whose head libcurl refuses fails its lookup as any failed request does: the loop goes on to its last
+// attempt.
+TEST_F(ClientConfirmTest, RefusedReplyHeadsAreWaitedOut) {
+    using Json = nlohmann::ordered_json;
+    const std::string signature = taken();
+    node().add_knob({{"kind", "http"},
+                     {"method", "getTransaction"},
+                     {"count", 10},
+                     {"status", 200},
+                     {"body", "{}"},
+                     {"headers", Json::array({Json::array({"X-Long", std::string(200'000, 'a')})})}});
+    EXPECT_EQ(failure_of([&] { (void)client().confirm_transaction(signature); }),
+              client_failure("Transaction confirmation timed out after 10 attempts: " + signature));
+    EXPECT_EQ(lookups(), 10u);
+}
+
 TEST_F(ClientConfirmTest, ATextThatIsNoSignatureFailsBeforeAnyRequest) {
     struct Case {
         const char* name;
