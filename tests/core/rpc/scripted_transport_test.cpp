@@ -10,6 +10,7 @@
 
 #include "core/error/velmo_error.hpp"
 #include "core/rpc/http_rpc_client.hpp"
+#include "resend_printer.hpp"
 
 namespace velmo::rpc {
 namespace {

@@ -271,6 +271,15 @@ TEST(WireTransactionTest, ListAndCountRoundTrip) {
         {"count", R"({"context": {"slot": 1}, "value": 42})",
          R"({"version":0,"context":{"slot":1,"api_version":null},"value":42})"},
     });
+    // An address's signatures: the reply is the bare list, with no record around it.
+    expect_round_trips<std::vector<types::SignatureInfo>>({
+        {"signatures-in-either-form",
+         R"([{"slot": 9, "err": "AccountInUse", "blockTime": -1, "blockHeight": 2, "signature": "S1"},)"
+         R"( ["S2", 3, 4, null]])",
+         R"([{"signature":"S1","blockHeight":2,"blockTime":-1,"err":"AccountInUse"},)"
+         R"({"signature":"S2","blockHeight":3,"blockTime":4,"err":null}])"},
+        {"no-signatures", "[]", "[]"},
+    });
 }
 
 TEST(WireTransactionTest, ListAndCountRefuseBadShapes) {

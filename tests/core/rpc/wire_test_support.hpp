@@ -1,5 +1,6 @@
 #pragma once
-// Reading node results the way the client does (the reply's text read in one pass as its value tree would be) and
+// Reading node results the way the client does (the reply's text parsed once into a located value, with nothing but
+// white space after it, and the result read from that as its value tree would be, without making the tree) and
 // writing them back, and writing records (a request as it goes to the node, a kit record as Python receives it),
 // for the record tables of these tests. Every read is also made from the value tree itself, and the two must agree
 // on the value or on the error's text.
