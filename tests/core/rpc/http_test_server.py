@@ -133,10 +133,11 @@ class Handler(http.server.BaseHTTPRequestHandler):
         elif path.startswith("/long-head-line/"):
             name = "X-Long"
             value = "a" * (int(path[len("/long-head-line/"):]) - len(name) - len(": \r\n"))
+            self.close_connection = True  # a client that refuses the head drops the connection, unread data and all
             try:
                 self.reply(200, b'{"jsonrpc":"2.0","id":1,"result":"ok"}', [(name, value)])
             except OSError:
-                self.close_connection = True  # the client gave up on a head it refuses
+                pass
         else:
             self.reply(404, b"no such test path")
 
