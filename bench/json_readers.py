@@ -6,6 +6,8 @@
 - The tree reader of node replies (parse_strict), from the C++ program bench_json_readers of the build, on a
   20 MB reply-like text and on one object of 100,000 distinct keys, against json.loads of the same text: time
   per parse and peak memory.
+- The same program on an error reply whose 2 MB message is dense with escapes, against a reply of the same length
+  whose message holds none: what resolving escapes costs over checking plain text.
 
 Every ratio is ours over the reference (higher is better); see harness.py."""
 
@@ -26,6 +28,7 @@ BASE58 = "123456789ABCDEFGHJKLMNPQRSTUVWXYZabcdefghijkmnopqrstuvwxyz"
 ENCRYPTED_KEY_BYTES = 76  # salt, nonce, the sealed 32-byte key and its tag
 REPLY_BYTES = 20 * 2**20
 OBJECT_KEYS = 100_000
+MESSAGE_BYTES = 2 * 2**20
 
 
 def write_keyring_file(folder, pairs):
@@ -65,6 +68,28 @@ def reply_like_text(size):
         })
     return json.dumps({"jsonrpc": "2.0", "id": 1,
                        "result": {"blockhash": base58_text(rng, 44), "transactions": transactions}})
+
+
+def error_reply(message):
+    return json.dumps({"jsonrpc": "2.0", "id": 1, "error": {"code": -32002, "message": message}})
+
+
+def escape_dense_message(size):
+    """A message of about `size` bytes as JSON text with an escape every few bytes: a line feed, a tab, a quote, a
+    backslash or an e with an acute accent (written \\u00e9), after each word."""
+    rng = random.Random(11)
+    words = ["Program", "log:", "failed", "to", "read", "account", "data", "at"]
+    pieces, length = [], 0
+    while length < size:
+        piece = rng.choice(words) + rng.choice(["\n", "\t", '"', "\\", "\u00e9"])
+        pieces.append(piece)
+        length += len(json.dumps(piece)) - 2
+    return "".join(pieces)
+
+
+def plain_message(length):
+    rng = random.Random(12)
+    return "".join(rng.choice("abcdefghijklmnopqrstuvwxyz :") for _ in range(length))
 
 
 def tree_reader_side(path):
@@ -118,6 +143,14 @@ def tree_reader(folder):
                 number=3, env={"json": json, "text": text}, target=">= 0.5")
         reference = PeakMemory("_json.loads(text)", setup=f"import json as _json\ntext = open({str(path)!r}).read()")
         compare_memory(f"parse_strict, {name}: peak memory", lambda: tree_reader_peak(path), "json.loads", reference)
+    dense = escape_dense_message(MESSAGE_BYTES)
+    replies = {"dense": error_reply(dense), "plain": error_reply(plain_message(len(json.dumps(dense)) - 2))}
+    paths = {kind: pathlib.Path(folder) / f"{kind}_error.json" for kind in replies}
+    for kind, reply in replies.items():
+        paths[kind].write_text(reply)
+    compare("parse_strict, a 2 MB message dense with escapes", tree_reader_side(paths["dense"]),
+            "a plain message of equal length", tree_reader_side(paths["plain"]), number=(20, 400),
+            target="for scale")
 
 
 def main():

@@ -4,6 +4,7 @@
 #include <array>
 #include <bit>
 #include <charconv>
+#include <cstring>
 #include <functional>
 #include <limits>
 #include <optional>
@@ -47,25 +48,36 @@ constexpr std::size_t PAIRWISE_KEY_CHECK_MEMBERS = 16;
 // texts take, so that a reply seldom grows its nodes; a text of small values grows them as it goes.
 constexpr std::size_t TEXT_BYTES_PER_RESERVED_NODE = 8;
 constexpr std::size_t MIN_RESERVED_NODES = 16;
+// A string that holds escapes is resolved in the parser's room, made this long at first and kept from one string to
+// the next; a shorter resolved text is copied out of it. A string whose text outgrows the room gets a room as long as
+// its text, which its resolved text never exceeds, found by looking ahead for its closing quote; a resolved text of
+// this length or more is handed on in its room. A string of megabytes (an error's message) is then written once,
+// where it stays, and a short one costs no look-ahead.
+constexpr std::size_t STRING_ROOM_BYTES = 4096;
+// The most text that one step of resolving reads, an escaped surrogate pair ("\ud83d\ude00"); no step writes more
+// than it reads.
+constexpr std::size_t LONGEST_STEP_BYTES = 12;
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-void append_utf8(std::string& out, std::uint32_t cp) {
+// Writes the UTF-8 form of `cp` (one to four bytes) at `out`; returns the end of what it wrote.
+char* write_utf8(char* out, std::uint32_t cp) {
     if (cp < 0x80) {
-        out += static_cast<char>(cp);
+        *out++ = static_cast<char>(cp);
     } else if (cp < 0x800) {
-        out += static_cast<char>(0xc0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3f));
+        *out++ = static_cast<char>(0xc0 | (cp >> 6));
+        *out++ = static_cast<char>(0x80 | (cp & 0x3f));
     } else if (cp < 0x10000) {
-        out += static_cast<char>(0xe0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3f));
-        out += static_cast<char>(0x80 | (cp & 0x3f));
+        *out++ = static_cast<char>(0xe0 | (cp >> 12));
+        *out++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3f));
+        *out++ = static_cast<char>(0x80 | (cp & 0x3f));
     } else {
-        out += static_cast<char>(0xf0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3f));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3f));
-        out += static_cast<char>(0x80 | (cp & 0x3f));
+        *out++ = static_cast<char>(0xf0 | (cp >> 18));
+        *out++ = static_cast<char>(0x80 | ((cp >> 12) & 0x3f));
+        *out++ = static_cast<char>(0x80 | ((cp >> 6) & 0x3f));
+        *out++ = static_cast<char>(0x80 | (cp & 0x3f));
     }
+    return out;
 }
 
 bool is_white_space(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; }
@@ -75,16 +87,40 @@ std::size_t skip_white_space_from(std::string_view text, std::size_t index) {
     return index;
 }
 
-/// A string as the parser read it: the text between its quotes when it holds no escape, else the resolved text in
-/// the parser's scratch room, valid until the next string. Handlers take it at once: the resolved text by taking
-/// the room over, which spares a large string its copy.
-struct StringToken {
-    std::string_view text;
-    std::string* resolved = nullptr;  // the scratch room holding `text`, when the string held an escape
+/// A string as the parser read it: the text between its quotes when it holds no escape, else its resolved text in
+/// the parser's room, valid until the next string. There is one token per string, neither copied nor moved, and
+/// handlers take it at once: take() spends it, so that its text is never read from a room that went with it.
+class StringToken {
+public:
+    static StringToken as_written(std::string_view text) noexcept { return StringToken(text, nullptr); }
+    /// The first `length` bytes of `room`.
+    static StringToken resolved_in(std::string& room, std::size_t length) noexcept {
+        return StringToken(std::string_view(room.data(), length), &room);
+    }
+    StringToken(const StringToken&) = delete;
+    StringToken& operator=(const StringToken&) = delete;
 
-    bool escaped() const noexcept { return resolved != nullptr; }
-    /// The string's text; `text` must not be read afterwards.
-    std::string take() const { return resolved != nullptr ? std::move(*resolved) : std::string(text); }
+    bool escaped() const noexcept { return m_room != nullptr; }
+    std::string_view text() const noexcept { return m_text; }
+    /// The string's text; a long resolved text takes the room over. The token is left empty.
+    std::string take() && {
+        std::string taken;
+        if (m_room != nullptr && m_text.size() >= STRING_ROOM_BYTES) {
+            m_room->resize(m_text.size());
+            taken.swap(*m_room);
+        } else {
+            taken.assign(m_text);
+        }
+        m_text = {};
+        m_room = nullptr;
+        return taken;
+    }
+
+private:
+    StringToken(std::string_view text, std::string* room) noexcept : m_text(text), m_room(room) {}
+
+    std::string_view m_text;
+    std::string* m_room;  // the room that holds the resolved text, when the string held an escape
 };
 
 /// Appends the members of one object in order. A repeated key keeps its first position and takes the later
@@ -173,13 +209,13 @@ public:
     void unsigned_number(std::uint64_t n, std::size_t, std::size_t) { add(Json(n)); }
     void negative_number(std::int64_t n, std::size_t, std::size_t) { add(Json(n)); }
     void float_number(double d, std::size_t, std::size_t) { add(Json(d)); }
-    void string(const StringToken& token, std::size_t, std::size_t) { add(Json(token.take())); }
+    void string(StringToken&& token, std::size_t, std::size_t) { add(Json(std::move(token).take())); }
     void begin_array(std::size_t) { m_open.push_back(Open{&add(Json::array()), std::nullopt, {}}); }
     void begin_object(std::size_t) {
         Json& object = add(Json::object());
         m_open.push_back(Open{&object, MemberInserter(object), {}});
     }
-    void key(const StringToken& token, std::size_t, std::size_t) { m_open.back().key = token.take(); }
+    void key(StringToken&& token, std::size_t, std::size_t) { m_open.back().key = std::move(token).take(); }
     void end_container(std::size_t) { m_open.pop_back(); }
 
 private:
@@ -234,9 +270,9 @@ public:
     void float_number(double d, std::size_t b, std::size_t e) {
         add(ValueKind::Float, std::bit_cast<std::uint64_t>(d), b, e);
     }
-    void string(const StringToken& token, std::size_t b, std::size_t e) {
+    void string(StringToken&& token, std::size_t b, std::size_t e) {
         count_element();
-        push_string(token, b, e);
+        push_string(std::move(token), b, e);
     }
     void begin_array(std::size_t b) { open(ValueKind::Array, b); }
     void begin_object(std::size_t b) {
@@ -245,11 +281,11 @@ public:
         m_keys_of[m_depth - 1].check_when_closed = false;
     }
     // A key counts as a member of its object; its value then counts nothing more.
-    void key(const StringToken& token, std::size_t b, std::size_t key_end) {
+    void key(StringToken&& token, std::size_t b, std::size_t key_end) {
         LocatedNode& object = m_value.nodes[m_open[m_depth - 1]];
         ++object.count;
         note_key(object, m_keys_of[m_depth - 1], token);
-        push_string(token, b, key_end);
+        push_string(std::move(token), b, key_end);
     }
     void end_container(std::size_t e) {
         const std::size_t index = m_open[--m_depth];
@@ -263,17 +299,25 @@ public:
     }
 
 private:
-    std::uint64_t keep(const StringToken& token) {
-        if (!token.escaped()) return 0;
+    // Where a String node finds its text: its payload and, for a resolved text, its length.
+    struct StringPlace {
+        std::uint64_t payload;
+        std::size_t resolved_length;
+    };
+
+    // Reads what the node needs of `token` before the token is spent.
+    StringPlace keep(StringToken&& token) {
+        if (!token.escaped()) return {0, 0};
         const std::size_t offset = m_value.unescaped.size();
+        const std::size_t length = token.text().size();
         // The first is taken over as it stands: a reply's one large string that holds escapes (an error's message)
         // is then held once, and release_string can hand it on without a copy.
         if (offset == 0) {
-            m_value.unescaped = token.take();
+            m_value.unescaped = std::move(token).take();
         } else {
-            m_value.unescaped += token.text;
+            m_value.unescaped += token.text();
         }
-        return offset + 1;
+        return {offset + 1, length};
     }
 
     void push(ValueKind kind, std::uint64_t payload, std::size_t b, std::size_t e, std::size_t count = 0) {
@@ -282,9 +326,9 @@ private:
                                             static_cast<std::uint32_t>(count), kind});
     }
 
-    void push_string(const StringToken& token, std::size_t b, std::size_t e) {
-        const std::size_t resolved_length = token.escaped() ? token.text.size() : 0;
-        push(ValueKind::String, keep(token), b, e, resolved_length);
+    void push_string(StringToken&& token, std::size_t b, std::size_t e) {
+        const StringPlace place = keep(std::move(token));
+        push(ValueKind::String, place.payload, b, e, place.resolved_length);
     }
 
     // A value inside an array counts as one of its elements (inside an object, its key counted it).
@@ -313,7 +357,7 @@ private:
             keys.check_when_closed = true;
             return;
         }
-        const std::string_view text = token.text;
+        const std::string_view text = token.text();
         for (std::size_t j = 0; j < keys.count; ++j) {
             if (keys.texts[j].view() == text) {
                 object.repeated_keys = true;
@@ -385,8 +429,8 @@ private:
             case '{': return parse_object(depth + 1);
             case '[': return parse_array(depth + 1);
             case '"': {
-                const StringToken token = parse_string();
-                return m_handler.string(token, begin, m_index);
+                StringToken token = parse_string();
+                return m_handler.string(std::move(token), begin, m_index);
             }
             case 't': parse_literal("true"); return m_handler.boolean(true, begin, m_index);
             case 'f': parse_literal("false"); return m_handler.boolean(false, begin, m_index);
@@ -502,74 +546,129 @@ private:
     }
 
     // Most strings hold no escape: they are checked in place and handed on as the text between their quotes.
-    // The first escape starts a resolved copy in the scratch room, which takes every later piece.
     StringToken parse_string() {
         ++m_index;  // opening quote
         const std::size_t start = m_index;
-        bool escaped = false;
         for (;;) {
-            const std::size_t run = m_index;
-            m_index = static_cast<std::size_t>(plain_run_end(m_text.data() + m_index, m_text.data() + m_text.size()) -
-                                               m_text.data());
-            if (escaped) m_scratch.append(m_text.substr(run, m_index - run));
+            m_index = plain_run_end_from(m_index, m_text.size());
             if (at_end()) fail_at_end_of_text(messages::EOF_STRING);
             const char c = peek();
             if (c == '"') {
                 ++m_index;
-                if (escaped) return StringToken{m_scratch, &m_scratch};
-                return StringToken{m_text.substr(start, m_index - 1 - start)};
+                return StringToken::as_written(m_text.substr(start, m_index - 1 - start));
             }
-            if (c == '\\') {
-                if (!escaped) {
-                    escaped = true;
-                    // Room for the whole resolved string, which is never longer than its text: a large one then
-                    // grows without copies of itself.
-                    m_scratch.clear();
-                    m_scratch.reserve(text_length_of_string(start));
-                    m_scratch.assign(m_text.substr(start, m_index - start));
+            if (c == '\\') return parse_escaped_string(start);
+            step_over_character();
+        }
+    }
+
+    // The rest of a string from its first escape (at the current byte), resolved in the room (see STRING_ROOM_BYTES).
+    // No step writes more than it reads. Until the room is made for the whole string, no step starts at or past
+    // `limit`, so that what it writes fits; once it is, no step reads past the closing quote (no escape ends on it:
+    // this is how closing_quote told it from an escaped one).
+    StringToken parse_escaped_string(std::size_t start) {
+        if (m_room.size() < STRING_ROOM_BYTES) m_room.resize(STRING_ROOM_BYTES);
+        std::size_t limit = start + m_room.size() - LONGEST_STEP_BYTES;
+        std::size_t length = 0;
+        std::size_t run = start;  // the plain text from here to the current byte is not in the room yet
+        for (;;) {
+            if (m_index >= limit) limit = make_room_for_string(start, length);
+            m_index = plain_run_end_from(m_index, std::min(limit, m_text.size()));
+            length = copy_to_room(length, run, m_index);
+            if (m_index != limit) {  // else the room ran out, and the next turn makes more
+                if (at_end()) fail_at_end_of_text(messages::EOF_STRING);
+                const char c = peek();
+                if (c == '"') break;
+                if (c == '\\') {
+                    ++m_index;
+                    length = static_cast<std::size_t>(parse_escape(m_room.data() + length) - m_room.data());
+                } else {
+                    const std::size_t character = m_index;
+                    step_over_character();
+                    length = copy_to_room(length, character, m_index);
                 }
-                ++m_index;
-                parse_escape(m_scratch);
-                continue;
             }
-            if (static_cast<unsigned char>(c) < 0x20) fail_at_byte(messages::CONTROL_CHARACTER);
-            const std::size_t length = text::utf8_sequence_length(m_text, m_index);
-            if (length == 0) fail_at_byte(messages::INVALID_UNICODE);
-            if (escaped) m_scratch.append(m_text.substr(m_index, length));
-            m_index += length;
+            run = m_index;
         }
+        ++m_index;
+        return StringToken::resolved_in(m_room, length);
     }
 
-    // The length of the text of the string that starts at `start` (after its opening quote) up to its closing
-    // quote, or up to the end of the text when it has none; read from m_index, which is inside the string.
-    std::size_t text_length_of_string(std::size_t start) const {
-        const char* const end = m_text.data() + m_text.size();
-        const char* at = m_text.data() + m_index;
-        while (at < end) {
-            at = plain_run_end(at, end);
-            if (at == end || *at == '"') break;
-            at += *at == '\\' ? 2 : 1;  // an escape's next byte is never its string's end
+    // Copies the text from `from` to `to` into the room at `at`; returns the end of the copy there. A short piece (as
+    // between the escapes of a text dense with them) moves as sixteen bytes whole where the text and the room have
+    // them: a copy of a fixed size is two instructions, one of any size a call.
+    std::size_t copy_to_room(std::size_t at, std::size_t from, std::size_t to) {
+        constexpr std::size_t BLOCK_BYTES = 16;
+        const std::size_t length = to - from;
+        if (length <= BLOCK_BYTES && from + BLOCK_BYTES <= m_text.size() && at + BLOCK_BYTES <= m_room.size()) {
+            std::memcpy(m_room.data() + at, m_text.data() + from, BLOCK_BYTES);
+        } else {
+            std::memcpy(m_room.data() + at, m_text.data() + from, length);
         }
-        return static_cast<std::size_t>(std::min(at, end) - m_text.data()) - start;
+        return at + length;
     }
 
-    // After the backslash.
-    void parse_escape(std::string& out) {
+    // Replaces the room by one as long as the text of the string that starts at `start`, holding the `length` bytes
+    // resolved so far; returns the limit of parse_escaped_string, now none.
+    std::size_t make_room_for_string(std::size_t start, std::size_t length) {
+        std::string room;
+        room.resize(closing_quote(start) - start);
+        std::memcpy(room.data(), m_room.data(), length);
+        m_room.swap(room);
+        return std::string_view::npos;
+    }
+
+    // The index of the quote that closes the string whose text starts at `start`, or the end of the text when none
+    // does; looked for from the current byte. A quote closes it unless an odd run of backslashes stands before it
+    // (the last of them escapes it; the others pair up as escaped backslashes). Jumping from quote to quote passes
+    // over the other escapes without a stop; the backslashes before a quote are counted once.
+    std::size_t closing_quote(std::size_t start) const {
+        const char* const text = m_text.data();
+        const char* const end = text + m_text.size();
+        for (const char* from = text + m_index; from != end;) {
+            const auto* quote = static_cast<const char*>(std::memchr(from, '"', static_cast<std::size_t>(end - from)));
+            if (quote == nullptr) break;
+            const char* backslashes = quote;
+            while (backslashes != text + start && backslashes[-1] == '\\') --backslashes;
+            if ((quote - backslashes) % 2 == 0) return static_cast<std::size_t>(quote - text);
+            from = quote + 1;
+        }
+        return m_text.size();
+    }
+
+    // The end of the run of plain string bytes from `index`, at most `end`.
+    std::size_t plain_run_end_from(std::size_t index, std::size_t end) const {
+        const char* const text = m_text.data();
+        return static_cast<std::size_t>(plain_run_end(text + index, text + end) - text);
+    }
+
+    // Steps over the character at the current byte, which is not plain in a string and neither a quote nor a
+    // backslash: a control character is refused, as is a byte that starts no well-formed UTF-8 sequence.
+    void step_over_character() {
+        if (static_cast<unsigned char>(peek()) < 0x20) fail_at_byte(messages::CONTROL_CHARACTER);
+        const std::size_t length = text::utf8_sequence_length(m_text, m_index);
+        if (length == 0) fail_at_byte(messages::INVALID_UNICODE);
+        m_index += length;
+    }
+
+    // After the backslash: writes what the escape stands for at `out`, and returns the end of what it wrote.
+    char* parse_escape(char* out) {
         if (at_end()) fail_at_end_of_text(messages::EOF_STRING);
         const char escape = peek();
         ++m_index;
         switch (escape) {
-            case '"': out += '"'; break;
-            case '\\': out += '\\'; break;
-            case '/': out += '/'; break;
-            case 'b': out += '\b'; break;
-            case 'f': out += '\f'; break;
-            case 'n': out += '\n'; break;
-            case 'r': out += '\r'; break;
-            case 't': out += '\t'; break;
-            case 'u': append_utf8(out, parse_unicode_escape()); break;
+            case '"': *out = '"'; break;
+            case '\\': *out = '\\'; break;
+            case '/': *out = '/'; break;
+            case 'b': *out = '\b'; break;
+            case 'f': *out = '\f'; break;
+            case 'n': *out = '\n'; break;
+            case 'r': *out = '\r'; break;
+            case 't': *out = '\t'; break;
+            case 'u': return write_utf8(out, parse_unicode_escape());
             default: fail_after(m_index, messages::INVALID_ESCAPE);
         }
+        return out + 1;
     }
 
     std::uint32_t parse_unicode_escape() {
@@ -602,8 +701,8 @@ private:
         parse_items('}', messages::EOF_OBJECT, messages::EXPECTED_OBJECT_COMMA_OR_END, [&] {
             if (peek() != '"') fail_at_byte(messages::KEY_MUST_BE_STRING);
             const std::size_t key_begin = m_index;
-            const StringToken key = parse_string();
-            m_handler.key(key, key_begin, m_index);
+            StringToken key = parse_string();
+            m_handler.key(std::move(key), key_begin, m_index);
             skip_white_space();
             if (at_end()) fail_at_end_of_text(messages::EOF_OBJECT);
             if (peek() != ':') fail_at_byte(messages::EXPECTED_COLON);
@@ -642,7 +741,7 @@ private:
     std::string_view m_text;
     std::size_t m_index = 0;
     Handler& m_handler;
-    std::string m_scratch;  // the resolved text of the last string that held an escape
+    std::string m_room;  // where strings that hold escapes are resolved (see STRING_ROOM_BYTES)
 };
 
 bool is_container(ValueKind kind) noexcept { return kind == ValueKind::Array || kind == ValueKind::Object; }

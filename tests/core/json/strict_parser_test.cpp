@@ -38,6 +38,12 @@ std::string nested_arrays(std::size_t depth) { return std::string(depth, '[') + 
 const std::string ZEROS(100'000, '0');
 const std::string FEWER_ZEROS(99'999, '0');
 const std::string NINES_PAST_64_BITS(30, '9');
+// 3000 escaped line feeds, 6000 bytes of text.
+const std::string LINE_FEED_ESCAPES = [] {
+    std::string text;
+    for (int i = 0; i < 3000; ++i) text += R"(\n)";
+    return text;
+}();
 
 TEST(StrictParserTest, NumbersFollowTheReadingModel) {
     struct Case {
@@ -109,6 +115,49 @@ TEST(StrictParserTest, StringsWithAndWithoutEscapes) {
     EXPECT_EQ(from_json_text<std::vector<std::string>>(text), expected.get<std::vector<std::string>>());
 }
 
+// A string ends at the first quote after an even run of backslashes (none included): the last of an odd run escapes
+// the quote. Long strings, with escapes at every offset around a few kilobytes and texts of nothing but escapes, read
+// as short ones do, alone and after one another. Both readers; the expected values are built from what each escape
+// stands for.
+TEST(StrictParserTest, StringsEndAtTheirClosingQuote) {
+    struct Case {
+        std::string name;
+        std::string text;
+        Json expected;
+    };
+    const std::string surrogate_pair_escape = R"(\ud83d\ude00)";
+    const std::string grinning_face = "\xf0\x9f\x98\x80";
+    std::vector<Case> cases = {
+        {"escaped-backslash-before-the-quote", R"(["x\\", "y"])", Json::array({"x\\", "y"})},
+        {"escaped-quote-after-an-escaped-backslash", R"(["a\\\"b", "c"])", Json::array({"a\\\"b", "c"})},
+        {"four-backslashes-before-the-quote", R"(["\\\\", "z"])", Json::array({"\\\\", "z"})},
+        {"escaped-quotes-only", R"(["\"\"\"", "\""])", Json::array({"\"\"\"", "\""})},
+    };
+    for (std::size_t plain = 4060; plain <= 4100; ++plain) {
+        const std::string a(plain, 'a');
+        const std::string b(20, 'b');
+        cases.push_back({"escapes-after-" + std::to_string(plain) + "-plain-bytes",
+                         "[\"" + a + surrogate_pair_escape + R"(\\\"\u00e9)" + b + "\", \"\\t\"]",
+                         Json::array({a + grinning_face + "\\\"\xc3\xa9" + b, "\t"})});
+    }
+    std::string e_acutes_text;
+    std::string e_acutes;
+    for (int i = 0; i < 1000; ++i) {
+        e_acutes_text += R"(\u00e9)";
+        e_acutes += "\xc3\xa9";
+    }
+    cases.push_back({"escapes-only", "[\"" + LINE_FEED_ESCAPES + "\", \"" + e_acutes_text + "\"]",
+                     Json::array({std::string(3000, '\n'), e_acutes})});
+    const std::string long_text = LINE_FEED_ESCAPES + LINE_FEED_ESCAPES;
+    cases.push_back({"long-then-short-then-long", "{\"" + long_text + "\": [\"\\/\", \"" + long_text + "\"]}",
+                     Json::object({{std::string(6000, '\n'), Json::array({"/", std::string(6000, '\n')})}})});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(parse_strict(c.text), c.expected);
+        EXPECT_EQ(from_json_text<Json>(c.text), c.expected);
+    }
+}
+
 // A reply's last reader takes its one string that held escapes over without a copy, and copies any other string;
 // either way the text is the string's, as take_string and take_tree give it.
 TEST(StrictParserTest, ReleasedStringsAreTheStringsText) {
@@ -140,7 +189,7 @@ TEST(StrictParserTest, ReleasedStringsAreTheStringsText) {
     }
 }
 
-// Objects past the size from which keys are found through an index keep the same rule as small ones.// Objects past the size from which keys are found through an index keep the same rule as small ones.
+// Objects past the size from which keys are found through an index keep the same rule as small ones.
 TEST(StrictParserTest, LargeObjectsKeepTheRepeatedKeyRule) {
     std::string text = "{";
     Json expected = Json::object();
@@ -193,6 +242,11 @@ TEST(StrictParserTest, RefusesMalformedTextWithItsPosition) {
         {"too-large-exponent-past-64-bits", "0." + ZEROS + "1e" + NINES_PAST_64_BITS,
          "number out of range at line 1 column 100034"},
         {"bad-escape", R"("a\x")", "invalid escape at line 1 column 4"},
+        {"bad-escape-after-5000-plain-bytes", std::string("\"").append(5000, 'a').append(R"(\x")"),
+         "invalid escape at line 1 column 5003"},
+        {"ends-in-a-backslash", "\"abc\\", "EOF while parsing a string at line 1 column 5"},
+        {"ends-in-a-backslash-after-an-escape", "\"a\\tb\\", "EOF while parsing a string at line 1 column 6"},
+        {"ends-inside-3000-escapes", "\"" + LINE_FEED_ESCAPES, "EOF while parsing a string at line 1 column 6001"},
         {"bad-hex-escape", R"("\u12g4")", "invalid escape at line 1 column 6"},
         {"control-character", "\"a\tb\"",
          "control character (\\u0000-\\u001F) found while parsing a string at line 1 column 3"},
@@ -200,8 +254,13 @@ TEST(StrictParserTest, RefusesMalformedTextWithItsPosition) {
         {"lone-trailing-surrogate", R"("\udc00")", "invalid unicode code point at line 1 column 7"},
         {"invalid-utf8", "\"\xff\"", "invalid unicode code point at line 1 column 2"},
         {"invalid-utf8-after-escape", "\"\\n\xff\"", "invalid unicode code point at line 1 column 4"},
+        {"invalid-utf8-after-4090-plain-bytes-and-an-escape",
+         std::string("[\"").append(4090, 'a').append("\\\"\xff\"]"),
+         "invalid unicode code point at line 1 column 4095"},
         {"control-character-after-escape", "\"\\t\n\"",
          "control character (\\u0000-\\u001F) found while parsing a string at line 2 column 0"},
+        {"control-character-after-3000-escapes", "\"" + LINE_FEED_ESCAPES + "\x01\"",
+         "control character (\\u0000-\\u001F) found while parsing a string at line 1 column 6002"},
         {"second-value", "[1] x", "trailing characters at line 1 column 5"},
         {"second-object", "{} {}", "trailing characters at line 1 column 4"},
         {"nesting-of-129", nested_arrays(MAX_NESTING_DEPTH + 1), "recursion limit exceeded at line 1 column 129"},
