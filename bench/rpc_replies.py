@@ -13,8 +13,9 @@ objects; the reference is json.loads of the reply's bytes alone, which neither s
 anything, timed in an interpreter of its own (harness.ProcessSide), so that memory ours gives back to the system
 costs no page faults on the reference's side. Each size gives two time lines, with the cyclic collector off (as
 timeit times) and on (as programs run), and a peak-memory line (growth of resident memory in a fresh interpreter,
-see harness.py). Last, an error body: calls of several methods answered with HTTP 500 and a 20 MB text body, whose
-peak memory is set against the body's size.
+see harness.py). Last, error bodies, whose peak memory is set against the body's size: calls of several methods
+answered with HTTP 500 and a 20 MB text body, then get_balance answered with 20 MB bodies that are not UTF-8, one
+that starts like an object and is none and an error object whose message holds ill-formed bytes.
 
 Ratios are ours over the reference, higher is better: time as the reference's time over ours, memory as the
 reference's bytes over ours."""
@@ -129,6 +130,19 @@ def error_body():
     return (line * (ERROR_BODY_BYTES // len(line) + 1))[:ERROR_BODY_BYTES]
 
 
+def not_utf_8_bodies():
+    """Failure bodies that are not UTF-8, as {form: (body, a small body of the same form, the least length of the
+    message)}: one that starts like an object and is none, and an error object whose message holds ill-formed
+    bytes next to escapes. Python holds their text at two bytes a character."""
+    line = b"upstream node failed: connection reset \xff while reading the reply of \xe2\x82getBalance; retrying"
+    like_an_object = b'{"jsonrpc":"2.0","error":' + line * (ERROR_BODY_BYTES // len(line))
+    escaped = line + b"\\n"
+    head, tail = b'{"jsonrpc":"2.0","id":1,"error":{"code":-32000,"message":"', b'"}}'
+    error_object = head + escaped * (ERROR_BODY_BYTES // len(escaped)) + tail
+    return {"like an object": (like_an_object, b"{" + line, len(like_an_object) * 9 // 10),
+            "error object": (error_object, head + escaped + tail, len(error_object) * 9 // 10)}
+
+
 def client_memory(url, code, setup=""):
     """A PeakMemory side: `code` after `setup`, with `velmo` and a warmed-up client of the node at `url` in
     `client`."""
@@ -164,6 +178,23 @@ def reply_lines(name, method, body, call, setup=""):
     path.unlink()
 
 
+def error_body_lines(body, warm_up, calls, message_length, *, kind="body", target):
+    """A peak-memory line, named with `kind`, for each of `calls` ({name: statement}) that a node answers with HTTP 500
+    and `body`, set against the body's size. A client of a node that fails with `warm_up`, a small body of the same
+    form, first makes the same call: the code of the failure's path is then loaded, and the pages it takes are not
+    counted as the large body's. The error's message must be at least `message_length` long."""
+    with CannedNode({**WARM_UP, "*": (500, body)}) as node, CannedNode({"*": (500, warm_up)}) as small:
+        for name, call in calls.items():
+            failing = f"try:\n    {call}\nexcept Exception as error:\n    message = str(error)"
+            setup = (f"key = velmo.PyPublicKey(bytes(32))\nwarm = velmo.PyHttpRpcClient({small.url!r})\n"
+                     + failing.replace("client.", "warm."))
+            checked = {"velmo": velmo, "client": velmo.PyHttpRpcClient(node.url)}
+            exec(f"{setup}\n{failing}", checked)
+            assert len(checked["message"]) >= message_length, "the error's message holds the body's text"
+            compare_memory(f"peak, HTTP 500 + {len(body) / 2**20:.0f} MB {kind}: {name}",
+                           client_memory(node.url, failing, setup), "the body's size", len(body), target=target)
+
+
 def main():
     for count in (8_000, 80_000):
         reply_lines(f"get_multiple_accounts({count:,})", "getMultipleAccounts", multiple_accounts_reply(count),
@@ -175,19 +206,10 @@ def main():
         reply_lines(f"get_block ({transactions:,} transactions)", "getBlock", body, "client.get_block(123456)")
 
     body = error_body()
-    # A client of a node that fails with a small body first makes the same call: the code of the failure's path is
-    # then loaded, and the pages it takes are not counted as the large body's.
-    with CannedNode({**WARM_UP, "*": (500, body)}) as node, CannedNode({"*": (500, b"warm-up")}) as small:
-        for method, call in ERROR_CALLS.items():
-            failing = f"try:\n    {call}\nexcept Exception as error:\n    message = str(error)"
-            setup = (f"key = velmo.PyPublicKey(bytes(32))\nwarm = velmo.PyHttpRpcClient({small.url!r})\n"
-                     + failing.replace("client.", "warm."))
-            checked = {"velmo": velmo, "client": velmo.PyHttpRpcClient(node.url)}
-            exec(f"{setup}\n{failing}", checked)
-            assert len(checked["message"]) >= len(body), "the error's message holds the body"
-            compare_memory(f"peak, HTTP 500 + {len(body) / 2**20:.0f} MB body: {method}",
-                           client_memory(node.url, failing, setup), "the body's size", len(body),
-                           target=">= 0.5 (peak <= 2x the body)")
+    error_body_lines(body, b"warm-up", ERROR_CALLS, len(body), target=">= 0.5 (peak <= 2x the body)")
+    for form, (body, warm_up, message_length) in not_utf_8_bodies().items():
+        error_body_lines(body, warm_up, {form: ERROR_CALLS["get_balance"]}, message_length, kind="body not UTF-8",
+                         target=">= 0.32 (peak <= 3.1x the body)")
 
 
 if __name__ == "__main__":

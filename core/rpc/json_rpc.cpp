@@ -1,5 +1,6 @@
 #include "core/rpc/json_rpc.hpp"
 
+#include <algorithm>
 #include <array>
 #include <charconv>
 #include <cstddef>
@@ -117,23 +118,126 @@ bool may_be_an_object(std::string_view text) {
     return first != std::string_view::npos && text[first] == '{';
 }
 
-// The error of a failure status from the "error" object of `text`, when it is a JSON object that has one; the text
-// goes before the error is made.
-std::optional<RpcErrorDetails> error_object_in(std::uint16_t status, std::string& text) {
-    std::optional<json::LocatedValue> value = parse_if_json(text);
-    if (!value) return std::nullopt;
-    const std::optional<LocatedTreeNode> error = LocatedTreeNode(*value).find("error");
-    if (!error) return std::nullopt;
-    return read_error_object(*error, text, *value, status, false);
+// What each byte of an ill-formed UTF-8 sequence reads as while a failure body is parsed: DEL, which JSON takes
+// where it takes the U+FFFD that a mended copy would hold in its place, as a character of a string, and nowhere
+// else (neither outside a string nor after a backslash).
+constexpr char STAND_IN = '\x7f';
+constexpr std::string_view ESCAPE_OR_STAND_IN = "\\\x7f";
+// The bytes of a string's text that an escape takes: `\n` and the like, `\uXXXX`, and a surrogate pair
+// `\uXXXX\uXXXX`, the only escape whose character takes 4 bytes.
+constexpr std::size_t SHORT_ESCAPE = 2;
+constexpr std::size_t UNICODE_ESCAPE = 6;
+constexpr std::size_t SURROGATE_PAIR_ESCAPE = 12;
+constexpr std::size_t SURROGATE_PAIR_BYTES = 4;
+
+std::size_t count_stand_ins(std::string_view text) {
+    return static_cast<std::size_t>(std::ranges::count(text, STAND_IN));
 }
 
-// The error of a failure status from the body's "error" object, when the body is a JSON object that has one; a body
-// that is not UTF-8 is read as its text with U+FFFD in place of each ill-formed sequence.
+// The bytes of a string's text that the escape at its byte `i` takes, given the length of its character.
+std::size_t escape_length(std::string_view source, std::size_t i, std::size_t character) {
+    if (source[i + 1] != 'u') return SHORT_ESCAPE;
+    return character == SURROGATE_PAIR_BYTES ? SURROGATE_PAIR_ESCAPE : UNICODE_ESCAPE;
+}
+
+// A failure body made readable as JSON where it lies, so that no mended copy is made to look for an error object
+// in it: each byte of an ill-formed sequence reads as STAND_IN until it is put back. The body then parses exactly
+// where its mended copy would, its values stand where they stand in the body, and the members that an error is
+// read from are found where they would be ("error", "code" and "message" hold neither STAND_IN nor U+FFFD). The
+// bytes that read as STAND_IN, the ill-formed ones and any STAND_IN that was there, are kept in order; from a
+// body that is UTF-8 nothing is taken.
+class IllFormedAside {
+public:
+    explicit IllFormedAside(std::string& text) {
+        std::optional<text::IllFormedSequence> bad = text::next_ill_formed(text, 0);
+        if (!bad) return;
+        std::size_t kept = count_stand_ins(text);
+        for (std::optional<text::IllFormedSequence> at = bad; at; at = text::next_ill_formed(text, at->end)) {
+            kept += at->end - at->begin;
+        }
+        m_kept.reserve(kept);
+        std::size_t done = 0;
+        for (; bad; bad = text::next_ill_formed(text, bad->end)) {
+            m_kept.append(count_stand_ins(std::string_view(text).substr(done, bad->begin - done)), STAND_IN);
+            m_kept.append(text, bad->begin, bad->end - bad->begin);
+            text.replace(bad->begin, bad->end - bad->begin, bad->end - bad->begin, STAND_IN);
+            done = bad->end;
+        }
+        m_kept.append(count_stand_ins(std::string_view(text).substr(done)), STAND_IN);
+    }
+
+    // The text as it came. The bytes kept go with it.
+    void put_back(std::string& text) {
+        std::size_t next = 0;
+        for (std::size_t i = 0; next < m_kept.size(); ++i) {
+            if (text[i] == STAND_IN) text[i] = m_kept[next++];
+        }
+        std::string().swap(m_kept);
+    }
+
+    // The String `string` of `value`, the reading of `text`, as it came; the rest of the text stays as it reads, and
+    // the bytes kept go. A string with escapes is put back in its resolved copy, which holds the bytes outside its
+    // escapes one for one.
+    void put_back(std::string& text, json::LocatedValue& value, const LocatedTreeNode& string) {
+        if (m_kept.empty()) return;
+        const json::LocatedNode& node = value.nodes[string.index()];
+        const std::size_t begin = node.begin + 1;  // within the quotes
+        const std::string_view source = std::string_view(text).substr(begin, node.end - 1 - begin);
+        std::size_t next = count_stand_ins(std::string_view(text).substr(0, begin));
+        const std::string_view resolved = string.text();  // the source itself where the string holds no escape
+        char* const owner = string.text_is_resolved() ? value.unescaped.data() : text.data();
+        char* const out = owner + (resolved.data() - owner);
+        std::size_t at = 0;  // in `resolved`, where byte `i` of `source` went
+        for (std::size_t i = 0; next < m_kept.size();) {
+            const std::size_t stop = source.find_first_of(ESCAPE_OR_STAND_IN, i);
+            if (stop == std::string_view::npos) break;
+            at += stop - i;
+            i = stop;
+            if (source[i] == STAND_IN) {
+                out[at++] = m_kept[next++];
+                ++i;
+            } else {
+                const std::size_t character = text::utf8_sequence_length(resolved, at);
+                i += escape_length(source, i, character);
+                at += character;
+            }
+        }
+        std::string().swap(m_kept);
+    }
+
+private:
+    std::string m_kept;
+};
+
+// The error of a failure status from the body's "error" object, when the body is a JSON object that has one; the
+// body goes before the error is made. A body that is not UTF-8 is read as its mended copy would be (U+FFFD in place
+// of each ill-formed sequence), without the copy: its message keeps its ill-formed bytes, which the exception's text
+// shows as U+FFFD, and where it has no error object it is put back as it came.
 std::optional<RpcErrorDetails> error_object_of_failure(std::uint16_t status, std::string& body) {
     if (!may_be_an_object(body)) return std::nullopt;
-    if (text::is_utf8(body)) return error_object_in(status, body);
-    std::string mended = text::utf8_lossy(body);
-    return error_object_in(status, mended);
+    IllFormedAside aside(body);
+    std::optional<json::LocatedValue> value = parse_if_json(body);
+    std::optional<LocatedTreeNode> error;
+    if (value) error = LocatedTreeNode(*value).find("error");
+    if (!error) {
+        value.reset();
+        aside.put_back(body);
+        return std::nullopt;
+    }
+    const std::optional<LocatedTreeNode> message = error->find("message");
+    if (message && message->kind() == json::ValueKind::String) aside.put_back(body, *value, *message);
+    return read_error_object(*error, body, *value, status, false);
+}
+
+// `text` with room for the heads that go in front of an error's message (error::DETAIL_HEAD_ROOM), moved there
+// once where it has none: each head put in front of a message without room would move it again, and the room that
+// a move lets go of may stay with the process beside the exception's text.
+std::string with_head_room(std::string text) {
+    if (text.capacity() >= text.size() + error::DETAIL_HEAD_ROOM) return text;
+    std::string roomy;
+    roomy.reserve(text.size() + error::DETAIL_HEAD_ROOM);
+    roomy = text;
+    return roomy;
 }
 
 // Any status outside 200-299: the body's "error" when the body is JSON holding one, else the body itself, whose
@@ -143,7 +247,7 @@ std::optional<RpcErrorDetails> error_object_of_failure(std::uint16_t status, std
     if (std::optional<RpcErrorDetails> details = error_object_of_failure(status, reply.body)) {
         throw VelmoError::rpc(std::move(*details));
     }
-    throw VelmoError::rpc({status, status, std::move(reply.body)});
+    throw VelmoError::rpc({status, status, with_head_room(std::move(reply.body))});
 }
 
 }  // namespace

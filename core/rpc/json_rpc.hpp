@@ -84,9 +84,9 @@ struct HttpReply {
 /// - `Rpc` without status for a success reply carrying "error" (its code, message and data) or neither member
 ///   ("Missing 'result' field in response");
 /// - `Rpc` with the HTTP status for any other status, from the body's "error" when it has one (a body that is not
-///   UTF-8 read with U+FFFD in place of each ill-formed sequence), else with the status as code and the body as it
-///   came as message: the exception's text shows its ill-formed UTF-8 as U+FFFD, so that no mended copy of a large
-///   body is held beside it.
+///   UTF-8 is read as if U+FFFD stood in place of each ill-formed sequence), else with the status as code and the
+///   body as message. Either message keeps the ill-formed UTF-8 it came with, which the exception's text shows as
+///   U+FFFD, so that no mended copy of a large body is made or held beside it.
 /// The reply's text goes before an error's own text is made from it: a large message costs its size once more at
 /// most, and the exception's text no more than that.
 /// The body is parsed once into located nodes (json::LocatedValue: each value's kind and place in the text, no value

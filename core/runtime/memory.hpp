@@ -5,7 +5,8 @@
 // they go, they lower the peak of a large result by 12 to 16 %. Nowhere else: memory given back costs its page
 // faults when it is used again (up to a fifth of a 2 MB reply's time), and giving it back once per call, after the
 // reply is read or after a list is converted in C++, lowers no peak. The figures compare make bench's lines of the
-// large replies (bench/rpc_replies.py) with and without the steps: the lines "...: peak memory" for the peak, the
+// large replies (bench/rpc_replies.py) as built with the same lines from a build without the steps, whose
+// release_freed_memory_step returns at once (an edit of memory.cpp): the lines "...: peak memory" for the peak, the
 // 2 MB replies' lines "..., collector off" and "..., collector on" for the time.
 #include <cstddef>
 

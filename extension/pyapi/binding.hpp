@@ -225,7 +225,8 @@ struct RowPolicy {
 /// while they are made. No Python code runs meanwhile; the caller's setting comes back afterwards. Every result
 /// pays for it but those whose conversion makes no containers (CONVERSION_MAKES_CONTAINERS): for a number or a
 /// flag the two calls would add about a tenth to the whole call's time (make bench's line
-/// "get_default_num_accounts()", with the pause and without).
+/// "get_default_num_accounts()" as built, against the same line from a build whose result_to_python pauses for every
+/// result, its `if constexpr` condition edited to `true`).
 class CollectorPause {
 public:
     CollectorPause() noexcept : m_was_enabled(PyGC_Disable() != 0) {}

@@ -4,7 +4,7 @@ errors with notes and attributes) leave the resident memory where it was after a
 collector held off, and the caller's setting is back afterwards."""
 
 import gc
-import os
+import re
 import tracemalloc
 
 import pytest
@@ -12,7 +12,6 @@ import pytest
 import velmo_py_cdk as v
 from helpers import UNDER_ADDRESS_SANITIZER
 
-PAGE_BYTES = os.sysconf("SC_PAGE_SIZE")
 KEYPAIR = bytes(range(64))
 KEY_TEXT = "4vJ9JU1bJJE96FWSJKvHsmmFADCg4gpZQff4P3bkLKi"
 PAYER_KEYPAIR = v.keypair_from_seed(bytes(32))
@@ -21,8 +20,11 @@ ROUNDS = 300
 
 
 def resident_bytes():
-    with open("/proc/self/statm") as statm:
-        return int(statm.read().split()[1]) * PAGE_BYTES
+    """The resident memory of this process, counted page by page. Not statm's count: the kernel keeps that per CPU
+    and adds each CPU's part to the total in batches of 32 pages, so that a process that moves between CPUs, as it
+    does on a busy machine, may read up to a batch more or less than it holds for each CPU it ran on."""
+    with open("/proc/self/smaps_rollup") as rollup:
+        return int(re.search(r"^Rss:\s+(\d+) kB", rollup.read(), re.MULTILINE).group(1)) * 1024
 
 
 def one_round(keyring, provider):

@@ -8,6 +8,7 @@ call leaves a trace."""
 import base64
 import hashlib
 import json
+import os
 import re
 import textwrap
 
@@ -99,6 +100,14 @@ ILL_FORMED_BODIES = [
     pytest.param(b"\x80\xbf caf\xc3\xa9", "\ufffd\ufffd caf\u00e9", id="lone-continuations-then-valid"),
     pytest.param(b'{"error": {"code": -32005, "message": "node \xff behind"}}', "node \ufffd behind",
                  id="an-error-object"),
+    pytest.param(b'{"error": {"message": "a\\n\xff\\u00e9\xe2\x82\\ud83d\\ude00\xf0\x9f\x98"}}',
+                 "a\n\ufffd\u00e9\ufffd\U0001f600\ufffd", id="an-error-object-with-escapes"),
+    pytest.param(b'{"note": "\xff\x7f", "error": {"message": "\x7f\\u007f\xfe", "message": "\\u00e9\xfe\x7f"}}',
+                 "\u00e9\ufffd\x7f", id="ill-formed-bytes-and-del-before-the-message"),
+    pytest.param(b'{"err\xffor": {"message": "m"}}', '{"err\ufffdor": {"message": "m"}}',
+                 id="a-key-with-an-ill-formed-byte-names-no-error"),
+    pytest.param(b'{"error": {"message": "m"}, "n": 1\xff}', '{"error": {"message": "m"}, "n": 1\ufffd}',
+                 id="an-ill-formed-byte-outside-a-string-makes-no-json"),
 ]
 
 
@@ -205,8 +214,8 @@ def test_threshold_key_replies(client, node, result, text):
 
 # An HTTP error status with a large text body (below the node's 16 MiB limit on a knob): the whole body is the
 # error's message, held once in C++ while the exception's text is made and once in that text, whatever the method's
-# error path. The allowance is for the call's own objects and the pages of code its failure loads: one more copy of
-# the message would be twenty-four times as much.
+# error path. The allowance is for the call's own objects and for the kernel's count of resident pages (see
+# peak_of_call): one more copy of the message would be twenty-four times as much.
 ERROR_BODY_LINE = "the upstream node failed and sent this text in place of its reply\n"
 ERROR_BODY_BYTES = 12 * 2**20
 PEAK_ALLOWANCE_BYTES = 2**19
@@ -229,13 +238,29 @@ PEAK_CHILD = textwrap.dedent("""
         except velmo.VelmoException as error:
             return error.args[0]
 
-    message()  # a small body first: the first failure's own costs are not the large body's
+    message()  # a small body of the same form first: the code of its path is then in memory
     with open("/proc/self/clear_refs", "w") as clear:
         clear.write("5")  # the peak starts again from here
     before = kib("VmRSS")
     text = message()
     print((kib("VmHWM") - before) * 1024, hashlib.sha256(text.encode()).hexdigest())
 """)
+
+
+def peak_of_call(call, url):
+    """PEAK_CHILD's growth of resident memory over `call` and the digest of its message, the child on one CPU from
+    its start. The kernel counts a process's resident pages on each CPU it runs on and adds a CPU's count to the
+    process's total only in batches of 32 pages, and VmHWM is the largest total seen when memory was let go. A child
+    that moves between CPUs, as it does on a busy machine, leaves up to a batch on each CPU it ran on out of that
+    total, pages held but not yet counted or let go but still counted (several hundred KiB on eight CPUs); on one CPU
+    its peak is off by less than a batch (128 KiB)."""
+    allowed = os.sched_getaffinity(0)
+    os.sched_setaffinity(0, {max(allowed)})  # the child inherits it
+    try:
+        peak, digest = printed_by_subprocess(PEAK_CHILD.format(call=call), url).split()
+    finally:
+        os.sched_setaffinity(0, allowed)
+    return int(peak), digest
 
 
 @pytest.mark.skipif(UNDER_ADDRESS_SANITIZER, reason="the address sanitizer's quarantine holds freed memory")
@@ -250,30 +275,62 @@ def test_a_large_error_body_peaks_at_twice_its_size(node, call, head):
     body = (ERROR_BODY_LINE * (ERROR_BODY_BYTES // len(ERROR_BODY_LINE) + 1))[:ERROR_BODY_BYTES]
     node.add_knob(kind="http", status=500, body="warm-up")
     node.add_knob(kind="http", status=500, body=body)
-    peak, digest = printed_by_subprocess(PEAK_CHILD.format(call=call), node.url).split()
+    peak, digest = peak_of_call(call, node.url)
     assert digest == hashlib.sha256((head + body).encode()).hexdigest()
-    assert int(peak) <= 2 * ERROR_BODY_BYTES + PEAK_ALLOWANCE_BYTES
+    assert peak <= 2 * ERROR_BODY_BYTES + PEAK_ALLOWANCE_BYTES
+
+
+def rpc_error(message, **members):
+    return {"kind": "rpcError", "code": -32000, "message": message, **members}
+
+
+def failure_object(message):
+    return {"kind": "http", "status": 503, "contentType": "application/json",
+            "body": json.dumps({"error": {"code": -32005, "message": message}})}
+
+
+def failure_bytes(body):
+    return {"kind": "http", "status": 500, "bodyBase64": base64.b64encode(body).decode()}
+
+
+def not_utf_8_error_object(message):
+    """A failure body that holds an error object and is not UTF-8, around a message given as the bytes of its JSON
+    text: ill-formed bytes stand in a member before it too."""
+    return b'{"jsonrpc":"2.0","id":1,"note":"\xff\x7f\xe2\x82","error":{"code":-32005,"message":"' + message + b'"}}'
+
+
+def mended_message(body):
+    """The message of the error object in `body` as its text reads with U+FFFD in place of each ill-formed sequence,
+    by Python's own decoder and JSON reader."""
+    return json.loads(body.decode("utf-8", "replace"))["error"]["message"]
 
 
 # A large error in each of its other forms, in a reply that fits the node's 16 MiB limit on a knob. Each row: the
-# node's knob, the length of the body it sends as the node escapes it, and the message the exception's text ends with.
-# The peak is the body plus the exception's text as Python holds it (ill-formed UTF-8 becomes U+FFFD, a character of
-# two bytes there): one more copy of the message anywhere would exceed it by megabytes.
+# node's knob for a small message of the form, which is answered first, and the knob for a large one; the length of
+# the large body as the node sends it, and the message the exception's text ends with. The peak is the body plus
+# the exception's text as Python holds it (ill-formed UTF-8 becomes U+FFFD, a character of two bytes there): one
+# more copy of the message anywhere would exceed it by megabytes. The error object that is not UTF-8 holds sequences
+# cut short, bytes that start none and a surrogate's bytes, next to escapes, DEL and its escape.
 ILL_FORMED_RUN = b"ok \xe2\x82 \xff\n"  # a sequence cut short, and a byte that starts none
 LARGE_MESSAGE = ERROR_BODY_LINE * (ERROR_BODY_BYTES // len(ERROR_BODY_LINE))
 ILL_FORMED_BODY = ILL_FORMED_RUN * (9 * 2**20 // len(ILL_FORMED_RUN))
+ILL_FORMED_OBJECT_RUN = b"ok \xe2\x82\\n\xff\\u00e9 \x7f\\u007f\xf0\x9f\x98\\\"\xed\xa0\x80 caf\xc3\xa9\\t"
+ILL_FORMED_OBJECT = not_utf_8_error_object(ILL_FORMED_OBJECT_RUN * (9 * 2**20 // len(ILL_FORMED_OBJECT_RUN)))
+LIKE_AN_OBJECT = b"{" + b"\xff" * (9 * 2**20)  # all of it set aside while it is read as JSON
 LARGE_ERROR_FORMS = [
-    pytest.param({"kind": "rpcError", "code": -32000, "message": LARGE_MESSAGE}, len(json.dumps(LARGE_MESSAGE)),
-                 LARGE_MESSAGE, id="json-rpc-error-message"),
-    pytest.param({"kind": "rpcError", "code": -32000, "message": "the node failed", "data": LARGE_MESSAGE},
+    pytest.param(rpc_error(ERROR_BODY_LINE), rpc_error(LARGE_MESSAGE), len(json.dumps(LARGE_MESSAGE)), LARGE_MESSAGE,
+                 id="json-rpc-error-message"),
+    pytest.param(rpc_error("the node failed", data=ERROR_BODY_LINE), rpc_error("the node failed", data=LARGE_MESSAGE),
                  len(json.dumps(LARGE_MESSAGE)), "the node failed (data: " + json.dumps(LARGE_MESSAGE) + ")",
                  id="json-rpc-error-data"),
-    pytest.param({"kind": "http", "status": 503, "contentType": "application/json",
-                  "body": json.dumps({"error": {"code": -32005, "message": LARGE_MESSAGE}})},
-                 len(json.dumps(LARGE_MESSAGE)), LARGE_MESSAGE, id="error-object-with-a-failure-status"),
-    pytest.param({"kind": "http", "status": 500, "bodyBase64": base64.b64encode(ILL_FORMED_BODY).decode()},
-                 len(ILL_FORMED_BODY), "ok \ufffd \ufffd\n" * (len(ILL_FORMED_BODY) // len(ILL_FORMED_RUN)),
-                 id="not-utf-8"),
+    pytest.param(failure_object(ERROR_BODY_LINE), failure_object(LARGE_MESSAGE), len(json.dumps(LARGE_MESSAGE)),
+                 LARGE_MESSAGE, id="error-object-with-a-failure-status"),
+    pytest.param(failure_bytes(ILL_FORMED_RUN), failure_bytes(ILL_FORMED_BODY), len(ILL_FORMED_BODY),
+                 "ok \ufffd \ufffd\n" * (len(ILL_FORMED_BODY) // len(ILL_FORMED_RUN)), id="not-utf-8"),
+    pytest.param(failure_bytes(b"{\xff"), failure_bytes(LIKE_AN_OBJECT), len(LIKE_AN_OBJECT),
+                 "{" + "\ufffd" * (len(LIKE_AN_OBJECT) - 1), id="not-utf-8-starting-as-an-object"),
+    pytest.param(failure_bytes(not_utf_8_error_object(ILL_FORMED_OBJECT_RUN)), failure_bytes(ILL_FORMED_OBJECT),
+                 len(ILL_FORMED_OBJECT), mended_message(ILL_FORMED_OBJECT), id="not-utf-8-error-object"),
 ]
 
 
@@ -283,15 +340,15 @@ LARGE_ERROR_FORMS = [
     pytest.param("client.get_secret_sharing_pubkey()", "VelmoException: [Network:2003] ",
                  id="get_secret_sharing_pubkey"),
 ])
-@pytest.mark.parametrize(("knob", "body_bytes", "message"), LARGE_ERROR_FORMS)
-def test_a_large_error_peaks_at_its_body_and_its_text(node, call, head, knob, body_bytes, message):
-    node.add_knob(kind="http", status=500, body="warm-up")
+@pytest.mark.parametrize(("warm_up", "knob", "body_bytes", "message"), LARGE_ERROR_FORMS)
+def test_a_large_error_peaks_at_its_body_and_its_text(node, call, head, warm_up, knob, body_bytes, message):
+    node.add_knob(**warm_up)
     node.add_knob(**knob)
-    peak, digest = printed_by_subprocess(PEAK_CHILD.format(call=call), node.url).split()
+    peak, digest = peak_of_call(call, node.url)
     text = head + message
     assert digest == hashlib.sha256(text.encode()).hexdigest()
     text_bytes = len(text) * (2 if max(text) > "\xff" else 1)
-    assert int(peak) <= body_bytes + text_bytes + PEAK_ALLOWANCE_BYTES
+    assert peak <= body_bytes + text_bytes + PEAK_ALLOWANCE_BYTES
 
 
 # The constructor.

@@ -159,14 +159,41 @@ TEST(ReplyTest, OtherStatusesCarryTheStatus) {
         {"error-code-above-i64", head(500, R"({"error":{"code":18446744073709551615}})"), rpc(0, "Unknown error", 500)},
         {"result-only", head(404, R"({"result":1})"), rpc(404, R"({"result":1})", 404)},
         {"json-array", head(400, R"([{"error":1}])"), rpc(400, R"([{"error":1}])", 400)},
-        // A body that is not UTF-8 is the message as it came (the exception's text mends it); one that is an error
-        // object is read with U+FFFD in place of each maximal ill-formed sequence.
-        {"ill-formed-utf8-as-it-came", head(500, "a\xFF" "b\xE2\x82"), rpc(500, "a\xFF" "b\xE2\x82", 500)},
-        {"ill-formed-error-object", head(500, "{\"error\":{\"code\":-7,\"message\":\"a\xFF\xF0\x80\x80\"}}"),
-         rpc(-7, "a\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD", 500)},
         {"valid-utf8-unchanged", head(500, "caf\xC3\xA9 \xF0\x9F\x98\x80"), rpc(500, "caf\xC3\xA9 \xF0\x9F\x98\x80", 500)},
         {"body-unreadable", {500, R"({"error":{"code":1)", "Recv failure: Connection reset by peer"},
          rpc(500, "Unable to read response body", 500)},
+    });
+}
+
+// A failure body that is not UTF-8 reads as it would with U+FFFD in place of each maximal ill-formed sequence, and
+// its message, the body's own or its error object's, keeps those sequences as they came: the exception's text shows
+// each as U+FFFD.
+TEST(ReplyTest, AFailureBodyThatIsNotUtf8KeepsItsBytes) {
+    expect_outcomes({
+        {"no-json", head(500, "a\xFF" "b\xE2\x82"), rpc(500, "a\xFF" "b\xE2\x82", 500)},
+        {"error-object", head(500, "{\"error\":{\"code\":-7,\"message\":\"a\xFF\xF0\x80\x80\"}}"),
+         rpc(-7, "a\xFF\xF0\x80\x80", 500)},
+        {"escapes-beside-ill-formed-bytes",
+         head(500, R"({"error":{"message":"a\n)" "\xFF" R"(\u00e9)" "\xE2\x82" R"(\ud83d\ude00)" "\xF0\x9F\x98"
+                   R"(\"\t"}})"),
+         rpc(0, "a\n\xFF\xC3\xA9\xE2\x82\xF0\x9F\x98\x80\xF0\x9F\x98\"\t", 500)},
+        {"del-and-its-escape", head(500, "{\"error\":{\"message\":\"\x7F\\u007f\xFE\x7F\"}}"),
+         rpc(0, "\x7F\x7F\xFE\x7F", 500)},
+        {"ill-formed-bytes-before-the-message",
+         head(500, "{\"note\":\"\xFF\x7F\",\"x\":\"\\n\xFE\",\"error\":{\"message\":\"\xFD\\t\xFC\"}}"),
+         rpc(0, "\xFD\t\xFC", 500)},
+        {"last-of-repeated-messages", head(500, "{\"error\":{\"message\":\"a\xFF\",\"message\":\"b\xFE\\n\"}}"),
+         rpc(0, "b\xFE\n", 500)},
+        {"ill-formed-at-the-end-of-the-message", head(500, "{\"error\":{\"message\":\"m\xE2\x82\"}}"),
+         rpc(0, "m\xE2\x82", 500)},
+        {"message-not-a-text", head(500, "{\"error\":{\"code\":3,\"message\":[\"\xFF\"]}}"),
+         rpc(3, "Unknown error", 500)},
+        {"ill-formed-key-names-no-error", head(500, "{\"err\xFFor\":{\"message\":\"m\"}}"),
+         rpc(500, "{\"err\xFFor\":{\"message\":\"m\"}}", 500)},
+        {"ill-formed-byte-outside-a-string", head(500, "{\"error\":{\"message\":\"m\"},\"n\":1\xFF}"),
+         rpc(500, "{\"error\":{\"message\":\"m\"},\"n\":1\xFF}", 500)},
+        {"del-outside-a-string", head(500, "{\"error\":{\"message\":\"m\xFF\"},\"n\":1\x7F}"),
+         rpc(500, "{\"error\":{\"message\":\"m\xFF\"},\"n\":1\x7F}", 500)},
     });
 }
 

@@ -1,7 +1,7 @@
 // A node's reply read when memory runs out, at any one allocation and for good: the call ends in std::bad_alloc
 // or its own error, and never ends the process (a tree taken from the reply and freed by the library's own
 // destructor would allocate inside noexcept). The replies: a result that decodes, a raw result, a list of records
-// with raw "err" members, an error object with data, and a failure status whose body is JSON.
+// with raw "err" members, an error object with data, and failure statuses whose body is JSON, or not UTF-8.
 #include <gtest/gtest.h>
 
 #include <cstddef>
@@ -69,6 +69,9 @@ TEST(ReplyOutOfMemory, EndsInBadAllocOrTheCallsError) {
          hold},
         {"failure-status-with-an-error-object",
          {500, envelope(R"("error":{"code":-32603,"message":"fault","data":)" + height_list(50) + "}"), {}}, hold},
+        {"failure-status-with-an-error-object-not-utf-8",
+         {500, envelope("\"note\":\"\xFF\",\"error\":{\"code\":1,\"message\":\"a\xFE\\n\"}"), {}}, hold},
+        {"failure-status-not-json-not-utf-8", {500, "{\xFF" + height_list(50), {}}, hold},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
