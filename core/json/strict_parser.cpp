@@ -49,11 +49,15 @@ constexpr std::size_t PAIRWISE_KEY_CHECK_MEMBERS = 16;
 constexpr std::size_t TEXT_BYTES_PER_RESERVED_NODE = 8;
 constexpr std::size_t MIN_RESERVED_NODES = 16;
 // A string that holds escapes is resolved in the parser's room, made this long at first and kept from one string to
-// the next; a shorter resolved text is copied out of it. A string whose text outgrows the room gets a room as long as
-// its text, which its resolved text never exceeds, found by looking ahead for its closing quote; a resolved text of
-// this length or more is handed on in its room. A string of megabytes (an error's message) is then written once,
+// the next; a shorter resolved text is copied out of it. A string whose text outgrows the room gets a room that can
+// hold its text, which its resolved text never exceeds, found by looking ahead for its closing quote; a resolved text
+// of this length or more is handed on in its room. A string of megabytes (an error's message) is then written once,
 // where it stays, and a short one costs no look-ahead.
 constexpr std::size_t STRING_ROOM_BYTES = 4096;
+// A room that can hold a whole string is used (its size grown, which fills it) this much at a time ahead of the
+// resolved text: escapes make that text shorter than the string's, and room it never reaches is never touched, so a
+// message of megabytes dense with escapes holds its resolved length in memory and not its text's.
+constexpr std::size_t ROOM_STEP_BYTES = 64 * 1024;
 // The most text that one step of resolving reads, an escaped surrogate pair ("\ud83d\ude00"); no step writes more
 // than it reads.
 constexpr std::size_t LONGEST_STEP_BYTES = 12;
@@ -104,16 +108,11 @@ public:
     std::string_view text() const noexcept { return m_text; }
     /// The string's text; a long resolved text takes the room over. The token is left empty.
     std::string take() && {
-        std::string taken;
-        if (m_room != nullptr && m_text.size() >= STRING_ROOM_BYTES) {
-            m_room->resize(m_text.size());
-            taken.swap(*m_room);
-        } else {
-            taken.assign(m_text);
-        }
-        m_text = {};
-        m_room = nullptr;
-        return taken;
+        const std::string_view text = std::exchange(m_text, {});
+        std::string* const room = std::exchange(m_room, nullptr);
+        if (room == nullptr || text.size() < STRING_ROOM_BYTES) return std::string(text);
+        room->resize(text.size());
+        return std::exchange(*room, std::string());
     }
 
 private:
@@ -563,16 +562,18 @@ private:
     }
 
     // The rest of a string from its first escape (at the current byte), resolved in the room (see STRING_ROOM_BYTES).
-    // No step writes more than it reads. Until the room is made for the whole string, no step starts at or past
-    // `limit`, so that what it writes fits; once it is, no step reads past the closing quote (no escape ends on it:
-    // this is how closing_quote told it from an escaped one).
+    // No step writes more than it reads. Until the room is as long as the whole string, no step starts at or past
+    // `limit` (read_limit), so that what it writes fits: a limit stays good as the steps go, as they write no more
+    // than they read. Once the room is that long, no step reads past the closing quote (no escape ends on it: this
+    // is how closing_quote told it from an escaped one).
     StringToken parse_escaped_string(std::size_t start) {
         if (m_room.size() < STRING_ROOM_BYTES) m_room.resize(STRING_ROOM_BYTES);
-        std::size_t limit = start + m_room.size() - LONGEST_STEP_BYTES;
+        std::size_t whole = std::string_view::npos;  // the string's text length, once the room can hold it
         std::size_t length = 0;
         std::size_t run = start;  // the plain text from here to the current byte is not in the room yet
+        std::size_t limit = start + m_room.size() - LONGEST_STEP_BYTES;  // read_limit of the room as it stands
         for (;;) {
-            if (m_index >= limit) limit = make_room_for_string(start, length);
+            if (m_index >= limit) limit = grow_room(start, run, length, whole);
             m_index = plain_run_end_from(m_index, std::min(limit, m_text.size()));
             length = copy_to_room(length, run, m_index);
             if (m_index != limit) {  // else the room ran out, and the next turn makes more
@@ -608,14 +609,34 @@ private:
         return at + length;
     }
 
-    // Replaces the room by one as long as the text of the string that starts at `start`, holding the `length` bytes
-    // resolved so far; returns the limit of parse_escaped_string, now none.
-    std::size_t make_room_for_string(std::size_t start, std::size_t length) {
-        std::string room;
-        room.resize(closing_quote(start) - start);
-        std::memcpy(room.data(), m_room.data(), length);
-        m_room.swap(room);
-        return std::string_view::npos;
+    // How far parse_escaped_string may read from `run` before the room must grow: as far as the room takes, its first
+    // `length` bytes resolved and each step writing no more than it reads, less a step's worth (a step may start just
+    // before the limit); no limit once the room is as long as the whole string's text (`whole`).
+    std::size_t read_limit(std::size_t run, std::size_t length, std::size_t whole) const {
+        if (m_room.size() >= whole) return std::string_view::npos;
+        const std::size_t free = m_room.size() - length;
+        return free > LONGEST_STEP_BYTES ? run + free - LONGEST_STEP_BYTES : run;
+    }
+
+    // Grows the room so that the steps from `run` can go on past the current byte, first giving it the capacity of
+    // the whole string, whose text length `whole` then holds; returns the new limit (see read_limit).
+    std::size_t grow_room(std::size_t start, std::size_t run, std::size_t length, std::size_t& whole) {
+        if (whole == std::string_view::npos) whole = reserve_room_for_string(start, length);
+        m_room.resize(std::min(whole, length + (m_index - run) + LONGEST_STEP_BYTES + ROOM_STEP_BYTES));
+        return read_limit(run, length, whole);
+    }
+
+    // Gives the room the capacity for the text of the string that starts at `start` (a new room, holding the `length`
+    // bytes resolved so far, where it has less) without filling it; returns that text's length.
+    std::size_t reserve_room_for_string(std::size_t start, std::size_t length) {
+        const std::size_t whole = closing_quote(start) - start;
+        if (m_room.capacity() < whole) {
+            std::string room;
+            room.reserve(whole);
+            room.assign(m_room.data(), length);
+            m_room.swap(room);
+        }
+        return whole;
     }
 
     // The index of the quote that closes the string whose text starts at `start`, or the end of the text when none

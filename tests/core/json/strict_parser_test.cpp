@@ -151,6 +151,15 @@ TEST(StrictParserTest, StringsEndAtTheirClosingQuote) {
     const std::string long_text = LINE_FEED_ESCAPES + LINE_FEED_ESCAPES;
     cases.push_back({"long-then-short-then-long", "{\"" + long_text + "\": [\"\\/\", \"" + long_text + "\"]}",
                      Json::object({{std::string(6000, '\n'), Json::array({"/", std::string(6000, '\n')})}})});
+    // Long enough to take the room for the whole string in several steps, shorter once resolved than its text.
+    std::string dense_text;
+    std::string dense;
+    for (int i = 0; i < 40000; ++i) {
+        dense_text += R"(ab\u00e9\n)";
+        dense += "ab\xc3\xa9\n";
+    }
+    cases.push_back({"escapes-across-the-room's-steps", "[\"" + dense_text + "\", \"" + dense_text + "\"]",
+                     Json::array({dense, dense})});
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(parse_strict(c.text), c.expected);
