@@ -17,6 +17,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/rpc/libcurl_memory.hpp"
+
 namespace velmo::test {
 
 /// A control request that gets no answer within this bound fails the test instead of hanging it.
@@ -78,6 +80,8 @@ private:
 
     // The reply body of one exchange; throws std::runtime_error unless the node answered 200.
     std::string exchange(const char* verb, std::string_view path, const std::string& body) const {
+        // libcurl set up as the kit sets it up, whether a test's first request is the kit's or this one.
+        if (rpc::libcurl_memory::initialise() != CURLE_OK) throw std::runtime_error("node control: no libcurl");
         const std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
         if (!curl) throw std::runtime_error("node control: no curl handle");
         const std::unique_ptr<curl_slist, decltype(&curl_slist_free_all)> headers(

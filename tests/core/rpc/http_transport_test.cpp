@@ -1,7 +1,12 @@
-// The transport's certificate check: on unless both URL parsers see a local host.
+// The transport's certificate check: on unless both URL parsers see a local host; and libcurl's allocations, counted.
 #include "core/rpc/http_transport.hpp"
 
 #include <gtest/gtest.h>
+
+#include <cstdint>
+#include <optional>
+
+#include "core/rpc/libcurl_memory.hpp"
 
 namespace velmo::rpc {
 namespace {
@@ -34,6 +39,13 @@ TEST(HttpTransportTest, CertificatesAreCheckedUnlessTheHostIsLocal) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(HttpTransport(c.url).verifies_certificates(), c.verifies);
     }
+}
+
+// libcurl allocates through the kit's counting functions, by which a reply head refused for its length is told from
+// memory that ran out.
+TEST(HttpTransportTest, LibcurlAllocatesThroughTheCountingFunctions) {
+    const HttpTransport transport("http://127.0.0.1:4104/");
+    EXPECT_EQ(libcurl_memory::failed_allocations(), std::optional<std::uint64_t>(0));
 }
 
 }  // namespace
