@@ -18,6 +18,9 @@ UNDER_ADDRESS_SANITIZER = "libasan" in os.environ.get("LD_PRELOAD", "")
 
 # What a call of a client whose URL has no scheme raises.
 NEEDS_SCHEME = 'Network error: invalid URL: no scheme (an endpoint URL starts with "http://" or "https://")'
+# A header line over the 100 KiB that the HTTP client takes, as a knob's `headers` member, and what a call meets.
+LONG_HEAD_LINE = ["X-Long", "a" * 200_000]
+HEAD_REFUSED = "Network error: Reply head refused: one of its lines is longer than the kit accepts (100 KiB)"
 
 
 def raises_coded(message, code):

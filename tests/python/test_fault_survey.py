@@ -8,14 +8,11 @@ import re
 import pytest
 
 import velmo_py_cdk as velmo
-from helpers import raises_text
+from helpers import HEAD_REFUSED, LONG_HEAD_LINE, raises_text
 
 KEY = velmo.PyPublicKey(bytes([3]) * 32)
 HTML = "<html><head><title>500 Internal Server Error</title></head><body><h1>Oops</h1></body></html>\r\n"
 DEEP_REPLY = '{"jsonrpc":"2.0","id":1,"result":' + "[" * 10_000 + "]" * 10_000 + "}"
-# A header line over the 100 KiB that the HTTP client takes.
-LONG_HEADER = ["X-Long", "a" * 200_000]
-HEAD_REFUSED = "Network error: Reply head refused: one of its lines is longer than the kit accepts (100 KiB)"
 
 
 def b64(data):
@@ -55,7 +52,7 @@ REPLY_FAULTS = [
     pytest.param({"kind": "http", "status": 500, "body": DEEP_REPLY}, "RPC error: " + DEEP_REPLY,
                  "[Network:2003] " + DEEP_REPLY, id="500-nested-10000-deep"),
     pytest.param({"kind": "http", "status": 200, "body": '{"jsonrpc":"2.0","id":1,"result":"ok"}',
-                  "headers": [LONG_HEADER]}, HEAD_REFUSED, "[Internal:9001] " + HEAD_REFUSED, id="head-line-too-long"),
+                  "headers": [LONG_HEAD_LINE]}, HEAD_REFUSED, "[Internal:9001] " + HEAD_REFUSED, id="head-line-too-long"),
 ]
 
 
@@ -102,7 +99,7 @@ def test_a_deployment_waits_out_the_faults_of_its_batch(node, client, tmp_path):
     node.add_knob(kind="delay", method=status, ms=1000)
     node.add_knob(kind="close", method=status, afterBytes=30)
     node.add_knob(kind="http", method=status, status=502, body="Bad Gateway")
-    node.add_knob(kind="http", method=status, status=200, body="{}", headers=[LONG_HEADER])
+    node.add_knob(kind="http", method=status, status=200, body="{}", headers=[LONG_HEAD_LINE])
     program = b"PVM\x00" + bytes(i % 251 for i in range(3700))
     path = tmp_path / "program.pvm"
     path.write_bytes(program)

@@ -15,8 +15,8 @@ import textwrap
 import pytest
 
 import velmo_py_cdk as velmo
-from helpers import (NEEDS_SCHEME, UNDER_ADDRESS_SANITIZER, ReentrantIndex, closed_port, printed_by_subprocess,
-                     raises_noted, raises_text)
+from helpers import (HEAD_REFUSED, LONG_HEAD_LINE, NEEDS_SCHEME, UNDER_ADDRESS_SANITIZER, ReentrantIndex,
+                     closed_port, printed_by_subprocess, raises_noted, raises_text)
 
 KEY = velmo.PyPublicKey(bytes([7]) * 32)
 SIGNATURE = velmo.PySignature(bytes([9]) * 64)
@@ -152,9 +152,8 @@ def last(kind, **members):
     pytest.param([not_executed(9), last("result", result=7)],
                  "[Network:2003] Failed to parse result: invalid type: integer `7`, expected struct "
                  "GetTransactionResponse", id="unreadable-result-last"),
-    pytest.param([not_executed(9), last("http", status=200, body="{}", headers=[["X-Long", "a" * 200_000]])],
-                 "[Internal:9001] Network error: Reply head refused: one of its lines is longer than the kit accepts "
-                 "(100 KiB)", id="head-refused-last"),
+    pytest.param([not_executed(9), last("http", status=200, body="{}", headers=[LONG_HEAD_LINE])],
+                 "[Internal:9001] " + HEAD_REFUSED, id="head-refused-last"),
 ])
 def test_a_confirmation_that_runs_out_keeps_the_last_failure_as_its_cause(client, node, knobs, cause):
     signature = str(client.request_airdrop(KEY, 1))

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <limits>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "core/json/reader.hpp"
@@ -38,12 +39,15 @@ std::string nested_arrays(std::size_t depth) { return std::string(depth, '[') + 
 const std::string ZEROS(100'000, '0');
 const std::string FEWER_ZEROS(99'999, '0');
 const std::string NINES_PAST_64_BITS(30, '9');
-// 3000 escaped line feeds, 6000 bytes of text.
-const std::string LINE_FEED_ESCAPES = [] {
+std::string repeated(std::string_view piece, std::size_t count) {
     std::string text;
-    for (int i = 0; i < 3000; ++i) text += R"(\n)";
+    text.reserve(piece.size() * count);
+    for (std::size_t i = 0; i < count; ++i) text += piece;
     return text;
-}();
+}
+
+// 3000 escaped line feeds, 6000 bytes of text.
+const std::string LINE_FEED_ESCAPES = repeated(R"(\n)", 3000);
 
 TEST(StrictParserTest, NumbersFollowTheReadingModel) {
     struct Case {
@@ -140,24 +144,14 @@ TEST(StrictParserTest, StringsEndAtTheirClosingQuote) {
                          "[\"" + a + surrogate_pair_escape + R"(\\\"\u00e9)" + b + "\", \"\\t\"]",
                          Json::array({a + grinning_face + "\\\"\xc3\xa9" + b, "\t"})});
     }
-    std::string e_acutes_text;
-    std::string e_acutes;
-    for (int i = 0; i < 1000; ++i) {
-        e_acutes_text += R"(\u00e9)";
-        e_acutes += "\xc3\xa9";
-    }
-    cases.push_back({"escapes-only", "[\"" + LINE_FEED_ESCAPES + "\", \"" + e_acutes_text + "\"]",
-                     Json::array({std::string(3000, '\n'), e_acutes})});
+    cases.push_back({"escapes-only", "[\"" + LINE_FEED_ESCAPES + "\", \"" + repeated(R"(\u00e9)", 1000) + "\"]",
+                     Json::array({std::string(3000, '\n'), repeated("\xc3\xa9", 1000)})});
     const std::string long_text = LINE_FEED_ESCAPES + LINE_FEED_ESCAPES;
     cases.push_back({"long-then-short-then-long", "{\"" + long_text + "\": [\"\\/\", \"" + long_text + "\"]}",
                      Json::object({{std::string(6000, '\n'), Json::array({"/", std::string(6000, '\n')})}})});
     // Long enough to take the room for the whole string in several steps, shorter once resolved than its text.
-    std::string dense_text;
-    std::string dense;
-    for (int i = 0; i < 40000; ++i) {
-        dense_text += R"(ab\u00e9\n)";
-        dense += "ab\xc3\xa9\n";
-    }
+    const std::string dense_text = repeated(R"(ab\u00e9\n)", 40000);
+    const std::string dense = repeated("ab\xc3\xa9\n", 40000);
     cases.push_back({"escapes-across-the-room's-steps", "[\"" + dense_text + "\", \"" + dense_text + "\"]",
                      Json::array({dense, dense})});
     for (const Case& c : cases) {

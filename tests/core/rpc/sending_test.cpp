@@ -421,6 +421,10 @@ TEST_F(ClientConfirmTest, RunningOutOfAttemptsFailsAfterTheLastLookupWithoutAPau
     }
 }
 
+// A header line over the 100 KiB that libcurl takes, as the node's knob sends it.
+const nlohmann::ordered_json LONG_HEAD_LINE =
+    nlohmann::ordered_json::array({nlohmann::ordered_json::array({"X-Long", std::string(200'000, 'a')})});
+
 // The time-out's cause is the last lookup's failure, and there is none where the node answered that lookup, with null
 // or with a transaction not yet run. Each row: the node's answer to the one lookup, and the cause's text ("" for
 // none).
@@ -431,7 +435,6 @@ TEST_F(ClientConfirmTest, TheTimeOutsCauseIsTheLastLookupWhenItFailed) {
         Json knob;
         std::string cause;
     };
-    const Json long_head_line = Json::array({Json::array({"X-Long", std::string(200'000, 'a')})});
     const Case cases[] = {
         {"not-run-yet", {{"kind", "notExecuted"}}, ""},
         {"not-shown-yet", {{"kind", "pending"}}, ""},
@@ -441,7 +444,7 @@ TEST_F(ClientConfirmTest, TheTimeOutsCauseIsTheLastLookupWhenItFailed) {
          "Network error: error decoding response body: EOF while parsing an object at line 1 column 1"},
         {"result-that-does-not-read", {{"kind", "result"}, {"result", 7}},
          "RPC error: Failed to parse result: invalid type: integer `7`, expected struct GetTransactionResponse"},
-        {"head-line-refused", {{"kind", "http"}, {"status", 200}, {"body", "{}"}, {"headers", long_head_line}},
+        {"head-line-refused", {{"kind", "http"}, {"status", 200}, {"body", "{}"}, {"headers", LONG_HEAD_LINE}},
          "Network error: Reply head refused: one of its lines is longer than the kit accepts (100 KiB)"},
     };
     const std::string signature = taken();
@@ -461,14 +464,13 @@ TEST_F(ClientConfirmTest, TheTimeOutsCauseIsTheLastLookupWhenItFailed) {
 // A reply whose head libcurl refuses fails its lookup as any failed request does: the loop goes on to its last
 // attempt.
 TEST_F(ClientConfirmTest, RefusedReplyHeadsAreWaitedOut) {
-    using Json = nlohmann::ordered_json;
     const std::string signature = taken();
     node().add_knob({{"kind", "http"},
                      {"method", "getTransaction"},
                      {"count", 10},
                      {"status", 200},
                      {"body", "{}"},
-                     {"headers", Json::array({Json::array({"X-Long", std::string(200'000, 'a')})})}});
+                     {"headers", LONG_HEAD_LINE}});
     EXPECT_EQ(failure_of([&] { (void)client().confirm_transaction(signature); }),
               client_failure("Transaction confirmation timed out after 10 attempts: " + signature));
     EXPECT_EQ(lookups(), 10u);
