@@ -28,6 +28,9 @@ constexpr const char* ALLOWED_PROTOCOLS = "http,https";
 // the old and the new copy behind in memory. More than this grows as it comes, so the node's word alone does not
 // claim the room.
 constexpr curl_off_t MAX_RESERVED_BODY = 64 * 1024 * 1024;
+// libcurl's words for a chunked body whose trailer it could not keep: a trailer line over its limit (the line and
+// the CR LF that libcurl puts after it must stay under 4 KiB), or an allocation of its own that failed.
+constexpr std::string_view LIBCURL_TRAILER_NOT_KEPT = "Out of memory in chunked-encoding";
 
 [[noreturn]] void fail_to_build(std::string_view reason) {
     throw Panic(std::string(messages::FAILED_TO_BUILD_HTTP_CLIENT) + std::string(reason));
@@ -106,8 +109,10 @@ struct Exchange {
     const char* const error_buffer;
     const Resend resend;
     std::string body;
-    bool head_open = false;      // a head's status line has arrived, and not yet the blank line that ends it
-    bool head_complete = false;  // the final reply head (status >= 200) has arrived in full, blank line included
+    // Of the reply to the request as it last went out: a line of its head has arrived; its final head (status >= 200)
+    // has arrived in full, blank line included. A proxy's answer to CONNECT comes before and counts for neither.
+    bool reply_began = false;
+    bool head_complete = false;
     bool out_of_memory = false;  // the body could not be kept
     // Whether earlier attempts wrote any byte of the request, and libcurl's count of written bytes when the current
     // attempt's request was about to go (none while a connection is set up). libcurl's count runs over the whole
@@ -147,16 +152,14 @@ void reserve_declared_length(Exchange& exchange) noexcept {
 std::size_t on_header(char* data, std::size_t size, std::size_t count, void* user) noexcept {
     auto& exchange = *static_cast<Exchange*>(user);
     const std::size_t bytes = size * count;
+    // After the final head, the lines that come here are a chunked body's trailer.
+    if (exchange.head_complete) return bytes;
+    exchange.reply_began = true;
     const std::string_view line(data, bytes);
-    if (line.starts_with("HTTP/")) {
-        exchange.head_open = true;
-        exchange.head_complete = false;  // a new head: the reply's after a proxy's answer to CONNECT, or after a 1xx
-    } else if (line == "\r\n" || line == "\n") {
-        // The blank line ends a head; interim 1xx heads are followed by the final one, and so is the proxy's answer
-        // to CONNECT, whose status is no reply's.
+    if (line == "\r\n" || line == "\n") {
+        // The blank line ends a head; interim 1xx heads are followed by the final one.
         long status = 0;
         curl_easy_getinfo(exchange.handle, CURLINFO_RESPONSE_CODE, &status);
-        exchange.head_open = false;
         exchange.head_complete = status >= 200;
         if (exchange.head_complete) reserve_declared_length(exchange);
     }
@@ -205,6 +208,9 @@ int before_sending(void* user, char*, char*, int, int) noexcept {
     }
     exchange.request_began = true;
     exchange.attempt = RequestAttempt{bytes_written(exchange)};
+    // A head that came before the request goes (a proxy's answer to CONNECT) is no part of its reply.
+    exchange.reply_began = false;
+    exchange.head_complete = false;
     return CURL_PREREQFUNC_OK;
 }
 
@@ -220,13 +226,38 @@ std::string refused_resend_failure(const Exchange& exchange) {
 // says "out of memory" for it.
 static_assert(CURL_MAX_HTTP_HEADER == 100 * 1024, "messages::HEAD_LINE_TOO_LONG names libcurl's limit");
 
+// Whether libcurl could not keep a chunked body's trailer: for a line over its limit or for memory that ran out.
+bool trailer_not_kept(CURLcode code, std::string_view libcurl_text) {
+    return code == CURLE_RECV_ERROR && libcurl_text == LIBCURL_TRAILER_NOT_KEPT;
+}
+
 // Whether the exchange ended because memory ran out: the body could not be kept, or libcurl says so after the head
 // was complete, or while an allocation of its own failed. Before the head is complete and with every allocation
-// granted (or where libcurl's allocations cannot be seen), libcurl's "out of memory" is its refusal of a long line.
-bool memory_ran_out(const Exchange& exchange, CURLcode code, std::optional<std::uint64_t> failed_allocations_before) {
+// granted (or where libcurl's allocations cannot be seen), libcurl's "out of memory" is its refusal of a long line,
+// and so is a trailer that it could not keep.
+bool memory_ran_out(const Exchange& exchange, CURLcode code, std::string_view libcurl_text,
+                    std::optional<std::uint64_t> failed_allocations_before) {
     if (exchange.out_of_memory) return true;
-    if (code != CURLE_OUT_OF_MEMORY) return false;
-    return exchange.head_complete || libcurl_memory::failed_allocations() != failed_allocations_before;
+    const bool allocation_failed = libcurl_memory::failed_allocations() != failed_allocations_before;
+    if (code == CURLE_OUT_OF_MEMORY) return exchange.head_complete || allocation_failed;
+    return trailer_not_kept(code, libcurl_text) && allocation_failed;
+}
+
+// Whether libcurl saw the connection end before the reply's final head was complete. It takes a close after a
+// header for the end of the head, and then reports success or blames the body's missing bytes; a close after an
+// interim head it reports as a reply of nothing, as it does a close before any byte. Any other failure inside the
+// head is libcurl's refusal of what the head holds, or a reset, and keeps libcurl's own reason.
+bool ended_inside_head(const Exchange& exchange, CURLcode code) {
+    if (exchange.head_complete) return false;
+    switch (code) {
+        case CURLE_OK:
+        case CURLE_PARTIAL_FILE:
+            return true;
+        case CURLE_GOT_NOTHING:
+            return exchange.reply_began;
+        default:
+            return false;
+    }
 }
 
 // Why an exchange failed, or nothing when it completed: libcurl's text, or the kit's where libcurl's would mislead.
@@ -234,12 +265,8 @@ bool memory_ran_out(const Exchange& exchange, CURLcode code, std::optional<std::
 std::string failure_of(const Exchange& exchange, CURLcode code, const char* libcurl_text) {
     if (exchange.resend_refused) return refused_resend_failure(exchange);
     if (code == CURLE_OUT_OF_MEMORY) return std::string(messages::HEAD_LINE_TOO_LONG);
-    // A head that began and never ended (or a transfer that completed without a final head), whatever libcurl makes
-    // of it: it takes a close after the last header for the end of the head, then blames the body's missing bytes or
-    // reports no failure at all.
-    if (exchange.head_open || (code == CURLE_OK && !exchange.head_complete)) {
-        return std::string(messages::REPLY_ENDED_IN_HEAD);
-    }
+    if (trailer_not_kept(code, libcurl_text)) return std::string(messages::TRAILER_LINE_TOO_LONG);
+    if (ended_inside_head(exchange, code)) return std::string(messages::REPLY_ENDED_IN_HEAD);
     if (code != CURLE_OK) return libcurl_text[0] != '\0' ? libcurl_text : curl_easy_strerror(code);
     return {};
 }
@@ -364,7 +391,7 @@ HttpReply HttpTransport::post_json(const std::string& body, Resend resend) {
     curl_easy_setopt(curl, CURLOPT_PREREQDATA, &exchange);
     const std::optional<std::uint64_t> failed_allocations = libcurl_memory::failed_allocations();
     const CURLcode code = curl_easy_perform(curl);
-    const bool starved = memory_ran_out(exchange, code, failed_allocations);
+    const bool starved = memory_ran_out(exchange, code, handle->error.data(), failed_allocations);
 
     HttpReply reply;
     if (exchange.head_complete) {

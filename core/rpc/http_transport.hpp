@@ -54,8 +54,9 @@ public:
     /// connection fails before any byte of the reply, libcurl sends the request again on a fresh one; with
     /// Resend::Never that is refused once any byte of the request was written (a proxy's CONNECT, its
     /// authentication and the TLS set-up are no part of the request), and the exchange fails as it would on a
-    /// fresh connection. A line of the reply's head that libcurl refuses for its length fails the exchange with
-    /// messages::HEAD_LINE_TOO_LONG. Throws std::bad_alloc when memory runs out.
+    /// fresh connection. A line of the reply's head or of a chunked body's trailer that libcurl refuses for its length
+    /// fails the exchange with messages::HEAD_LINE_TOO_LONG or TRAILER_LINE_TOO_LONG, and a connection that ends
+    /// inside the head with messages::REPLY_ENDED_IN_HEAD. Throws std::bad_alloc when memory runs out.
     HttpReply post_json(const std::string& body, Resend resend) override;
 
     /// Whether this transport checks server certificates (it does for every URL that is not local).

@@ -1,7 +1,7 @@
 #pragma once
-// libcurl's own memory, watched: libcurl reports a reply head that it refuses for its size (a line over its limit)
-// with the same code as memory that ran out, so the kit hands it allocation functions that count the allocations
-// that fail. An exchange that ends as out of memory while none failed was refused, not starved.
+// libcurl's own memory, watched: libcurl reports a line of a reply head or of a chunked body's trailer that it refuses
+// for its length as memory that ran out, so the kit hands it allocation functions that count the allocations that
+// fail. An exchange that ends as out of memory while none failed was refused, not starved.
 #include <cstdint>
 #include <optional>
 

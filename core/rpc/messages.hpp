@@ -24,13 +24,18 @@ inline constexpr std::string_view UNDECODABLE_BODY = "error decoding response bo
 /// libcurl's own text for a connection closed without any byte of reply, which it gives a fresh connection;
 /// also the failure of a request whose resend on a fresh connection was refused after the same close.
 inline constexpr std::string_view EMPTY_REPLY = "Empty reply from server";
-/// A connection closed after a reply's status line and before the blank line that ends its head, which libcurl
-/// takes for the end of a reply without a body, or for a body cut short.
+/// A connection closed after a reply's status line and before the blank line that ends its final head, which
+/// libcurl takes for the end of a reply without a body, for a body cut short, or, after an interim head, for an
+/// empty reply.
 inline constexpr std::string_view REPLY_ENDED_IN_HEAD =
     "Reply ended before its head was complete: the connection closed inside the headers";
 /// A line of a reply's head (its status line or a header) that libcurl refuses for its length.
 inline constexpr std::string_view HEAD_LINE_TOO_LONG =
-    "Reply head refused: one of its lines is longer than the kit accepts (100 KiB)";
+    "Reply head refused: one of its lines is longer than the kit accepts (100 KiB or more, line end included)";
+/// A line of a chunked body's trailer that libcurl refuses for its length.
+inline constexpr std::string_view TRAILER_LINE_TOO_LONG =
+    "Reply trailer refused: one of its lines is longer than the kit accepts (more than 4,093 bytes before its line "
+    "end)";
 inline constexpr std::string_view FAILED_TO_BUILD_HTTP_CLIENT = "Failed to build HTTP client: ";
 inline constexpr std::string_view FAILED_TO_WRITE_REQUEST = "Failed to write the JSON-RPC request: ";
 

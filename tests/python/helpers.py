@@ -20,7 +20,8 @@ UNDER_ADDRESS_SANITIZER = "libasan" in os.environ.get("LD_PRELOAD", "")
 NEEDS_SCHEME = 'Network error: invalid URL: no scheme (an endpoint URL starts with "http://" or "https://")'
 # A header line over the 100 KiB that the HTTP client takes, as a knob's `headers` member, and what a call meets.
 LONG_HEAD_LINE = ["X-Long", "a" * 200_000]
-HEAD_REFUSED = "Network error: Reply head refused: one of its lines is longer than the kit accepts (100 KiB)"
+HEAD_REFUSED = ("Network error: Reply head refused: one of its lines is longer than the kit accepts (100 KiB or more, "
+                "line end included)")
 
 
 def raises_coded(message, code):

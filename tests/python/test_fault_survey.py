@@ -53,6 +53,10 @@ REPLY_FAULTS = [
                  "[Network:2003] " + DEEP_REPLY, id="500-nested-10000-deep"),
     pytest.param({"kind": "http", "status": 200, "body": '{"jsonrpc":"2.0","id":1,"result":"ok"}',
                   "headers": [LONG_HEAD_LINE]}, HEAD_REFUSED, "[Internal:9001] " + HEAD_REFUSED, id="head-line-too-long"),
+    # A head refused for what it holds names that, not a connection that closed (the node keeps it open).
+    pytest.param({"kind": "http", "status": 200, "body": '{"jsonrpc":"2.0","id":1,"result":"ok"}',
+                  "headers": [["X-Nul", "a\0b"]]}, "Network error: Nul byte in header",
+                 "[Internal:9001] Network error: Nul byte in header", id="nul-byte-in-a-header"),
 ]
 
 

@@ -186,6 +186,9 @@ struct ExchangeFailureCase {
 TEST_F(HttpRpcClientTest, FailedExchangesEndTheCall) {
     const std::string ended_in_head =
         "Network error: Reply ended before its head was complete: the connection closed inside the headers";
+    const std::string head_refused =
+        "Network error: Reply head refused: one of its lines is longer than the kit accepts (100 KiB or more, line end "
+        "included)";
     const ExchangeFailureCase cases[] = {
         {"connection-refused", "http://127.0.0.1:1/", ErrorKind::Network, "Failed to connect to 127.0.0.1 port 1",
          std::nullopt, 0},
@@ -209,8 +212,9 @@ TEST_F(HttpRpcClientTest, FailedExchangesEndTheCall) {
         {"cut-after-the-head", server.url("127.0.0.1", "/cut-head/70"), ErrorKind::Network,
          "Network error: transfer closed with 2 bytes remaining to read", std::nullopt, 0},
         // libcurl refuses a head line of 100 KiB or more, and calls it out of memory.
-        {"head-line-too-long", server.url("127.0.0.1", "/long-head-line/200000"), ErrorKind::Network,
-         "Network error: Reply head refused: one of its lines is longer than the kit accepts (100 KiB)",
+        {"head-line-too-long", server.url("127.0.0.1", "/long-head-line/200000"), ErrorKind::Network, head_refused,
+         std::nullopt, 0},
+        {"head-line-of-100-kib", server.url("127.0.0.1", "/long-head-line/102400"), ErrorKind::Network, head_refused,
          std::nullopt, 0},
     };
     for (const auto& c : cases) {
@@ -229,6 +233,101 @@ TEST_F(HttpRpcClientTest, FailedExchangesEndTheCall) {
     // A head line just short of libcurl's limit is read as any other.
     HttpRpcClient within_the_limit(server.url("127.0.0.1", "/long-head-line/102399"));
     EXPECT_EQ(within_the_limit.call<std::string>("getHealth", HEALTH_PARAMS), "ok");
+}
+
+// A reply from the test server's RAW_REPLIES, whose head or trailer libcurl refuses or which ends inside its head, the
+// server keeping the connection open after the refused ones. Each row: the reply's name there and the call's text
+// (none: the call is answered); a close inside a status line is a reply of nothing, after which a read goes again on
+// a fresh connection when its own was a kept-alive one.
+struct RawReplyCase {
+    const char* name;
+    std::optional<std::string> failure;
+    bool read_again_when_kept_alive = false;
+};
+
+// Each way of reaching the server: the URL, the proxy variable that leads there (none: straight), whether the reply
+// comes on a kept-alive connection (the second request of its connection) or on a fresh one, and the bytes of a
+// proxy's answer to CONNECT that libcurl counts into the size of the reply's heads (on the connection it came on).
+struct Way {
+    const char* name;
+    std::string url;
+    const char* proxy_variable;
+    std::string proxy;
+    bool kept_alive;
+    std::size_t connect_answer_bytes;
+};
+
+std::vector<RawReplyCase> raw_reply_cases(const Way& way) {
+    const std::string ended_in_head =
+        "Network error: Reply ended before its head was complete: the connection closed inside the headers";
+    const auto too_large = [&](std::size_t counted) {
+        return "Network error: Too large response headers: " + std::to_string(counted + way.connect_answer_bytes) +
+               " > 307200";
+    };
+    return {
+        {"header-without-colon", "Network error: Header without colon"},
+        {"negative-content-length", "Network error: Invalid Content-Length: value"},
+        {"text-content-length", "Network error: Invalid Content-Length: value"},
+        {"nul-byte-in-a-header", "Network error: Nul byte in header"},
+        // libcurl counts up to the line that takes the head over its limit: here the status line and six lines.
+        {"head-over-300-kib", too_large(17 + 6 * 60'000)},
+        {"continue-then-header-without-colon", "Network error: Header without colon"},
+        // The interim head counts too (its status line, three lines and its blank line).
+        {"heads-over-300-kib-with-a-continue", too_large(23 + 2 + 17 + 6 * 60'000)},
+        // Bytes of the reply came before the close: no empty reply.
+        {"continue-then-close", ended_in_head},
+        // libcurl shows nothing of a status line that never ended.
+        {"status-line-cut", "Network error: Empty reply from server", true},
+        {"longest-trailer-line", std::nullopt},
+        {"trailer-line-too-long",
+         "Network error: Reply trailer refused: one of its lines is longer than the kit accepts (more than 4,093 "
+         "bytes before its line end)"},
+    };
+}
+
+TEST(HttpRpcClientReplyHeadTest, ARefusedHeadNamesItsFaultAndOnlyAConnectionThatEndedIsCalledSo) {
+    clear_proxy_environment();
+    TestServer plain(TestServer::Scheme::Http);
+    TestServer tls(TestServer::Scheme::Https);
+    const test_support::ConnectProxy tunnel;
+    // "HTTP/1.1 200 Connection established" and the blank line.
+    constexpr std::size_t CONNECT_ANSWER = 39;
+    const Way ways[] = {
+        {"fresh", plain.url("127.0.0.1", "/echo"), nullptr, "", false, 0},
+        {"kept-alive", plain.url("127.0.0.1", "/echo"), nullptr, "", true, 0},
+        {"through-an-http-proxy", "http://velmo-proxied.invalid/echo", "http_proxy", plain.url("127.0.0.1", ""), true,
+         0},
+        {"over-tls-through-a-tunnel", tls.url("127.0.0.1", "/echo"), "https_proxy", tunnel.url(std::nullopt), false,
+         CONNECT_ANSWER},
+        {"over-tls-through-a-tunnel-kept-alive", tls.url("127.0.0.1", "/echo"), "https_proxy",
+         tunnel.url(std::nullopt), true, 0},
+    };
+    for (const Way& way : ways) {
+        SCOPED_TRACE(way.name);
+        std::optional<ProxyVariable> proxy;
+        if (way.proxy_variable != nullptr) proxy.emplace(way.proxy_variable, way.proxy);
+        for (const RawReplyCase& c : raw_reply_cases(way)) {
+            SCOPED_TRACE(c.name);
+            HttpRpcClient client(way.url);
+            Json ask{{"rawReply", c.name}};
+            if (way.kept_alive) {
+                (void)client.call("getHealth", HEALTH_PARAMS);
+                ask["reused"] = true;
+            }
+            Json answer;
+            const std::optional<error::VelmoError> error =
+                velmo::test::velmo_error_of([&] { answer = client.call("getHealth", Json::array({ask})); });
+            const bool read_again = way.kept_alive && c.read_again_when_kept_alive;
+            EXPECT_EQ(error ? std::optional(error->text()) : std::nullopt, read_again ? std::nullopt : c.failure);
+            if (error) {
+                EXPECT_EQ(error->kind(), ErrorKind::Network);
+            }
+            if (!c.failure) {
+                EXPECT_EQ(answer, "ok");  // the reply was read whole
+            }
+            EXPECT_NO_THROW((void)client.call("getHealth", HEALTH_PARAMS));  // the client is none the worse
+        }
+    }
 }
 
 TEST_F(HttpRpcClientTest, ProxyComesFromTheEnvironment) {

@@ -14,7 +14,10 @@ What it answers depends on the request path (the path of an absolute-form target
                  one included). A request whose first JSON-RPC param is {"withoutReply": "close"} is read whole
                  and the connection closed without a byte of reply; "reset" the same, the connection reset. With
                  "reused": true in that param, only a request that is not the first of its connection ends so
-                 (the same request sent again on a fresh connection is answered).
+                 (the same request sent again on a fresh connection is answered). A first param
+                 {"rawReply": name} is answered with the bytes of RAW_REPLIES[name] instead, after which the
+                 connection stays open for another request or is closed, as the entry says; with "reused": true,
+                 only a request that is not the first of its connection is.
     /redirect    302 to /echo, with the body "moved"
     /drop        closes the connection without answering
     /cut/<n>     status n with a Content-Length of 100, then 10 bytes, then closes the connection
@@ -37,6 +40,42 @@ import threading
 import urllib.parse
 
 LISTEN = ["127.0.0.1", "127.0.0.2", "::1"]
+
+RESULT_OK = b'{"jsonrpc":"2.0","id":1,"result":"ok"}'
+STATUS_OK = b"HTTP/1.1 200 OK\r\n"
+CONTINUE = b"HTTP/1.1 100 Continue\r\n\r\n"
+LENGTH_OK = b"Content-Length: %d\r\n" % len(RESULT_OK)
+# Six header lines of 60,000 bytes each, over the 300 KiB that a client takes for a whole head: in one head, or
+# three in an interim 100 head and three in the final one.
+BIG_LINES = [b"X-Big-%d: %s\r\n" % (i, b"a" * 59_989) for i in range(6)]
+
+
+def chunked_with_trailer(line_length):
+    """A 200 reply whose chunked body ends with one trailer line of `line_length` bytes before its line end."""
+    name = b"X-Tail: "
+    return (STATUS_OK + b"Transfer-Encoding: chunked\r\n\r\n" + b"%x\r\n" % len(RESULT_OK) + RESULT_OK +
+            b"\r\n0\r\n" + name + b"t" * (line_length - len(name)) + b"\r\n\r\n")
+
+
+# Replies whose head or trailer a client may refuse, and whether the connection closes after them.
+RAW_REPLIES = {
+    "header-without-colon": (STATUS_OK + b"Content-Type: application/json\r\nno colon\r\n" + LENGTH_OK +
+                             b"\r\n" + RESULT_OK, False),
+    "negative-content-length": (STATUS_OK + b"Content-Length: -5\r\n\r\n" + RESULT_OK, False),
+    "text-content-length": (STATUS_OK + b"Content-Length: abc\r\n\r\n" + RESULT_OK, False),
+    "nul-byte-in-a-header": (STATUS_OK + b"X-Nul: a\x00b\r\n" + LENGTH_OK + b"\r\n" + RESULT_OK, False),
+    "head-over-300-kib": (STATUS_OK + b"".join(BIG_LINES) + LENGTH_OK + b"\r\n" + RESULT_OK, False),
+    "continue-then-header-without-colon": (CONTINUE + STATUS_OK + b"no colon\r\n" + LENGTH_OK + b"\r\n" +
+                                           RESULT_OK, False),
+    "heads-over-300-kib-with-a-continue": (b"HTTP/1.1 100 Continue\r\n" + b"".join(BIG_LINES[:3]) + b"\r\n" +
+                                           STATUS_OK + b"".join(BIG_LINES[3:]) + LENGTH_OK + b"\r\n" + RESULT_OK,
+                                           False),
+    "continue-then-close": (CONTINUE, True),
+    "status-line-cut": (b"HTTP/1.1 20", True),
+    # 4,093 bytes before the line end is the most a trailer line may hold.
+    "longest-trailer-line": (chunked_with_trailer(4_093), False),
+    "trailer-line-too-long": (chunked_with_trailer(4_094), False),
+}
 connections = 0
 requests = 0
 connections_lock = threading.Lock()
@@ -63,16 +102,20 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.end_headers()
         self.wfile.write(body)
 
+    def asked(self, request):
+        """The request's first param when it is an object that applies to this request (one marked "reused" applies
+        only to a request that is not the first of its connection), else {}."""
+        params = request.get("params")
+        ask = params[0] if isinstance(params, list) and params and isinstance(params[0], dict) else {}
+        if ask.get("reused") and self.read_on_connection == 1:
+            return {}
+        return ask
+
     def ends_without_reply(self, request):
         """How the request's first param asks the connection to end without a reply, if it does: "close" or
         "reset"."""
-        params = request.get("params")
-        ending = params[0] if isinstance(params, list) and params and isinstance(params[0], dict) else {}
-        if ending.get("withoutReply") not in ("close", "reset"):
-            return None
-        if ending.get("reused") and self.read_on_connection == 1:
-            return None
-        return ending["withoutReply"]
+        ending = self.asked(request).get("withoutReply")
+        return ending if ending in ("close", "reset") else None
 
     def do_POST(self):
         global requests
@@ -96,6 +139,19 @@ class Handler(http.server.BaseHTTPRequestHandler):
                     self.connection.setsockopt(socket.SOL_SOCKET, socket.SO_LINGER, struct.pack("ii", 1, 0))
                     self.connection.close()
                 else:
+                    self.connection.shutdown(socket.SHUT_RDWR)
+                return
+            raw = RAW_REPLIES.get(self.asked(request).get("rawReply"))
+            if raw is not None:
+                reply, close = raw
+                try:
+                    self.wfile.write(reply)
+                    self.wfile.flush()
+                except OSError:  # a client that refuses the head may drop the connection before it has all
+                    self.close_connection = True
+                    return
+                if close:
+                    self.close_connection = True
                     self.connection.shutdown(socket.SHUT_RDWR)
                 return
             with connections_lock:

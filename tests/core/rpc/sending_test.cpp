@@ -445,7 +445,8 @@ TEST_F(ClientConfirmTest, TheTimeOutsCauseIsTheLastLookupWhenItFailed) {
         {"result-that-does-not-read", {{"kind", "result"}, {"result", 7}},
          "RPC error: Failed to parse result: invalid type: integer `7`, expected struct GetTransactionResponse"},
         {"head-line-refused", {{"kind", "http"}, {"status", 200}, {"body", "{}"}, {"headers", LONG_HEAD_LINE}},
-         "Network error: Reply head refused: one of its lines is longer than the kit accepts (100 KiB)"},
+         "Network error: Reply head refused: one of its lines is longer than the kit accepts (100 KiB or more, line "
+         "end included)"},
     };
     const std::string signature = taken();
     for (const Case& c : cases) {
