@@ -43,7 +43,8 @@ LISTEN = ["127.0.0.1", "127.0.0.2", "::1"]
 
 RESULT_OK = b'{"jsonrpc":"2.0","id":1,"result":"ok"}'
 STATUS_OK = b"HTTP/1.1 200 OK\r\n"
-CONTINUE = b"HTTP/1.1 100 Continue\r\n\r\n"
+CONTINUE_LINE = b"HTTP/1.1 100 Continue\r\n"
+CONTINUE = CONTINUE_LINE + b"\r\n"
 LENGTH_OK = b"Content-Length: %d\r\n" % len(RESULT_OK)
 # Six header lines of 60,000 bytes each, over the 300 KiB that a client takes for a whole head: in one head, or
 # three in an interim 100 head and three in the final one.
@@ -57,7 +58,8 @@ def chunked_with_trailer(line_length):
             b"\r\n0\r\n" + name + b"t" * (line_length - len(name)) + b"\r\n\r\n")
 
 
-# Replies whose head or trailer a client may refuse, and whether the connection closes after them.
+# Replies whose head or trailer a client may refuse, or that end inside their head, each with whether the connection
+# closes after it.
 RAW_REPLIES = {
     "header-without-colon": (STATUS_OK + b"Content-Type: application/json\r\nno colon\r\n" + LENGTH_OK +
                              b"\r\n" + RESULT_OK, False),
@@ -67,7 +69,7 @@ RAW_REPLIES = {
     "head-over-300-kib": (STATUS_OK + b"".join(BIG_LINES) + LENGTH_OK + b"\r\n" + RESULT_OK, False),
     "continue-then-header-without-colon": (CONTINUE + STATUS_OK + b"no colon\r\n" + LENGTH_OK + b"\r\n" +
                                            RESULT_OK, False),
-    "heads-over-300-kib-with-a-continue": (b"HTTP/1.1 100 Continue\r\n" + b"".join(BIG_LINES[:3]) + b"\r\n" +
+    "heads-over-300-kib-with-a-continue": (CONTINUE_LINE + b"".join(BIG_LINES[:3]) + b"\r\n" +
                                            STATUS_OK + b"".join(BIG_LINES[3:]) + LENGTH_OK + b"\r\n" + RESULT_OK,
                                            False),
     "continue-then-close": (CONTINUE, True),
