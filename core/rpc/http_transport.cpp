@@ -238,9 +238,9 @@ bool trailer_not_kept(CURLcode code, std::string_view libcurl_text) {
 bool memory_ran_out(const Exchange& exchange, CURLcode code, std::string_view libcurl_text,
                     std::optional<std::uint64_t> failed_allocations_before) {
     if (exchange.out_of_memory) return true;
-    const bool allocation_failed = libcurl_memory::failed_allocations() != failed_allocations_before;
-    if (code == CURLE_OUT_OF_MEMORY) return exchange.head_complete || allocation_failed;
-    return trailer_not_kept(code, libcurl_text) && allocation_failed;
+    const auto allocation_failed = [&] { return libcurl_memory::failed_allocations() != failed_allocations_before; };
+    if (code == CURLE_OUT_OF_MEMORY) return exchange.head_complete || allocation_failed();
+    return trailer_not_kept(code, libcurl_text) && allocation_failed();
 }
 
 // Whether libcurl saw the connection end before the reply's final head was complete. It takes a close after a

@@ -6,7 +6,8 @@ Listens on one free port on 127.0.0.1, prints "PORT <n>" on the first line of st
 is killed. A connection asks for one tunnel, "CONNECT <host>:<port>", and then carries bytes both ways until either
 end closes, when it closes the other. With --credentials the request must carry them (Proxy-Authorization: Basic),
 else it is answered 407. The tunnel goes only to a loopback address (127.0.0.0/8, ::1, localhost): any other host
-gets 403 and is never looked up. Any other request gets 405.
+gets 403 and is never looked up, but for CUT_ANSWER_HOST, whose CONNECT is answered with a status line alone before
+the connection closes. Any other request gets 405.
 """
 
 import base64
@@ -17,6 +18,7 @@ import sys
 import threading
 
 MAX_HEAD_BYTES = 65536
+CUT_ANSWER_HOST = "answer-cut.invalid"
 CHUNK = 65536
 
 
@@ -80,6 +82,8 @@ def serve(client, credentials):
             return answer(client, "405 Method Not Allowed")
         if credentials is not None and headers.get("proxy-authorization") != "Basic " + credentials:
             return answer(client, "407 Proxy Authentication Required", [("Proxy-Authenticate", 'Basic realm="test"')])
+        if authority.rpartition(":")[0] == CUT_ANSWER_HOST:
+            return client.sendall(b"HTTP/1.1 200 Connection established\r\n")
         target = loopback_target(authority)
         if target is None:
             return answer(client, "403 Forbidden")

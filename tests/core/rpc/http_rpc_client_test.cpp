@@ -414,6 +414,16 @@ TEST(HttpRpcClientProxyTest, HttpsGoesThroughAConnectProxyInOneTunnel) {
     }
 }
 
+// A proxy that closes inside its answer to CONNECT: the request never went, and libcurl says so; no reply's head was
+// cut.
+TEST(HttpRpcClientProxyTest, AProxyThatClosesInsideItsAnswerIsNoCutReply) {
+    clear_proxy_environment();
+    const test_support::ConnectProxy proxy;
+    const ProxyVariable https_proxy("https_proxy", proxy.url(std::nullopt));
+    HttpRpcClient client("https://answer-cut.invalid/echo");
+    EXPECT_EQ(failure_of(client).text, "Network error: Proxy CONNECT aborted");
+}
+
 // A request whose exchange the server ends without any byte of reply, on a kept-alive connection (the second request
 // of its connection) or on any. Each row: the method, how the exchange ends, whether the URL is an https one
 // reached through a CONNECT proxy, and the call's failure (none: it is answered after the server read it twice).

@@ -193,7 +193,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
             value = "a" * (int(path[len("/long-head-line/"):]) - len(name) - len(": \r\n"))
             self.close_connection = True  # a client that refuses the head drops the connection, unread data and all
             try:
-                self.reply(200, b'{"jsonrpc":"2.0","id":1,"result":"ok"}', [(name, value)])
+                self.reply(200, RESULT_OK, [(name, value)])
             except OSError:
                 pass
         else:
